@@ -1,0 +1,42 @@
+#include "runtime/dialogs.h"
+#include "runtime/program.h"
+#include "runtime/random.h"
+#include "runtime/records.h"
+#include "runtime/sound.h"
+#include "window/launcher.h"
+#include "window/tavola.h"
+
+#include <QApplication>
+#include <QStyleFactory>
+
+#include <cstdio>
+#include <unistd.h>
+
+int main(int argc, char* argv[]) {
+    using namespace quinzetta;
+    // The record files are opened first, while an installed game still holds the games group;
+    // then that privilege is given up for good, before any other code runs.
+    RecordFiles records = RecordFiles::open(QStringLiteral(QUINZETTA_RECORDS_DIR));
+    const gid_t group = getgid();
+    if (setresgid(group, group, group) != 0 || getegid() != group) {
+        std::perror("quinzetta: cannot drop the games group");
+        return 1;
+    }
+
+    QApplication app(argc, argv);
+    QApplication::setApplicationName(QStringLiteral("quinzetta"));
+    QApplication::setDesktopFileName(QStringLiteral("io.github.quinzetta.Quinzetta"));
+    // One look on every desktop, so the controls' colours always show.
+    QApplication::setStyle(QStyleFactory::create(QStringLiteral("Fusion")));
+    QApplication::setQuitOnLastWindowClosed(false);
+
+    CanberraSound sound;
+    QtDialogs dialogs;
+    TimeSeededRandom random;
+    QtEnding ending;
+    Services services{dialogs, sound,   random,
+                      ending,  records, ProgramFolder() + QStringLiteral("/suoni")};
+    Launcher launcher(services);
+    launcher.Start();
+    return app.exec();
+}

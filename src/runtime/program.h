@@ -1,0 +1,24 @@
+// The running program: its folder, and ending it.
+#pragma once
+
+#include <QString>
+
+namespace quinzetta {
+
+// Folder of the running executable, without a trailing separator.
+QString ProgramFolder();
+
+class Ending {
+public:
+    virtual ~Ending() = default;
+    // Stops the program for good: the event loop ends and the windows go away. The caller
+    // returns straight after; nothing of the game runs again.
+    virtual void EndProgram() = 0;
+};
+
+class QtEnding final : public Ending {
+public:
+    void EndProgram() override;
+};
+
+} // namespace quinzetta

@@ -1,0 +1,27 @@
+// Everything the window needs from the outside world, handed to it when it is built, so that
+// tests can script dialogs, listen for sounds and see the program end.
+#pragma once
+
+#include "runtime/dialogs.h"
+#include "runtime/program.h"
+#include "runtime/random.h"
+#include "runtime/records.h"
+#include "runtime/sound.h"
+
+#include <QDate>
+#include <functional>
+
+namespace quinzetta {
+
+struct Services {
+    Dialogs& dialogs;
+    SoundPlayer& sound;
+    RandomSource& random;
+    Ending& ending;
+    RecordFiles& records;
+    QString soundFolder; // holds Esatto.wav and no.wav
+    std::function<QDate()> today = [] { return QDate::currentDate(); };
+    bool recordsProblemShown = false; // the player hears about missing records once a run
+};
+
+} // namespace quinzetta

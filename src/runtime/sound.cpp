@@ -1,0 +1,77 @@
+#include "runtime/sound.h"
+
+#include <QFile>
+#include <canberra.h>
+
+#include <chrono>
+#include <condition_variable>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <thread>
+#include <unistd.h>
+
+namespace quinzetta {
+
+struct CanberraSound::Worker {
+    std::mutex mutex;
+    std::condition_variable wake;
+    std::condition_variable finished;
+    std::optional<std::string> pending;
+    bool stopping = false;
+    bool done = false;
+
+    void run() {
+        ca_context* context = nullptr; // opened on the first sound, so start-up pays nothing
+        for (;;) {
+            std::string path;
+            {
+                std::unique_lock lock(mutex);
+                wake.wait(lock, [this] { return stopping || pending.has_value(); });
+                if (stopping)
+                    break;
+                path = std::move(*pending);
+                pending.reset();
+            }
+            if (!context && ca_context_create(&context) == CA_SUCCESS) {
+                ca_context_change_props(context, CA_PROP_APPLICATION_NAME, "Quinzetta del 5",
+                                        CA_PROP_APPLICATION_ID, "quinzetta", nullptr);
+            }
+            if (!context || access(path.c_str(), R_OK) != 0)
+                continue;
+            // Only the file name and a role: an event id would let libcanberra fall back on a
+            // theme sound, and a missing file must stay silent.
+            constexpr uint32_t kCueId = 1;
+            ca_context_cancel(context, kCueId);
+            ca_context_play(context, kCueId, CA_PROP_MEDIA_FILENAME, path.c_str(),
+                            CA_PROP_MEDIA_ROLE, "event", CA_PROP_CANBERRA_CACHE_CONTROL, "never",
+                            nullptr);
+        }
+        if (context)
+            ca_context_destroy(context);
+        std::lock_guard lock(mutex);
+        done = true;
+        finished.notify_all();
+    }
+};
+
+CanberraSound::CanberraSound()
+    : worker_(std::make_shared<Worker>()) {
+    std::thread([worker = worker_] { worker->run(); }).detach();
+}
+
+CanberraSound::~CanberraSound() {
+    std::unique_lock lock(worker_->mutex);
+    worker_->stopping = true;
+    worker_->wake.notify_all();
+    // A worker stuck on a hung server is left behind rather than holding up the exit.
+    worker_->finished.wait_for(lock, std::chrono::seconds(1), [this] { return worker_->done; });
+}
+
+void CanberraSound::PlaySoundFile(const QString& path) {
+    std::lock_guard lock(worker_->mutex);
+    worker_->pending = QFile::encodeName(path).toStdString();
+    worker_->wake.notify_all();
+}
+
+} // namespace quinzetta

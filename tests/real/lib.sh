@@ -1,0 +1,93 @@
+# Shared by the tests that run the real program: a private X display with a window manager,
+# xdotool to act as the player, screenshots to look at the result.
+# Usage: . lib.sh; start_display WORKDIR
+set -eu
+
+fail() {
+    echo "FAIL: $*" >&2
+    exit 1
+}
+
+start_display() {
+    work=$1
+    rm -rf "$work"
+    mkdir -p "$work"
+    exec 3>"$work/display"
+    Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp >"$work/xvfb.log" 2>&1 &
+    xvfb_pid=$!
+    trap stop_display EXIT
+    for _ in $(seq 100); do
+        [ -s "$work/display" ] && break
+        sleep 0.1
+    done
+    [ -s "$work/display" ] || fail "Xvfb did not start"
+    DISPLAY=:$(head -n1 "$work/display")
+    export DISPLAY
+    openbox >"$work/openbox.log" 2>&1 &
+    wm_pid=$!
+    # The window manager is ready once it owns the screen.
+    for _ in $(seq 100); do
+        xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id' && break
+        sleep 0.1
+    done
+    unset QT_QPA_PLATFORM
+    export XDG_RUNTIME_DIR="$work/runtime"
+    mkdir -p -m 0700 "$XDG_RUNTIME_DIR"
+}
+
+# Empties the records folder the program was built with: no record yet.
+fresh_records() {
+    records=$1
+    mkdir -p "$records"
+    rm -f "$records/tavrec5.txt" "$records/ntavrec5.txt"
+}
+
+stop_display() {
+    [ -n "${game_pid:-}" ] && kill "$game_pid" 2>/dev/null || true
+    [ -n "${wm_pid:-}" ] && kill "$wm_pid" 2>/dev/null || true
+    [ -n "${xvfb_pid:-}" ] && kill "$xvfb_pid" 2>/dev/null || true
+    wait 2>/dev/null || true
+}
+
+# Waits for a visible window whose title is exactly $1, other than the window $2 if given,
+# and prints its id.
+wait_window() {
+    for _ in $(seq 200); do
+        id=$(xdotool search --onlyvisible --name "^$1\$" 2>/dev/null | grep -vx "${2:-none}" | tail -n1 || true)
+        if [ -n "$id" ]; then
+            echo "$id"
+            return 0
+        fi
+        sleep 0.05
+    done
+    fail "no window titled '$1'"
+}
+
+# Waits until no visible window is titled $1.
+wait_gone() {
+    for _ in $(seq 200); do
+        xdotool search --onlyvisible --name "^$1\$" >/dev/null 2>&1 || return 0
+        sleep 0.05
+    done
+    fail "window '$1' did not go away"
+}
+
+# Types text into the window that has the keyboard, then presses Return.
+type_line() {
+    [ -n "$1" ] && xdotool type --delay 30 -- "$1"
+    xdotool key Return
+}
+
+screenshot() {
+    import -window root "$1"
+}
+
+# Prints the colour of the pixel at x, y of a screenshot as rrggbb.
+pixel() {
+    convert "$1" -format '%[hex:p{'"$2,$3"'}]' info: | cut -c1-6 | tr 'A-F' 'a-f'
+}
+
+# Absolute position of a window's top-left corner: "x y".
+window_origin() {
+    xwininfo -id "$1" | awk '/Absolute upper-left X/ {x=$4} /Absolute upper-left Y/ {y=$4} END {print x, y}'
+}

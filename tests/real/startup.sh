@@ -1,0 +1,45 @@
+#!/bin/sh
+# Starts the real game as a child would: sees the name dialog, types a name, accepts the
+# greeting and finds the game window mapped, maximized and captioned.
+# Usage: startup.sh PROGRAM WORKDIR RECORDS
+set -eu
+program=$1
+here=$(cd "$(dirname "$0")" && pwd)
+. "$here/lib.sh"
+start_display "$2"
+fresh_records "$3"
+
+"$program" >"$work/game.log" 2>&1 &
+game_pid=$!
+
+ask=$(wait_window "Quinzetta del 5")
+xdotool windowactivate --sync "$ask" 2>/dev/null || true
+type_line "Ugo"
+greeting=$(wait_window "Quinzetta del 5" "$ask")
+screenshot "$work/greeting.png"
+xdotool windowactivate --sync "$greeting" 2>/dev/null || true
+xdotool key Return
+
+main=$(wait_window "Giochiamo con la quinzetta del 5")
+for _ in $(seq 100); do
+    xprop -id "$main" _NET_WM_STATE | grep -q MAXIMIZED_VERT && break
+    sleep 0.05
+done
+xprop -id "$main" _NET_WM_STATE | grep -q _NET_WM_STATE_MAXIMIZED_VERT || fail "window not maximized"
+xprop -id "$main" _NET_WM_STATE | grep -q _NET_WM_STATE_MAXIMIZED_HORZ || fail "window not maximized"
+sleep 1
+screenshot "$work/window.png"
+
+set -- $(window_origin "$main")
+x0=$1
+y0=$2
+# The yellow answer box along the top edge, beneath the menu bar.
+[ "$(pixel "$work/window.png" $((x0 + 650)) $((y0 + 65)))" = ffff80 ] || fail "no yellow answer box"
+# The gradient has been painted: red equals green, a multiple of ten.
+colour=$(pixel "$work/window.png" $((x0 + 700)) $((y0 + 330)))
+red=$(printf '%d' "0x$(echo "$colour" | cut -c1-2)")
+green=$(printf '%d' "0x$(echo "$colour" | cut -c3-4)")
+[ "$red" = "$green" ] && [ $((red % 10)) = 0 ] && [ "$red" -le 140 ] || fail "no gradient: $colour"
+# The program stays up until the player ends it.
+kill -0 "$game_pid" || fail "the game stopped by itself"
+echo "real start-up: ok"

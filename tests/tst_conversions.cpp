@@ -1,0 +1,140 @@
+#include "runtime/conversions.h"
+
+#include <QTest>
+#include <cmath>
+#include <limits>
+
+using namespace quinzetta;
+
+class TestConversions : public QObject {
+    Q_OBJECT
+private slots:
+    void leadingNumber_data() {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<double>("value");
+        QTest::newRow("with CR LF") << "12\r\n" << 12.0;
+        QTest::newRow("empty") << "" << 0.0;
+        QTest::newRow("blanks first") << "  \t 7 apples" << 7.0;
+        QTest::newRow("only blanks") << "   " << 0.0;
+        QTest::newRow("minus") << "-5" << -5.0;
+        QTest::newRow("plus") << "+8x" << 8.0;
+        QTest::newRow("sign alone") << "-" << 0.0;
+        QTest::newRow("letters") << "abc12" << 0.0;
+        QTest::newRow("leading zeros") << "045" << 45.0;
+        QTest::newRow("fraction") << "2.5kg" << 2.5;
+        QTest::newRow("point first") << ".5" << 0.5;
+        QTest::newRow("no exponent") << "1e3" << 1.0;
+        QTest::newRow("huge") << "99999999999999" << 99999999999999.0;
+        QTest::newRow("non-ASCII digits") << QString::fromUtf8("٣") << 0.0;
+        QTest::newRow("line end first") << "\r\n12" << 0.0;
+    }
+    void leadingNumber() {
+        QFETCH(QString, text);
+        QFETCH(double, value);
+        QCOMPARE(LeadingNumber(text), value);
+    }
+
+    void leadingNumberOfEndlessDigits() {
+        // Far past double's range: no crash, and the value is out of 16-bit range.
+        const double value = LeadingNumber(QString(5000, u'9'));
+        QVERIFY(value > 1e300);
+        QVERIFY(!ToInt16(value));
+    }
+
+    void strictNumber_data() {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<bool>("valid");
+        QTest::addColumn<double>("value");
+        QTest::newRow("digits") << "12" << true << 12.0;
+        QTest::newRow("zero") << "0" << true << 0.0;
+        QTest::newRow("blanks around") << " 3 " << true << 3.0;
+        QTest::newRow("trailing letter") << "12a" << false << 0.0;
+        QTest::newRow("empty") << "" << false << 0.0;
+    }
+    void strictNumber() {
+        QFETCH(QString, text);
+        QFETCH(bool, valid);
+        QFETCH(double, value);
+        const auto number = StrictNumber(text);
+        QCOMPARE(number.has_value(), valid);
+        if (valid)
+            QCOMPARE(*number, value);
+    }
+
+    void toInt16_data() {
+        QTest::addColumn<double>("x");
+        QTest::addColumn<bool>("fits");
+        QTest::addColumn<int>("value");
+        QTest::newRow("half to even down") << 2.5 << true << 2;
+        QTest::newRow("half to even up") << 3.5 << true << 4;
+        QTest::newRow("negative half") << -2.5 << true << -2;
+        QTest::newRow("not a tie") << 2.6 << true << 3;
+        QTest::newRow("largest") << 32767.0 << true << 32767;
+        QTest::newRow("smallest") << -32768.0 << true << -32768;
+        QTest::newRow("rounds to smallest") << -32768.5 << true << -32768;
+        QTest::newRow("rounds past largest") << 32767.5 << false << 0;
+        QTest::newRow("just past largest") << 32768.0 << false << 0;
+        QTest::newRow("just past smallest") << -32769.0 << false << 0;
+        QTest::newRow("huge") << 1e14 << false << 0;
+        QTest::newRow("infinite") << std::numeric_limits<double>::infinity() << false << 0;
+        QTest::newRow("not a number") << std::nan("") << false << 0;
+    }
+    void toInt16() {
+        QFETCH(double, x);
+        QFETCH(bool, fits);
+        QFETCH(int, value);
+        const auto result = ToInt16(x);
+        QCOMPARE(result.has_value(), fits);
+        if (fits)
+            QCOMPARE(int(*result), value);
+    }
+
+    void formatNumber_data() {
+        QTest::addColumn<double>("x");
+        QTest::addColumn<QString>("pattern");
+        QTest::addColumn<QString>("text");
+        QTest::newRow("two digits") << 5.0 << "00"
+                                    << "05";
+        QTest::newRow("two digits zero") << 0.0 << "00"
+                                         << "00";
+        QTest::newRow("wider than pattern") << 125.0 << "00"
+                                            << "125";
+        QTest::newRow("#0 zero") << 0.0 << "#0"
+                                 << "0";
+        QTest::newRow("####0") << 35.0 << "####0"
+                               << "35";
+        QTest::newRow("###0 negative") << -7.0 << "###0"
+                                       << "-7";
+        QTest::newRow("float seconds") << 59.0 << "00"
+                                       << "59";
+        QTest::newRow("infinite") << std::numeric_limits<double>::infinity() << "0"
+                                  << "inf";
+    }
+    void formatNumber() {
+        QFETCH(double, x);
+        QFETCH(QString, pattern);
+        QFETCH(QString, text);
+        QCOMPARE(FormatNumber(x, pattern), text);
+    }
+
+    void intTextAndIncrement() {
+        QCOMPARE(IntText(600), QStringLiteral("600"));
+        QCOMPARE(IntText(-3), QStringLiteral("-3"));
+        QCOMPARE(int(Incremented(41)), 42);
+        QCOMPARE(int(Incremented(32767)), 32767);
+    }
+
+    void todayTextIsTheShortDate() {
+        const QDate day(2026, 12, 22);
+        QCOMPARE(TodayText(day), QLocale::system().toString(day, QLocale::ShortFormat));
+        QVERIFY(TodayText(day).contains(QStringLiteral("22")));
+    }
+
+    void floorOfNegatives() {
+        QCOMPARE(Floor(-0.5), -1.0);
+        QCOMPARE(Floor(14.999), 14.0);
+    }
+};
+
+QTEST_APPLESS_MAIN(TestConversions)
+#include "tst_conversions.moc"

@@ -1,0 +1,200 @@
+// The window's controls, each checked against the row that describes it.
+#include "fakes.h"
+#include "window/tavola.h"
+#include "window/widgets.h"
+
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenuBar>
+#include <QPushButton>
+#include <QTest>
+
+using namespace quinzetta;
+
+namespace {
+
+// name | left,top (twips) | width x height (twips) | text | text colour | background | font |
+// border, centred, auto (sizes itself to its text)
+const char* const kRows[] = {
+    "txtAnswer|8160,0|2775x1200||#0000FF|#FFFF80|Arial 48 bold|",
+    "cmdNext|4200,5280|1815x1095|&Nuovo calcolo|system|#00C0C0|MS Sans Serif 8.25 bold|",
+    "cmdExit|7680,5280|2055x1095|E&xit|system|#C000C0|MS Sans Serif 8.25 bold|",
+    "Command1|4680,5640|855x615|Command1|system|system|system|",
+    "lblpunti|9600,7560|270x555|0|#FFFF00|transparent|MS Sans Serif 24|auto",
+    "Label13|7320,7560|1965x555|con punti|#FFFF00|transparent|MS Sans Serif 24|auto",
+    "lblnome|3240,7560|1275x555|nome|#FFFF00|transparent|MS Sans Serif 24 bold|auto",
+    "Label12|120,7560|2775x615|Il record  è di |#FFFF00|transparent|MS Sans Serif 24|",
+    "lblnome1|120,6480|165x420||#00FFFF|transparent|MS Sans Serif 13.5 bold|border auto",
+    "Label14|480,5520|1425x420|Sfidante|#00FFFF|transparent|MS Sans Serif 13.5|border centred auto",
+    "Label5|2040,2160|6615x615||#FF0000|transparent|MS Sans Serif 24 bold italic|centred",
+    "lblconto|0,2280|1575x495|00.00.00|#FFFF00|transparent|Arial Black 12 bold|border",
+    "Label11|0,1320|1575x375|Tempo restante|#FFFF00|transparent|MS Sans Serif 9.75|",
+    "Label3|7440,3360|2340x495|Risposte totali|#0000FF|transparent|MS Sans Serif 18|border auto",
+    "Label1|3840,3360|2520x495|Risposte errate|#FF0000|transparent|MS Sans Serif 18|border auto",
+    "lblScore2|8310,4080|555x885|0|#0000FF|transparent|Times New Roman 36 bold|border centred auto",
+    "lblScore1|4830,4080|540x885|0|#FF0000|transparent|Times New Roman 36 bold|border centred auto",
+    "Image1|480,1680|480x480||-|-|-|",
+    "lblNum2|4155,0|345x1185||#0000FF|#FFFF00|Arial 48 bold|border centred auto",
+    "Label4|5880,0|615x975|=|#FFFF00|transparent|Arial 48 bold|centred",
+    "Label2|2400,0|615x975|X|#FFFF00|transparent|Arial 48|centred",
+    "lblNum1|840,0|345x1185||#0000FF|#FFFF00|Arial 48 bold|border centred auto",
+    "lblScore|1080,4080|555x885|0|system|transparent|Times New Roman 36 bold|border centred auto",
+    "lblMessage|1680,2040|6615x615||#FF0000|transparent|MS Sans Serif 24 bold italic|centred",
+    "Label6|240,3360|2565x495|Risposte esatte|#00C000|transparent|MS Sans Serif 18|border centred "
+    "auto",
+};
+
+QString faceFor(const QString& original) {
+    if (original == u"Times New Roman")
+        return QStringLiteral("Liberation Serif");
+    return QStringLiteral("Liberation Sans"); // MS Sans Serif, Arial, Arial Black
+}
+
+} // namespace
+
+class TestLayout : public QObject {
+    Q_OBJECT
+private slots:
+    void initTestCase() {
+        window = std::make_unique<Tavola>(world.services);
+        window->resize(792, 554 + window->menuBar()->sizeHint().height());
+    }
+
+    void controls_data() {
+        QTest::addColumn<QString>("row");
+        for (const char* row : kRows)
+            QTest::newRow(QByteArray(row).split('|').front().constData()) << QString::fromUtf8(row);
+    }
+    void controls() {
+        QFETCH(QString, row);
+        const QStringList cell = row.split(u'|');
+        QWidget* widget = window->surface()->findChild<QWidget*>(cell[0]);
+        QVERIFY2(widget, "every control exists under its own name");
+        QCOMPARE(widget->parentWidget(), window->surface());
+
+        const QStringList place = cell[1].split(u',');
+        const QStringList size = cell[2].split(u'x');
+        QCOMPARE(widget->pos(), QPoint(place[0].toInt() / 15, place[1].toInt() / 15));
+        if (cell[7].contains(u"auto")) {
+            // Sized to its text, as the label is whenever its text changes.
+            QCOMPARE(widget->size(), widget->sizeHint());
+        } else {
+            QCOMPARE(widget->size(), QSize(size[0].toInt() / 15, size[1].toInt() / 15));
+        }
+
+        const bool isButton = qobject_cast<QPushButton*>(widget);
+        const bool isLabel = qobject_cast<QLabel*>(widget) && cell[4] != u"-";
+        const QString text = isButton ? static_cast<QPushButton*>(widget)->text()
+                             : qobject_cast<QLineEdit*>(widget)
+                                 ? static_cast<QLineEdit*>(widget)->text()
+                                 : static_cast<QLabel*>(widget)->text();
+        QCOMPARE(text, cell[3]);
+
+        const QPalette standard = isButton  ? QPushButton().palette()
+                                  : isLabel ? QLabel().palette()
+                                            : QLineEdit().palette();
+        const auto textRole = isButton  ? QPalette::ButtonText
+                              : isLabel ? QPalette::WindowText
+                                        : QPalette::Text;
+        const auto backRole = isButton  ? QPalette::Button
+                              : isLabel ? QPalette::Window
+                                        : QPalette::Base;
+        if (cell[4] == u"system")
+            QCOMPARE(widget->palette().color(QPalette::Active, textRole),
+                     standard.color(QPalette::Active, textRole));
+        else if (cell[4] != u"-")
+            QCOMPARE(widget->palette().color(QPalette::Active, textRole), QColor(cell[4]));
+        if (cell[5] == u"transparent")
+            QVERIFY(!widget->autoFillBackground());
+        else if (cell[5] == u"system")
+            QCOMPARE(widget->palette().color(QPalette::Active, backRole),
+                     standard.color(QPalette::Active, backRole));
+        else if (cell[5] != u"-") {
+            QCOMPARE(widget->palette().color(QPalette::Active, backRole), QColor(cell[5]));
+            if (isLabel)
+                QVERIFY(widget->autoFillBackground());
+        }
+
+        if (cell[6] != u"system" && cell[6] != u"-") {
+            static const QRegularExpression font(
+                QStringLiteral("^(.*?) ([0-9.]+)( bold)?( italic)?$"));
+            const auto match = font.match(cell[6]);
+            QVERIFY(match.hasMatch());
+            QCOMPARE(widget->font().family(), faceFor(match.captured(1)));
+            QCOMPARE(widget->font().pointSizeF(), match.captured(2).toDouble());
+            const bool bold = !match.captured(3).isEmpty() || match.captured(1) == u"Arial Black";
+            QCOMPARE(widget->font().weight(), bold ? QFont::Bold : QFont::Normal);
+            QCOMPARE(widget->font().italic(), !match.captured(4).isEmpty());
+        }
+
+        if (auto* label = qobject_cast<QLabel*>(widget); label && isLabel) {
+            QCOMPARE(label->frameShape() == QFrame::Box, cell[7].contains(u"border"));
+            QCOMPARE(bool(label->alignment() & Qt::AlignHCenter), cell[7].contains(u"centred"));
+            QCOMPARE(label->textFormat(), Qt::PlainText);
+            QCOMPARE(label->focusPolicy(), Qt::NoFocus);
+        }
+    }
+
+    void keyboardOrderAndButtons() {
+        auto* exit = window->findChild<QPushButton*>(QStringLiteral("cmdExit"));
+        auto* next = window->findChild<QPushButton*>(QStringLiteral("cmdNext"));
+        auto* answer = window->findChild<QLineEdit*>(QStringLiteral("txtAnswer"));
+        auto* hidden = window->findChild<QPushButton*>(QStringLiteral("Command1"));
+        QCOMPARE(exit->nextInFocusChain(), next);
+        QCOMPARE(next->nextInFocusChain(), answer);
+        QCOMPARE(answer->nextInFocusChain(), hidden);
+        QVERIFY(!next->isEnabled());
+        QVERIFY(next->isDefault());
+        QCOMPARE(answer->maxLength(), 4);
+        QCOMPARE(answer->alignment() & Qt::AlignHorizontal_Mask, Qt::AlignLeft);
+        // Command1 lies wholly inside cmdNext and beneath it.
+        QVERIFY(next->geometry().contains(hidden->geometry()));
+        const QObjectList order = window->surface()->children();
+        QVERIFY(order.indexOf(hidden) < order.indexOf(next));
+        QVERIFY(hidden->focusPolicy() & Qt::TabFocus);
+    }
+
+    void toolTipsAndAccessibility() {
+        const std::pair<const char*, const char*> tips[] = {
+            {"txtAnswer", "Inserisci il risultato e  premi il tasto  Invio"},
+            {"cmdNext", "Go"},
+            {"cmdExit", "Ti prego resta ancora, forse riuscirai a farmi uscire "},
+            {"Image1", "Clicca sotto di me per impostare il Timer"},
+            {"lblScore", "Questo è il tuo punteggio. Forza con il  record"},
+        };
+        for (const auto& [name, tip] : tips)
+            QCOMPARE(window->findChild<QWidget*>(QString::fromLatin1(name))->toolTip(),
+                     QString::fromUtf8(tip));
+        QCOMPARE(window->findChild<QWidget*>(QStringLiteral("txtAnswer"))->accessibleName(),
+                 QStringLiteral("Risposta"));
+        // Labels keep their text as the name a screen reader says.
+        QVERIFY(
+            window->findChild<QWidget*>(QStringLiteral("lblScore"))->accessibleName().isEmpty());
+        QCOMPARE(window->findChild<QWidget*>(QStringLiteral("lblScore"))->accessibleDescription(),
+                 QStringLiteral("Risposte esatte"));
+        QCOMPARE(window->findChild<QWidget*>(QStringLiteral("lblconto"))->accessibleDescription(),
+                 QStringLiteral("Tempo restante"));
+    }
+
+    void windowAndMenus() {
+        QCOMPARE(window->windowTitle(), QStringLiteral("Giochiamo con la quinzetta del 5"));
+        QVERIFY(!window->windowIcon().isNull());
+        QCOMPARE(window->surface()->cursor().shape(), Qt::BitmapCursor);
+        const QList<QAction*> entries = window->menuBar()->actions();
+        QCOMPARE(entries.size(), 4);
+        QCOMPARE(entries[0]->objectName(), QStringLiteral("wp"));
+        QCOMPARE(entries[0]->menu()->actions().size(), 1);
+        QCOMPARE(entries[0]->menu()->actions()[0]->objectName(), QStringLiteral("v"));
+        QCOMPARE(entries[1]->objectName(), QStringLiteral("Ciao"));
+        QCOMPARE(entries[2]->objectName(), QStringLiteral("a"));
+        QCOMPARE(entries[3]->objectName(), QStringLiteral("Next"));
+        QCOMPARE(entries[3]->text(), QStringLiteral("nuovo"));
+    }
+
+private:
+    quinzetta::testing::FakeWorld world;
+    std::unique_ptr<Tavola> window;
+};
+
+QTEST_MAIN(TestLayout)
+#include "tst_layout.moc"

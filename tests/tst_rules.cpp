@@ -1,0 +1,211 @@
+#include "fakes.h"
+#include "game/answer.h"
+#include "game/clock.h"
+#include "game/ending.h"
+#include "game/question.h"
+
+#include <QTest>
+#include <map>
+
+using namespace quinzetta;
+using quinzetta::testing::SequenceRandom;
+
+namespace {
+float middleOf(int value, int count) {
+    return (static_cast<float>(value) + 0.5f) / static_cast<float>(count);
+}
+} // namespace
+
+class TestRules : public QObject {
+    Q_OBJECT
+private slots:
+    void secondFactorOverEveryDraw() {
+        std::map<int, int> counts;
+        for (int n = 0; n < 10; ++n) {
+            for (int r = 0; r < 100; ++r) {
+                SequenceRandom random;
+                random.values = {middleOf(3, 15), middleOf(n, 10), middleOf(r, 100)};
+                GameState state;
+                const int factor = NewQuestion(state, random);
+                QCOMPARE(int(state.Product), factor * 5);
+                ++counts[factor];
+            }
+        }
+        const std::map<int, int> expected{{0, 10},  {1, 111}, {2, 110}, {3, 110}, {4, 110},
+                                          {5, 117}, {6, 110}, {7, 110}, {8, 106}, {9, 106}};
+        QCOMPARE(counts, expected);
+    }
+
+    void fallbackBounds_data() {
+        QTest::addColumn<int>("r");
+        QTest::addColumn<int>("factor");
+        const int table[][2] = {{0, 1},  {10, 1}, {11, 2}, {20, 2}, {21, 3}, {40, 4},
+                                {41, 5}, {60, 6}, {70, 7}, {71, 5}, {77, 5}, {78, 8},
+                                {83, 8}, {84, 9}, {89, 9}, {90, 0}, {99, 0}};
+        for (const auto& row : table)
+            QTest::addRow("r=%d", row[0]) << row[0] << row[1];
+    }
+    void fallbackBounds() {
+        QFETCH(int, r);
+        QFETCH(int, factor);
+        QCOMPARE(FallbackFactor(r), factor);
+    }
+
+    void shadeIsDrawnBeforeReseeding() {
+        struct Watching : RandomSource {
+            float Random() override {
+                draws.push_back(reseeds);
+                return 0.999f;
+            }
+            void Reseed() override { ++reseeds; }
+            std::vector<int> draws;
+            int reseeds = 0;
+        } random;
+        GameState state;
+        NewQuestion(state, random);
+        QCOMPARE(random.draws, (std::vector<int>{0, 1, 1}));
+        QCOMPARE(int(state.Shade), 14);
+        QCOMPARE(int(state.Product), 45);
+    }
+
+    void gradientEnds() {
+        QCOMPARE(BandColour(0, 0).blue, 0);
+        QCOMPARE(BandColour(14, 0).red, 140);
+        QCOMPARE(BandColour(14, 255).green, 140);
+        QCOMPARE(BandColour(14, 255).blue, 255);
+    }
+
+    void judging_data() {
+        QTest::addColumn<int>("product");
+        QTest::addColumn<QString>("answer");
+        QTest::addColumn<bool>("right");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("35 for 5 x 7") << 35 << "35" << true << "Esatto! Ugo sei forte!";
+        QTest::newRow("leading zero") << 45 << "045" << true << "Esatto! Ugo sei forte!";
+        QTest::newRow("empty for 5 x 0") << 0 << "" << true << "Esatto! Ugo sei forte!";
+        QTest::newRow("empty for 5 x 3") << 15 << "" << false << "Sbagliato!! 15";
+        QTest::newRow("9999") << 35 << "9999" << false << "Sbagliato!! 35";
+        QTest::newRow("past 16 bits") << 35 << "99999" << false << "Sbagliato!! 35";
+    }
+    void judging() {
+        QFETCH(int, product);
+        QFETCH(QString, answer);
+        QFETCH(bool, right);
+        QFETCH(QString, message);
+        GameState state;
+        state.PlayerName = QStringLiteral("Ugo");
+        state.Product = static_cast<std::int16_t>(product);
+        state.RightCount = 2;
+        state.WrongCount = 1;
+        const Verdict verdict = JudgeAnswer(state, answer);
+        QCOMPARE(verdict.right, right);
+        QCOMPARE(verdict.message, message);
+        QCOMPARE(verdict.soundFile, right ? kRightSound : kWrongSound);
+        QCOMPARE(RightCountText(state), right ? QStringLiteral("3") : QStringLiteral("2"));
+        QCOMPARE(WrongCountText(state), right ? QStringLiteral("1") : QStringLiteral("2"));
+        QCOMPARE(TotalCountText(state), QStringLiteral("4"));
+    }
+
+    void keyFilter() {
+        for (char16_t digit = u'0'; digit <= u'9'; ++digit)
+            QCOMPARE(FilterKey(digit), KeyAction::Keep);
+        QCOMPARE(FilterKey(8), KeyAction::Keep);
+        QCOMPARE(FilterKey(13), KeyAction::Judge);
+        for (char16_t other :
+             {u'a', u' ', u'-', u'+', u'.', char16_t(22), char16_t(27), char16_t(127), u'\u0663'})
+            QCOMPARE(FilterKey(other), KeyAction::Discard);
+    }
+
+    void clock_data() {
+        QTest::addColumn<int>("ticks");
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<int>("budget");
+        QTest::newRow("start") << 0 << "00:05:00" << 900;
+        QTest::newRow("tick 1") << 1 << "00:04:59" << 899;
+        QTest::newRow("tick 60") << 60 << "00:04:00" << 840;
+        QTest::newRow("tick 61") << 61 << "00:03:59" << 839;
+        QTest::newRow("tick 299") << 299 << "00:00:01" << 601;
+        QTest::newRow("tick 300") << 300 << "00:00:00" << 600;
+    }
+    void clock() {
+        QFETCH(int, ticks);
+        QFETCH(QString, text);
+        QFETCH(int, budget);
+        GameState state;
+        StartClock(state);
+        CompleteClockStartup(state);
+        QString caption = ClockText(state);
+        for (int i = 0; i < ticks; ++i) {
+            QCOMPARE(Tick(state, caption), TickOutcome::Ticked);
+            caption = ClockText(state);
+            QVERIFY2(!caption.contains(u'-'), qPrintable(caption));
+        }
+        QCOMPARE(caption, text);
+        QCOMPARE(int(state.SecondsBudget), budget);
+    }
+
+    void clockEndsOnTheTickAfterZero() {
+        GameState state;
+        StartClock(state);
+        CompleteClockStartup(state);
+        for (int i = 0; i < 300; ++i)
+            Tick(state, ClockText(state));
+        const GameState before = state;
+        QCOMPARE(Tick(state, ClockText(state)), TickOutcome::TimeUp);
+        QCOMPARE(state.SecondsBudget, before.SecondsBudget);
+        QCOMPARE(ClockText(state), kClockAtZero);
+        QCOMPARE(TimeUpMessage(state.SecondsBudget), QStringLiteral("Ciao a presto. Ore 600"));
+    }
+
+    void clockBorrowsFromHours() {
+        GameState state;
+        state.ClockHours = 1;
+        Tick(state, QStringLiteral("01:00:00"));
+        QCOMPARE(ClockText(state), QStringLiteral("00:59:59"));
+    }
+
+    void recordDecision_data() {
+        QTest::addColumn<QString>("stored");
+        QTest::addColumn<QString>("score");
+        QTest::addColumn<bool>("beats");
+        QTest::newRow("no record, 0 right") << ""
+                                            << "0" << false;
+        QTest::newRow("no record, 1 right") << ""
+                                            << "1" << true;
+        QTest::newRow("tie") << "12\r\n"
+                             << "12" << false;
+        QTest::newRow("better") << "12\r\n"
+                                << "13" << true;
+        QTest::newRow("worse") << "12\r\n"
+                               << "3" << false;
+        QTest::newRow("blanks first") << "  12"
+                                      << "12" << false;
+        QTest::newRow("letters are no record") << "abc"
+                                               << "1" << true;
+        QTest::newRow("negative is no record") << "-5"
+                                               << "0" << false;
+        QTest::newRow("negative, 1 right") << "-5"
+                                           << "1" << true;
+        QTest::newRow("huge") << "99999999999999"
+                              << "32767" << false;
+        QTest::newRow("exponent is not read") << "1e3"
+                                              << "2" << true;
+        QTest::newRow("binary") << QString::fromLatin1("\x01\xff\x00", 3) << "1" << true;
+    }
+    void recordDecision() {
+        QFETCH(QString, stored);
+        QFETCH(QString, score);
+        QFETCH(bool, beats);
+        QCOMPARE(BeatsRecord(stored, score), beats);
+    }
+
+    void endingTexts() {
+        QCOMPARE(TimeUpRecordMessage(), kRecordMessage + u'"');
+        QCOMPARE(TimeUpCaption(QStringLiteral("22/12/26")), QStringLiteral("Data 22/12/26"));
+        QCOMPARE(RestartNoLimitMessage(QStringLiteral("Ugo")),
+                 QStringLiteral(" Ugo siccome non hai scelto arriviamo fino al 10."));
+    }
+};
+
+QTEST_APPLESS_MAIN(TestRules)
+#include "tst_rules.moc"

@@ -1,0 +1,114 @@
+// Start-up with scripted dialogs, and what the window does when minimized or closed.
+#include "fakes.h"
+#include "window/launcher.h"
+#include "window/tavola.h"
+
+#include <QLabel>
+#include <QTest>
+#include <QTimer>
+
+using namespace quinzetta;
+using quinzetta::testing::FakeWorld;
+
+class TestStartup : public QObject {
+    Q_OBJECT
+private slots:
+    void greetsByName_data() {
+        QTest::addColumn<bool>("typed");
+        QTest::addColumn<QString>("name");
+        QTest::newRow("typed") << true << "Nicolò";
+        QTest::newRow("cancelled") << false << "";
+        QTest::newRow("markup") << true << "<b>Ugo</b>";
+        QTest::newRow("image markup") << true << "<img src=x>";
+        QTest::newRow("emoji") << true << QString::fromUtf8("Zoë 🦊");
+        QTest::newRow("long") << true << QString(500, u'a');
+    }
+    void greetsByName() {
+        QFETCH(bool, typed);
+        QFETCH(QString, name);
+        FakeWorld world;
+        if (typed)
+            world.dialogs.texts = {name};
+        Tavola window(world.services);
+        window.StartUp();
+
+        QCOMPARE(world.dialogs.asked, QStringList{QStringLiteral("Come ti chiami?")});
+        QCOMPARE(world.dialogs.messages.size(), size_t(1));
+        QCOMPARE(world.dialogs.messages[0].prompt,
+                 u' ' + name + QStringLiteral(" vediamo se sei un vero campione  "));
+        QCOMPARE(world.dialogs.messages[0].buttons, kOkOnly);
+        QVERIFY(world.dialogs.messages[0].caption.isEmpty());
+        QCOMPARE(window.state().PlayerName, name);
+        auto* player = window.findChild<QLabel*>(QStringLiteral("lblnome1"));
+        QCOMPARE(player->text(), name);
+        QCOMPARE(player->textFormat(), Qt::PlainText);
+        QCOMPARE(window.state().RightCount, std::int16_t(0));
+        // The clock is set and running once start-up is done.
+        QCOMPARE(window.findChild<QLabel*>(QStringLiteral("lblconto"))->text(),
+                 QStringLiteral("00:05:00"));
+        QVERIFY(window.findChild<QTimer*>(QStringLiteral("Timer1"))->isActive());
+        QCOMPARE(window.state().SecondsBudget, std::int16_t(900));
+        QCOMPARE(world.ending.ended, 0);
+    }
+
+    void nameLabelGrowsWithTheName() {
+        FakeWorld world;
+        world.dialogs.texts = {QStringLiteral("Massimiliano")};
+        Tavola window(world.services);
+        window.StartUp();
+        auto* player = window.findChild<QLabel*>(QStringLiteral("lblnome1"));
+        QCOMPARE(player->pos(), QPoint(8, 432));
+        QVERIFY(player->width() > player->fontMetrics().horizontalAdvance(player->text()));
+    }
+
+    void showsTheStoredRecord() {
+        FakeWorld world;
+        QFile score(world.folder.filePath(kScoreFileName));
+        QVERIFY(score.open(QIODevice::WriteOnly));
+        score.write("12\r\n");
+        score.close();
+        Tavola window(world.services);
+        window.StartUp();
+        QCOMPARE(window.findChild<QLabel*>(QStringLiteral("lblpunti"))->text(),
+                 QStringLiteral("12\r\n"));
+        QCOMPARE(window.findChild<QLabel*>(QStringLiteral("lblnome"))->text(), QString());
+        QCOMPARE(window.state().RecordsDir, world.folder.path() + u'/');
+    }
+
+    void minimizingChangesTheCaptionForGood() {
+        FakeWorld world;
+        Tavola window(world.services);
+        window.StartUp();
+        window.show();
+        QCOMPARE(window.windowTitle(), kWindowCaption);
+        window.setWindowState(Qt::WindowMinimized);
+        QCOMPARE(window.windowTitle(), kMinimizedCaption);
+        window.setWindowState(Qt::WindowNoState);
+        window.setWindowState(Qt::WindowMaximized);
+        QCOMPARE(window.windowTitle(), kMinimizedCaption);
+    }
+
+    void closeBoxEndsTheProgram() {
+        FakeWorld world;
+        Tavola window(world.services);
+        window.StartUp();
+        window.show();
+        window.close();
+        QCOMPARE(world.ending.ended, 1);
+        QCOMPARE(world.dialogs.messages.size(), size_t(1)); // the greeting only
+    }
+
+    void launcherShowsTheWindowMaximizedAfterStartUp() {
+        FakeWorld world;
+        bool visibleDuringStartUp = true;
+        Launcher launcher(world.services);
+        world.dialogs.onMessage = [&] { visibleDuringStartUp = launcher.window()->isVisible(); };
+        launcher.Start();
+        QVERIFY(!visibleDuringStartUp);
+        QVERIFY(launcher.window()->isVisible());
+        QVERIFY(launcher.window()->windowState() & Qt::WindowMaximized);
+    }
+};
+
+QTEST_MAIN(TestStartup)
+#include "tst_startup.moc"
