@@ -1,0 +1,26 @@
+#!/bin/sh
+# Installs the Debian 12 packages the game needs: "play" to build and run it, "test" for the
+# whole test suite as well. Uses sudo when not root; does nothing when all are there.
+set -eu
+play="cmake g++ make pkg-config qt6-base-dev qt6-svg-dev libqt6svg6 qt6-qpa-plugins libgl-dev
+      libcanberra-dev libcanberra0 libcanberra-pulse fonts-liberation2 fonts-dejavu-core"
+test="$play xvfb xauth xdotool openbox x11-utils imagemagick clang-format pulseaudio
+      pulseaudio-utils sox dbus dbus-x11 at-spi2-core python3-pyatspi appstream
+      desktop-file-utils dpkg-dev file"
+case "${1:-play}" in
+play) wanted=$play ;;
+test) wanted=$test ;;
+*) echo "usage: $0 [play|test]" >&2; exit 2 ;;
+esac
+
+missing=""
+for package in $wanted; do
+    dpkg-query -W -f='${Status}\n' "$package" 2>/dev/null | grep -q 'install ok installed' ||
+        missing="$missing $package"
+done
+[ -z "$missing" ] && exit 0
+
+if [ "$(id -u)" = 0 ]; then sudo=""; else sudo="sudo"; fi
+echo "Installing:$missing"
+$sudo apt-get update
+DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y --no-install-recommends $missing
