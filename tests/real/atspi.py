@@ -1,0 +1,43 @@
+#!/usr/bin/python3
+"""Reads the running game through the desktop accessibility bus, as a screen reader would.
+
+atspi.py text DESCRIPTION   prints the current text of the control so described
+atspi.py dump               prints every control: role, name, description
+atspi.py listen SECONDS     prints every announcement (object events) for a while
+"""
+import sys
+
+import pyatspi
+
+
+def game():
+    desktop = pyatspi.Registry.getDesktop(0)
+    for app in desktop:
+        if app is not None and app.name == "quinzetta":
+            return app
+    sys.exit("the game is not on the accessibility bus")
+
+
+def walk(node, depth=0):
+    yield node, depth
+    for child in node:
+        if child is not None:
+            yield from walk(child, depth + 1)
+
+
+def main():
+    command = sys.argv[1]
+    if command == "text":
+        for node, _ in walk(game()):
+            if node.description == sys.argv[2]:
+                print(node.name)
+                return
+        sys.exit("nothing described as " + sys.argv[2])
+    if command == "dump":
+        for node, depth in walk(game()):
+            print("  " * depth + "%s | %s | %s" % (node.getRoleName(), node.name, node.description))
+        return
+    sys.exit(__doc__)
+
+
+main()

@@ -1,0 +1,191 @@
+// Playing with the keyboard alone on the real window: questions, answers, counts, colours.
+#include "fakes.h"
+#include "window/tavola.h"
+#include "window/widgets.h"
+
+#include <QApplication>
+#include <QClipboard>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTest>
+
+using namespace quinzetta;
+using quinzetta::testing::FakeWorld;
+
+namespace {
+// Draws that give the shade, then the second factor, then the fallback.
+std::deque<float> question(int shade, int factor) {
+    return {(static_cast<float>(shade) + 0.5f) / 15, (static_cast<float>(factor) + 0.5f) / 10,
+            0.5f};
+}
+} // namespace
+
+class TestQuiz : public QObject {
+    Q_OBJECT
+private:
+    FakeWorld* world = nullptr;
+    Tavola* window = nullptr;
+    QLineEdit* answer = nullptr;
+    QPushButton* next = nullptr;
+    QString text(const char* name) {
+        return window->findChild<QLabel*>(QString::fromLatin1(name))->text();
+    }
+    QColor surfacePixel(int y) {
+        const QImage image = window->surface()->grab().toImage();
+        return image.pixelColor(image.width() - 3, y < 0 ? image.height() + y : y);
+    }
+
+private slots:
+    void init() {
+        world = new FakeWorld;
+        world->dialogs.texts = {QStringLiteral("<b>Ugo</b>")};
+        world->random.values = question(0, 7);
+        window = new Tavola(world->services);
+        window->StartUp();
+        window->resize(1000, 700);
+        window->show();
+        QVERIFY(QTest::qWaitForWindowActive(window));
+        answer = window->findChild<QLineEdit*>(QStringLiteral("txtAnswer"));
+        next = window->findChild<QPushButton*>(QStringLiteral("cmdNext"));
+    }
+    void cleanup() {
+        delete window;
+        delete world;
+    }
+
+    void firstActivationPosesAQuestion() {
+        QCOMPARE(text("lblNum1"), QStringLiteral("5"));
+        QCOMPARE(text("lblNum2"), QStringLiteral("7"));
+        QCOMPARE(window->state().Product, std::int16_t(35));
+        QVERIFY(!next->isEnabled());
+        QCOMPARE(QApplication::focusWidget(), answer);
+        // Later activations pose nothing.
+        world->random.values = question(1, 2);
+        window->activateWindow();
+        QApplication::setActiveWindow(nullptr);
+        QApplication::setActiveWindow(window);
+        QCOMPARE(text("lblNum2"), QStringLiteral("7"));
+    }
+
+    void keyboardAloneDrivesTheGame() {
+        QTest::keyClicks(answer, QStringLiteral("a3 -x5.!"));
+        QCOMPARE(answer->text(), QStringLiteral("35"));
+        QTest::keyClick(answer, Qt::Key_Backspace);
+        QTest::keyClicks(answer, QStringLiteral("5"));
+        QTest::keyClick(answer, Qt::Key_Return);
+        QCOMPARE(text("lblMessage"), QStringLiteral("Esatto! <b>Ugo</b> sei forte!"));
+        QCOMPARE(window->findChild<QLabel*>(QStringLiteral("lblMessage"))->textFormat(),
+                 Qt::PlainText);
+        QCOMPARE(world->sound.played, QStringList{QStringLiteral("/suoni/Esatto.wav")});
+        QCOMPARE(text("lblScore"), QStringLiteral("1"));
+        QCOMPARE(text("lblScore1"), QStringLiteral("0"));
+        QCOMPARE(text("lblScore2"), QStringLiteral("1"));
+        QVERIFY(next->isEnabled());
+        QCOMPARE(QApplication::focusWidget(), next);
+
+        // Enter again: a new question.
+        world->random.values = question(14, 3);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+        QCOMPARE(text("lblNum2"), QStringLiteral("3"));
+        QCOMPARE(text("lblMessage"), QString());
+        QVERIFY(answer->text().isEmpty());
+        QVERIFY(!next->isEnabled());
+        QCOMPARE(QApplication::focusWidget(), answer);
+
+        // A wrong answer shows the product and counts it.
+        QTest::keyClicks(answer, QStringLiteral("16"));
+        QTest::keyClick(answer, Qt::Key_Enter);
+        QCOMPARE(text("lblMessage"), QStringLiteral("Sbagliato!! 15"));
+        QCOMPARE(world->sound.played.last(), QStringLiteral("/suoni/no.wav"));
+        QCOMPARE(text("lblScore"), QStringLiteral("1"));
+        QCOMPARE(text("lblScore1"), QStringLiteral("1"));
+        QCOMPARE(text("lblScore2"), QStringLiteral("2"));
+
+        // Clicking back into the box and pressing Enter poses a question; nothing is counted.
+        world->random.values = question(2, 4);
+        QTest::mouseClick(answer, Qt::LeftButton);
+        QCOMPARE(QApplication::focusWidget(), answer);
+        QTest::keyClick(answer, Qt::Key_Return);
+        QCOMPARE(text("lblNum2"), QStringLiteral("4"));
+        QCOMPARE(text("lblScore2"), QStringLiteral("2"));
+        QCOMPARE(world->sound.played.size(), 2);
+    }
+
+    void onlyDigitsArriveHoweverTextComes_data() {
+        QTest::addColumn<QString>("incoming");
+        QTest::addColumn<QString>("kept");
+        QTest::newRow("letters after digits") << "12ab"
+                                              << "";
+        QTest::newRow("negative") << "-5"
+                                  << "";
+        QTest::newRow("blank") << " 7"
+                               << "";
+        QTest::newRow("foreign digits") << QString::fromUtf8("٣٤") << "";
+        QTest::newRow("digits") << "40"
+                                << "40";
+        QTest::newRow("too many digits") << "123456"
+                                         << "1234";
+    }
+    void onlyDigitsArriveHoweverTextComes() {
+        QFETCH(QString, incoming);
+        QFETCH(QString, kept);
+        QApplication::clipboard()->setText(incoming);
+        answer->paste();
+        QCOMPARE(answer->text(), kept);
+        answer->clear();
+        answer->insert(incoming); // as a drop does
+        QCOMPARE(answer->text(), kept);
+        QTest::keyClick(answer, Qt::Key_Return); // judging never trips on it
+        QCOMPARE(text("lblScore2"), QStringLiteral("1"));
+    }
+
+    void emptyAnswerIsZero() {
+        world->random.values = {0.0f, 0.0f, 0.95f}; // n drawn as 0 and the fallback 0 too
+        window->NewQuestion();
+        QCOMPARE(text("lblNum2"), QStringLiteral("0"));
+        QTest::keyClick(answer, Qt::Key_Return);
+        QCOMPARE(text("lblScore"), QStringLiteral("1"));
+    }
+
+    void gradientAndBlack() {
+        // Shade 0: black to pure blue.
+        QCOMPARE(surfacePixel(0), QColor(0, 0, 0));
+        QCOMPARE(surfacePixel(-1), QColor(0, 0, 255));
+        world->random.values = question(14, 3);
+        window->NewQuestion();
+        QCOMPARE(surfacePixel(0), QColor(140, 140, 0));
+        QCOMPARE(surfacePixel(-1), QColor(140, 140, 255));
+        const int height = window->surface()->height();
+        QCOMPARE(surfacePixel(height / 2), QColor(140, 140, 128));
+        // A right answer keeps the gradient, a wrong one blacks it out.
+        QTest::keyClicks(answer, QStringLiteral("15"));
+        QTest::keyClick(answer, Qt::Key_Return);
+        QCOMPARE(surfacePixel(-1), QColor(140, 140, 255));
+        world->random.values = question(5, 3);
+        window->NewQuestion();
+        QTest::keyClick(answer, Qt::Key_Return);
+        QCOMPARE(surfacePixel(0), QColor(Qt::black));
+        QCOMPARE(surfacePixel(-1), QColor(Qt::black));
+        world->random.values = question(5, 3);
+        QTest::keyClick(next, Qt::Key_Return);
+        QCOMPARE(surfacePixel(0), QColor(50, 50, 0));
+        // Bigger window: the gradient still reaches the edges.
+        window->resize(1400, 900);
+        QCOMPARE(surfacePixel(-1), QColor(50, 50, 255));
+    }
+
+    void transparentLabelsShowTheGradient() {
+        world->random.values = question(14, 3);
+        window->NewQuestion();
+        auto* heading = window->findChild<QLabel*>(QStringLiteral("Label11"));
+        const QImage image = window->surface()->grab().toImage();
+        const QPoint corner = heading->geometry().topRight() - QPoint(1, -1);
+        const QColor seen = image.pixelColor(corner);
+        QCOMPARE(seen.red(), 140);
+        QCOMPARE(seen.green(), 140);
+    }
+};
+
+QTEST_MAIN(TestQuiz)
+#include "tst_quiz.moc"
