@@ -1,0 +1,239 @@
+// How a game ends, by the exit button or by the clock, and how the menu starts a new one.
+#include "fakes.h"
+#include "game/ending.h"
+#include "runtime/conversions.h"
+#include "window/launcher.h"
+#include "window/tavola.h"
+
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QTest>
+#include <QTimer>
+
+using namespace quinzetta;
+using quinzetta::testing::FakeWorld;
+
+namespace {
+
+QByteArray contentOf(const QString& path) {
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<missing>");
+}
+
+void put(const QString& path, const QByteArray& bytes) {
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    file.write(bytes);
+}
+
+// A started game, shown, with its first question posed.
+struct Game {
+    explicit Game(const QByteArray& storedScore = {}, const QString& name = QStringLiteral("Ugo")) {
+        put(world.folder.filePath(kScoreFileName), storedScore);
+        put(world.folder.filePath(kNameFileName), storedScore.isEmpty() ? "" : "Ada\r\n");
+        world.records = RecordFiles::open(world.folder.path());
+        world.dialogs.texts = {name};
+        window.StartUp();
+        window.NewQuestion();
+    }
+    void answer(bool right) {
+        const int product = window.state().Product;
+        auto* box = window.findChild<QLineEdit*>(QStringLiteral("txtAnswer"));
+        box->setText(QString::number(right ? product : product + 1));
+        window.JudgeAnswer();
+        window.NewQuestion();
+    }
+    QString text(const char* name) {
+        return window.findChild<QLabel*>(QString::fromLatin1(name))->text();
+    }
+    QByteArray score() { return contentOf(world.folder.filePath(kScoreFileName)); }
+    QByteArray name() { return contentOf(world.folder.filePath(kNameFileName)); }
+    QStringList messagesAfterGreeting() {
+        QStringList prompts;
+        for (size_t i = 1; i < world.dialogs.messages.size(); ++i)
+            prompts << world.dialogs.messages[i].prompt;
+        return prompts;
+    }
+
+    FakeWorld world;
+    Tavola window{world.services};
+};
+
+} // namespace
+
+class TestEnding : public QObject {
+    Q_OBJECT
+private slots:
+    void exitButton_data() {
+        QTest::addColumn<QByteArray>("stored");
+        QTest::addColumn<int>("right");
+        QTest::addColumn<bool>("saved");
+        QTest::newRow("no record, no right answer") << QByteArray() << 0 << false;
+        QTest::newRow("no record, one right answer") << QByteArray() << 1 << true;
+        QTest::newRow("tie keeps the old record") << QByteArray("3\r\n") << 3 << false;
+        QTest::newRow("beaten") << QByteArray("3\r\n") << 4 << true;
+        QTest::newRow("worse") << QByteArray("3\r\n") << 2 << false;
+        QTest::newRow("unreadable number is no record") << QByteArray("abc\r\n") << 1 << true;
+    }
+    void exitButton() {
+        QFETCH(QByteArray, stored);
+        QFETCH(int, right);
+        QFETCH(bool, saved);
+        Game game(stored);
+        for (int i = 0; i < right; ++i)
+            game.answer(true);
+        game.answer(false); // wrong answers never lower the score
+        game.window.findChild<QPushButton*>(QStringLiteral("cmdExit"))->click();
+
+        QCOMPARE(game.world.ending.ended, 1);
+        QVERIFY(!game.window.findChild<QTimer*>(QStringLiteral("Timer1"))->isActive());
+        if (saved) {
+            QCOMPARE(game.score(), QByteArray::number(right) + "\r\n");
+            QCOMPARE(game.name(), QByteArray("Ugo\r\n"));
+            QCOMPARE(game.messagesAfterGreeting(), QStringList{kRecordMessage});
+        } else {
+            QCOMPARE(game.score(), stored);
+            QVERIFY(game.messagesAfterGreeting().isEmpty());
+        }
+    }
+
+    void emptyNameIsStoredToo() {
+        Game game({}, QString());
+        game.answer(true);
+        game.window.ExitGame();
+        QCOMPARE(game.score(), QByteArray("1\r\n"));
+        QCOMPARE(game.name(), QByteArray("\r\n"));
+    }
+
+    void clockRunsOutOneTickAfterZero() {
+        Game game;
+        game.answer(true);
+        game.answer(true);
+        for (int tick = 1; tick <= 300; ++tick) {
+            game.window.Tick();
+            if (tick == 1)
+                QCOMPARE(game.text("lblconto"), QStringLiteral("00:04:59"));
+        }
+        QCOMPARE(game.text("lblconto"), QStringLiteral("00:00:00"));
+        QCOMPARE(game.world.ending.ended, 0);
+
+        // Ticks that arrive while the goodbye is open change nothing and end nothing twice.
+        game.world.dialogs.onMessage = [&game] {
+            game.window.Tick();
+            game.window.ExitGame();
+        };
+        game.window.Tick();
+        const auto& shown = game.world.dialogs.messages;
+        QCOMPARE(shown.size(), size_t(3));
+        QCOMPARE(shown[1].prompt, QStringLiteral("Ciao a presto. Ore 600"));
+        QCOMPARE(shown[1].caption, QStringLiteral("Data ") + TodayText(QDate(2026, 12, 22)));
+        QCOMPARE(shown[2].prompt, kRecordMessage + u'"');
+        QCOMPARE(game.text("lblconto"), QStringLiteral("00:00:00"));
+        QCOMPARE(game.world.ending.ended, 1);
+        QCOMPARE(game.score(), QByteArray("2\r\n"));
+    }
+
+    void closeBoxSavesNothing() {
+        Game game;
+        game.answer(true);
+        game.window.show();
+        game.window.close();
+        QCOMPARE(game.world.ending.ended, 1);
+        QCOMPARE(game.score(), QByteArray());
+    }
+
+    void failedSaveIsSaidAndNeverCalledARecord() {
+        FakeWorld world;
+        world.records = RecordFiles::open(QStringLiteral("/nonexistent/quinzetta"));
+        world.dialogs.texts = {QStringLiteral("Ugo")};
+        Tavola window(world.services);
+        window.StartUp();
+        // Start-up said once that records cannot be kept.
+        QCOMPARE(world.dialogs.messages.size(), size_t(2));
+        QVERIFY(world.dialogs.messages[1].prompt.contains(u"non si possono conservare"));
+        window.NewQuestion();
+        window.findChild<QLineEdit*>(QStringLiteral("txtAnswer"))
+            ->setText(QString::number(window.state().Product));
+        window.JudgeAnswer();
+        window.ExitGame();
+        QCOMPARE(world.dialogs.messages.size(), size_t(3));
+        const QString said = world.dialogs.messages[2].prompt;
+        QVERIFY(said.startsWith(u"Non sono riuscito a registrare il tuo record"));
+        QVERIFY(!said.contains(u"ho registrato"));
+        QCOMPARE(world.ending.ended, 1);
+    }
+
+    void restartAnsweredNoLeavesTheGame() {
+        Game game;
+        game.answer(true);
+        game.window.Tick();
+        const GameState before = game.window.state();
+        const QString question = game.text("lblNum2");
+        game.world.dialogs.yesNo = {kResultNo};
+        QSignalSpy restarts(&game.window, &Tavola::restartRequested);
+        game.window.Restart();
+        const quinzetta::testing::ShownMessage& asked = game.world.dialogs.messages.back();
+        QCOMPARE(asked.prompt, QStringLiteral("INIZIAMO UNA NUOVA GARA  ?"));
+        QCOMPARE(asked.buttons, kYesNoQuestion);
+        QCOMPARE(asked.caption, QStringLiteral("INIZIARE NUOVA GARA"));
+        QCOMPARE(restarts.size(), 0);
+        QCOMPARE(game.window.state().RightCount, before.RightCount);
+        QCOMPARE(game.text("lblconto"), QStringLiteral("00:04:59"));
+        QCOMPARE(game.text("lblNum2"), question);
+        QVERIFY(game.window.findChild<QTimer*>(QStringLiteral("Timer1"))->isActive());
+    }
+
+    void restartAnsweredYes_data() {
+        QTest::addColumn<QString>("limit");
+        QTest::addColumn<bool>("toldTen");
+        QTest::newRow("left empty") << "" << true;
+        QTest::newRow("seven") << "7" << false;
+    }
+    void restartAnsweredYes() {
+        QFETCH(QString, limit);
+        QFETCH(bool, toldTen);
+        FakeWorld world;
+        QFile(world.folder.filePath(kScoreFileName)).open(QIODevice::WriteOnly);
+        world.dialogs.texts = {QStringLiteral("Ugo")};
+        Launcher launcher(world.services);
+        launcher.Start();
+        QPointer<Tavola> first = launcher.window();
+        first->NewQuestion();
+        first->findChild<QLineEdit*>(QStringLiteral("txtAnswer"))
+            ->setText(QString::number(first->state().Product));
+        first->JudgeAnswer();
+        first->Tick();
+
+        world.dialogs.yesNo = {kResultYes};
+        world.dialogs.texts = {limit, QStringLiteral("Bea")};
+        const size_t before = world.dialogs.messages.size();
+        first->Restart();
+        QCOMPARE(world.dialogs.asked.at(1), QStringLiteral("Tavola pitagorica fino al numero? "));
+        QCOMPARE(world.dialogs.messages.size() - before, size_t(toldTen ? 2 : 1));
+        if (toldTen)
+            QCOMPARE(world.dialogs.messages.back().prompt,
+                     QStringLiteral(" Ugo siccome non hai scelto arriviamo fino al 10."));
+        QVERIFY(!first->findChild<QTimer*>(QStringLiteral("Timer1"))->isActive());
+
+        // The old window goes; a new one runs start-up from the name on.
+        QTRY_VERIFY(first.isNull());
+        Tavola* second = launcher.window();
+        QVERIFY(second);
+        QCOMPARE(world.dialogs.asked.last(), QStringLiteral("Come ti chiami?"));
+        QCOMPARE(second->state().PlayerName, QStringLiteral("Bea"));
+        QCOMPARE(second->state().RightCount, std::int16_t(0));
+        QCOMPARE(second->findChild<QLabel*>(QStringLiteral("lblScore"))->text(),
+                 QStringLiteral("0"));
+        QCOMPARE(second->findChild<QLabel*>(QStringLiteral("lblconto"))->text(),
+                 QStringLiteral("00:05:00"));
+        QCOMPARE(second->windowTitle(), kWindowCaption);
+        QVERIFY(second->isVisible());
+        QCOMPARE(contentOf(world.folder.filePath(kScoreFileName)), QByteArray());
+        QCOMPARE(world.ending.ended, 0);
+    }
+};
+
+QTEST_MAIN(TestEnding)
+#include "tst_ending.moc"
