@@ -33,6 +33,71 @@ start_display() {
     unset QT_QPA_PLATFORM
     export XDG_RUNTIME_DIR="$work/runtime"
     mkdir -p -m 0700 "$XDG_RUNTIME_DIR"
+    # The accessibility bus, through which the tests read the window as a screen reader does.
+    export QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1
+    if [ -n "${DBUS_SESSION_BUS_ADDRESS:-}" ]; then
+        /usr/libexec/at-spi-bus-launcher --launch-immediately >"$work/atspi.log" 2>&1 &
+        atspi_pid=$!
+    fi
+}
+
+# Runs the calling script again inside a D-Bus session of its own, unless it has one.
+# Usage: need_session "$0" "$@"
+need_session() {
+    if [ -z "${QUINZETTA_TEST_SESSION:-}" ]; then
+        export QUINZETTA_TEST_SESSION=1
+        exec dbus-run-session -- sh "$@"
+    fi
+}
+
+# Every control a screen reader finds: role | name | description.
+controls() {
+    /usr/bin/python3 "$here/atspi.py" dump
+}
+
+# The text a screen reader hears for the control with this description.
+control() {
+    /usr/bin/python3 "$here/atspi.py" text "$1"
+}
+
+# Waits until the control described as $1 reads $2.
+wait_control() {
+    for _ in $(seq 100); do
+        [ "$(control "$1" 2>/dev/null)" = "$2" ] && return 0
+        sleep 0.1
+    done
+    fail "'$1' reads '$(control "$1" 2>&1)', not '$2'"
+}
+
+# Starts the game, names the player and accepts the greeting; sets main to the game window.
+start_game() {
+    "$1" >>"$work/game.log" 2>&1 &
+    game_pid=$!
+    ask=$(wait_window "Quinzetta del 5")
+    type_line "$2"
+    wait_window "Quinzetta del 5" "$ask" >/dev/null
+    xdotool key Return
+    main=$(wait_window "Giochiamo con la quinzetta del 5")
+    wait_control "Esito della risposta" ""
+}
+
+# Answers the question on screen, right or wrong, and waits for the verdict.
+answer() {
+    product=$((5 * $(control "Secondo fattore")))
+    if [ "$1" = right ]; then
+        type_line "$product"
+    else
+        type_line "$((product + 1))"
+    fi
+}
+
+# Waits for the program to end by itself.
+wait_exit() {
+    for _ in $(seq 100); do
+        kill -0 "$game_pid" 2>/dev/null || { game_pid=""; return 0; }
+        sleep 0.1
+    done
+    fail "the game did not end"
 }
 
 # Empties the records folder the program was built with: no record yet.
@@ -44,6 +109,7 @@ fresh_records() {
 
 stop_display() {
     [ -n "${game_pid:-}" ] && kill "$game_pid" 2>/dev/null || true
+    [ -n "${atspi_pid:-}" ] && kill "$atspi_pid" 2>/dev/null || true
     [ -n "${wm_pid:-}" ] && kill "$wm_pid" 2>/dev/null || true
     [ -n "${xvfb_pid:-}" ] && kill "$xvfb_pid" 2>/dev/null || true
     wait 2>/dev/null || true
