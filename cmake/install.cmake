@@ -2,11 +2,9 @@
 # folder, a launcher on PATH, and the shared records folder.
 include(GNUInstallDirs)
 
-set(QUINZETTA_PRIVATE_DIR "${CMAKE_INSTALL_LIBDIR}/games/quinzetta")
+set(QUINZETTA_PRIVATE_DIR "lib/games/quinzetta") # not multiarch: as Debian places games
 
-install(TARGETS quinzetta RUNTIME DESTINATION "${QUINZETTA_PRIVATE_DIR}"
-        PERMISSIONS OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ GROUP_EXECUTE
-                    WORLD_READ WORLD_EXECUTE SETGID)
+install(TARGETS quinzetta RUNTIME DESTINATION "${QUINZETTA_PRIVATE_DIR}")
 install(FILES ${QUINZETTA_SOUNDS} DESTINATION "${QUINZETTA_PRIVATE_DIR}/suoni")
 file(RELATIVE_PATH QUINZETTA_LINK_TARGET "/usr/games" "/usr/${QUINZETTA_PRIVATE_DIR}/quinzetta")
 install(CODE "
@@ -17,28 +15,58 @@ install(CODE "
 ")
 
 # The program is setgid games and the records folder and files belong to root:games, so every
-# user shares one record and only the game can write it. This needs root; a package does the
-# same from its maintainer scripts.
+# user shares one record and only the game can write it. This needs root; staged installs (a
+# DESTDIR, as packaging does) leave it to the package's maintainer scripts.
 install(CODE "
-  set(group \"${QUINZETTA_GAMES_GROUP}\")
-  set(dir \"\$ENV{DESTDIR}${QUINZETTA_RECORDS_DIR}\")
-  set(exe \"\$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}/${QUINZETTA_PRIVATE_DIR}/quinzetta\")
   execute_process(COMMAND id -u OUTPUT_VARIABLE uid OUTPUT_STRIP_TRAILING_WHITESPACE)
   if(uid STREQUAL \"0\" AND \"\$ENV{DESTDIR}\" STREQUAL \"\")
-    file(MAKE_DIRECTORY \"\${dir}\")
-    foreach(name tavrec5.txt ntavrec5.txt)
-      if(NOT EXISTS \"\${dir}/\${name}\")
-        file(TOUCH \"\${dir}/\${name}\")
-      endif()
-      execute_process(COMMAND chown root:\${group} \"\${dir}/\${name}\")
-      execute_process(COMMAND chmod 0664 \"\${dir}/\${name}\")
-    endforeach()
-    execute_process(COMMAND chown root:\${group} \"\${dir}\")
-    execute_process(COMMAND chmod 0775 \"\${dir}\")
-    execute_process(COMMAND chgrp \${group} \"\${exe}\")
-    execute_process(COMMAND chmod 2755 \"\${exe}\")
-    message(STATUS \"Records folder: \${dir} (root:\${group} 0775)\")
+    set(RECORDS_DIR \"${QUINZETTA_RECORDS_DIR}\")
+    set(GROUP \"${QUINZETTA_GAMES_GROUP}\")
+    set(EXE \"\${CMAKE_INSTALL_PREFIX}/${QUINZETTA_PRIVATE_DIR}/quinzetta\")
+    include(\"${PROJECT_SOURCE_DIR}/cmake/setup-records.cmake\")
   else()
-    message(STATUS \"Not root: set up \${dir} as root:\${group} 0775 and make the program setgid \${group} by hand\")
+    message(STATUS \"Records: as root, run cmake -DRECORDS_DIR=${QUINZETTA_RECORDS_DIR} -DGROUP=${QUINZETTA_GAMES_GROUP} -DEXE=<installed program> -P cmake/setup-records.cmake\")
   endif()
 ")
+
+# Desktop integration: menu entry, software-centre metadata, icons, manual page.
+set(QUINZETTA_APP_ID "io.github.quinzetta.Quinzetta")
+install(FILES data/${QUINZETTA_APP_ID}.desktop DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
+install(FILES data/${QUINZETTA_APP_ID}.metainfo.xml DESTINATION ${CMAKE_INSTALL_DATADIR}/metainfo)
+install(FILES assets/icona.svg DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/scalable/apps
+        RENAME ${QUINZETTA_APP_ID}.svg)
+qt_add_executable(render_icon tools/render_icon.cpp)
+target_link_libraries(render_icon PRIVATE Qt6::Gui Qt6::Svg quinzetta_warnings)
+set(QUINZETTA_ICONS)
+foreach(size 16 24 32 48 64 128 256)
+  set(png ${CMAKE_CURRENT_BINARY_DIR}/icons/${size}/${QUINZETTA_APP_ID}.png)
+  add_custom_command(OUTPUT ${png}
+    COMMAND ${CMAKE_COMMAND} -E make_directory ${CMAKE_CURRENT_BINARY_DIR}/icons/${size}
+    COMMAND render_icon ${PROJECT_SOURCE_DIR}/assets/icona.svg ${size} ${png}
+    DEPENDS render_icon assets/icona.svg VERBATIM)
+  list(APPEND QUINZETTA_ICONS ${png})
+  install(FILES ${png} DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/${size}x${size}/apps)
+endforeach()
+add_custom_target(icons ALL DEPENDS ${QUINZETTA_ICONS})
+install(FILES data/quinzetta.6 DESTINATION ${CMAKE_INSTALL_MANDIR}/man6)
+
+# A Debian package: cpack -G DEB in the build folder.
+set(CPACK_PACKAGE_NAME quinzetta)
+set(CPACK_PACKAGE_VENDOR "The Quinzetta del 5 developers")
+set(CPACK_PACKAGE_CONTACT "The Quinzetta del 5 developers <quinzetta@localhost>")
+set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "five times table drill game for children (Italian)")
+set(CPACK_PACKAGE_DESCRIPTION "A drill game for children that practises the five times table,
+with an Italian interface: questions over a colourful gradient, a five-minute clock and a record
+shared by every user of the machine.")
+set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
+set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
+set(CPACK_DEBIAN_PACKAGE_SECTION games)
+set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+set(CPACK_STRIP_FILES ON)
+# Loaded at run time, so shlibdeps cannot see them: the X11 platform plugin, the sound
+# server's plugin, and the fonts the window is laid out with.
+set(CPACK_DEBIAN_PACKAGE_DEPENDS "qt6-qpa-plugins, libcanberra-pulse, fonts-liberation2")
+set(CPACK_DEBIAN_PACKAGE_CONTROL_EXTRA
+    ${PROJECT_SOURCE_DIR}/packaging/postinst ${PROJECT_SOURCE_DIR}/packaging/postrm)
+set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION ON)
+include(CPack)

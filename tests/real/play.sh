@@ -1,0 +1,25 @@
+#!/bin/sh
+# Plays one game with the real program: a name, some right answers, then Exit, accepting the
+# record message. Usage: play.sh PROGRAM WORKDIR NAME RIGHT-ANSWERS
+set -eu
+here=$(cd "$(dirname "$0")" && pwd)
+. "$here/lib.sh"
+need_session "$0" "$@"
+program=$1
+start_display "$2"
+start_game "$program" "$3"
+grep '^Gid:' "/proc/$game_pid/status"
+i=0
+while [ "$i" -lt "$4" ]; do
+    answer right
+    wait_control "Esito della risposta" "Esatto! $3 sei forte!"
+    xdotool key Return
+    wait_control "Esito della risposta" ""
+    i=$((i + 1))
+done
+xdotool key alt+x
+wait_window "Quinzetta del 5" >/dev/null
+controls >"$work/said.txt"
+xdotool key Return
+wait_exit
+cat "$work/said.txt"

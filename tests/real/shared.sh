@@ -1,0 +1,57 @@
+#!/bin/sh
+# One record for every user of the machine: the program is setgid games and the records
+# folder root:games, so an unprivileged user's game saves a record that the same user cannot
+# write directly. Needs root. Usage: shared.sh PROGRAM PREFIX SETUP-SCRIPT
+set -eu
+[ "$(id -u)" = 0 ] || { echo "needs root: skipped"; exit 77; }
+fail() {
+    echo "FAIL: $*" >&2
+    exit 1
+}
+program=$1
+prefix=$2
+setup=$3
+player=quinzetta-player
+here=$(cd "$(dirname "$0")" && pwd)
+
+getent group games >/dev/null || groupadd -r games
+id "$player" >/dev/null 2>&1 || useradd -M -r -s /bin/sh "$player"
+
+# Lay the program out as an install does, and set up the records as root.
+rm -rf "$prefix"
+mkdir -p "$prefix/bin/suoni" "$prefix/scripts" "$prefix/work"
+cp "$program" "$prefix/bin/quinzetta"
+cp "$(dirname "$program")/../suoni/"*.wav "$prefix/bin/suoni/"
+cp "$here/lib.sh" "$here/play.sh" "$here/atspi.py" "$prefix/scripts/"
+chmod -R a+rX "$prefix"
+chown "$player" "$prefix/work"
+cmake -DRECORDS_DIR="$prefix/records" -DGROUP=games -DEXE="$prefix/bin/quinzetta" -P "$setup"
+
+[ "$(stat -c '%U:%G %a' "$prefix/records")" = "root:games 775" ] || fail "records folder: $(stat -c '%U:%G %a' "$prefix/records")"
+for name in tavrec5.txt ntavrec5.txt; do
+    [ "$(stat -c '%U:%G %a %s' "$prefix/records/$name")" = "root:games 664 0" ] ||
+        fail "$name: $(stat -c '%U:%G %a %s' "$prefix/records/$name")"
+done
+[ "$(stat -c '%G %a' "$prefix/bin/quinzetta")" = "games 2755" ] || fail "program not setgid games"
+
+as_player() { runuser -u "$player" -- "$@"; }
+# The player cannot write the records, nor plant a link beside them.
+as_player sh -c "echo 99 > '$prefix/records/tavrec5.txt'" 2>/dev/null && fail "the player wrote the record"
+as_player ln -s /etc/passwd "$prefix/records/x" 2>/dev/null && fail "the player planted a link"
+
+# The player's game, through the setgid program, does save the record.
+as_player env -i PATH="$PATH" HOME="$prefix/work" sh "$prefix/scripts/play.sh" \
+    "$prefix/bin/quinzetta" "$prefix/work/game" Pia 2 >"$prefix/said.txt" 2>&1 ||
+    { cat "$prefix/said.txt"; fail "the player's game failed"; }
+grep -q "Ok ho registrato il tuo record, C A M P I O N E" "$prefix/said.txt" || { cat "$prefix/said.txt"; fail "no record message"; }
+[ "$(od -An -c "$prefix/records/tavrec5.txt" | tr -d ' \n')" = '2\r\n' ] || fail "score not saved"
+[ "$(od -An -c "$prefix/records/ntavrec5.txt" | tr -d ' \n')" = 'Pia\r\n' ] || fail "name not saved"
+[ "$(stat -c '%U:%G %a' "$prefix/records/tavrec5.txt")" = "root:games 664" ] || fail "record file changed hands"
+
+# The game gave up the group before anything else ran: real, effective and saved ids are all
+# the player's own.
+games=$(getent group games | cut -d: -f3)
+own=$(id -g "$player")
+grep -q "^Gid:[[:space:]]*$own[[:space:]]*$own[[:space:]]*$own[[:space:]]*$own\$" "$prefix/said.txt" ||
+    fail "the game kept a group: $(grep '^Gid:' "$prefix/said.txt") (games is $games)"
+echo "shared records: ok"
