@@ -8,7 +8,6 @@
 #include "window/layout.h"
 #include "window/widgets.h"
 
-#include <QAccessible>
 #include <QApplication>
 #include <QCloseEvent>
 #include <QLabel>
@@ -48,9 +47,10 @@ constexpr Description kDescriptions[] = {
     {"lblnome1", "Nome del giocatore"},
     {"lblnome", "Nome di chi ha il record"},
     {"lblpunti", "Punti del record"},
-    {"cmdNext", "Pone una nuova domanda"},
     {"cmdExit", "Termina la gara e registra il record"},
 };
+
+const QString kNextDescription = QStringLiteral("Pone una nuova domanda");
 
 } // namespace
 
@@ -184,6 +184,7 @@ void Tavola::BuildControls() {
     const QString sign = QStringLiteral(":/assets/divieto.svg");
     static_cast<PictureButton*>(exit_)->SetPictures(sign, sign, sign);
     next_->setCursor(Qt::PointingHandCursor);
+    next_->setAccessibleDescription(kNextDescription);
     next_->setDefault(true);
     next_->setEnabled(false);
     connect(next_, &QPushButton::clicked, this, &Tavola::NewQuestion);
@@ -258,6 +259,7 @@ void Tavola::NewQuestion() {
     SetCaption(num1_, FormatNumber(kFirstFactor, u"#0"));
     SetCaption(num2_, FormatNumber(factor, u"#0"));
     next_->setEnabled(false);
+    next_->setAccessibleDescription(kNextDescription);
     surface_->PaintGradient(state_.Shade);
     answer_->setFocus();
 }
@@ -274,11 +276,11 @@ void Tavola::JudgeAnswer() {
     }
     SetCaption(score_, RightCountText(state_));
     SetCaption(totalScore_, TotalCountText(state_));
+    // The focus moves to cmdNext, and a screen reader says the focused button with its
+    // description: the verdict is heard as soon as it is shown.
+    next_->setAccessibleDescription(verdict.message);
     next_->setEnabled(true);
     next_->setFocus();
-    // Screen readers say the verdict as soon as it is shown.
-    QAccessibleEvent alert(message_, QAccessible::Alert);
-    QAccessible::updateAccessibility(&alert);
 }
 
 void Tavola::Tick() {

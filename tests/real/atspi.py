@@ -37,6 +37,26 @@ def main():
         for node, depth in walk(game()):
             print("  " * depth + "%s | %s | %s" % (node.getRoleName(), node.name, node.description))
         return
+    if command == "listen":
+        # Every event a screen reader could speak from, until the time is up.
+        import threading
+
+        def heard(event):
+            source = event.source
+            try:
+                print("%s | %s | %s | %s" % (event.type, source.name, source.description,
+                                             event.any_data), flush=True)
+            except Exception:  # the source may be gone already
+                pass
+
+        for kind in ("object:property-change:accessible-name", "object:text-changed",
+                     "object:announcement", "object:state-changed:showing",
+                     "object:visible-data-changed", "window:activate"):
+            pyatspi.Registry.registerEventListener(heard, kind)
+        threading.Timer(float(sys.argv[2]), pyatspi.Registry.stop).start()
+        print("listening", flush=True)
+        pyatspi.Registry.start()
+        return
     sys.exit(__doc__)
 
 

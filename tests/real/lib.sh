@@ -13,7 +13,7 @@ start_display() {
     rm -rf "$work"
     mkdir -p "$work"
     exec 3>"$work/display"
-    Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp >"$work/xvfb.log" 2>&1 &
+    Xvfb -displayfd 3 -screen 0 "${SCREEN_SIZE:-1280x1024x24}" -nolisten tcp >"$work/xvfb.log" 2>&1 &
     xvfb_pid=$!
     trap stop_display EXIT
     for _ in $(seq 100); do
