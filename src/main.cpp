@@ -29,6 +29,8 @@ int main(int argc, char* argv[]) {
     // One look on every desktop, so the controls' colours always show.
     QApplication::setStyle(QStyleFactory::create(QStringLiteral("Fusion")));
     QApplication::setQuitOnLastWindowClosed(false);
+    // A steady text cursor: while nobody types, only the clock wakes the game up.
+    QApplication::setCursorFlashTime(0);
 
     CanberraSound sound;
     QtDialogs dialogs;

@@ -58,6 +58,7 @@ private slots:
     void initTestCase() {
         window = std::make_unique<Tavola>(world.services);
         window->resize(792, 554 + window->menuBar()->sizeHint().height());
+        window->ensurePolished(); // as just before it is first shown
     }
 
     void controls_data() {

@@ -5,6 +5,7 @@
 
 #include <chrono>
 #include <condition_variable>
+#include <dlfcn.h>
 #include <mutex>
 #include <optional>
 #include <string>
@@ -12,6 +13,33 @@
 #include <unistd.h>
 
 namespace quinzetta {
+
+namespace {
+
+// libcanberra, opened on the worker at the first sound: start-up does not load it, and a
+// machine without it is simply silent.
+struct Canberra {
+    decltype(&ca_context_create) create = nullptr;
+    decltype(&ca_context_change_props) changeProps = nullptr;
+    decltype(&ca_context_play) play = nullptr;
+    decltype(&ca_context_cancel) cancel = nullptr;
+    decltype(&ca_context_destroy) destroy = nullptr;
+
+    bool open() {
+        void* library = dlopen("libcanberra.so.0", RTLD_NOW | RTLD_LOCAL);
+        if (!library)
+            return false;
+        create = reinterpret_cast<decltype(create)>(dlsym(library, "ca_context_create"));
+        changeProps =
+            reinterpret_cast<decltype(changeProps)>(dlsym(library, "ca_context_change_props"));
+        play = reinterpret_cast<decltype(play)>(dlsym(library, "ca_context_play"));
+        cancel = reinterpret_cast<decltype(cancel)>(dlsym(library, "ca_context_cancel"));
+        destroy = reinterpret_cast<decltype(destroy)>(dlsym(library, "ca_context_destroy"));
+        return create && changeProps && play && cancel && destroy;
+    }
+};
+
+} // namespace
 
 struct CanberraSound::Worker {
     std::mutex mutex;
@@ -22,6 +50,8 @@ struct CanberraSound::Worker {
     bool done = false;
 
     void run() {
+        Canberra canberra;
+        bool tried = false;
         ca_context* context = nullptr; // opened on the first sound, so start-up pays nothing
         for (;;) {
             std::string path;
@@ -33,22 +63,26 @@ struct CanberraSound::Worker {
                 path = std::move(*pending);
                 pending.reset();
             }
-            if (!context && ca_context_create(&context) == CA_SUCCESS) {
-                ca_context_change_props(context, CA_PROP_APPLICATION_NAME, "Quinzetta del 5",
-                                        CA_PROP_APPLICATION_ID, "quinzetta", nullptr);
+            if (!tried) {
+                tried = true;
+                if (canberra.open() && canberra.create(&context) == CA_SUCCESS) {
+                    canberra.changeProps(context, CA_PROP_APPLICATION_NAME, "Quinzetta del 5",
+                                         CA_PROP_APPLICATION_ID, "quinzetta", nullptr);
+                } else {
+                    context = nullptr;
+                }
             }
             if (!context || access(path.c_str(), R_OK) != 0)
                 continue;
             // Only the file name and a role: an event id would let libcanberra fall back on a
             // theme sound, and a missing file must stay silent.
             constexpr uint32_t kCueId = 1;
-            ca_context_cancel(context, kCueId);
-            ca_context_play(context, kCueId, CA_PROP_MEDIA_FILENAME, path.c_str(),
-                            CA_PROP_MEDIA_ROLE, "event", CA_PROP_CANBERRA_CACHE_CONTROL, "never",
-                            nullptr);
+            canberra.cancel(context, kCueId);
+            canberra.play(context, kCueId, CA_PROP_MEDIA_FILENAME, path.c_str(), CA_PROP_MEDIA_ROLE,
+                          "event", CA_PROP_CANBERRA_CACHE_CONTROL, "never", nullptr);
         }
         if (context)
-            ca_context_destroy(context);
+            canberra.destroy(context);
         std::lock_guard lock(mutex);
         done = true;
         finished.notify_all();

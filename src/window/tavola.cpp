@@ -59,10 +59,7 @@ Tavola::Tavola(Services& services, QWidget* parent)
     , services_(services) {
     setObjectName(QStringLiteral("Tavola"));
     setWindowTitle(kWindowCaption);
-    QIcon icon;
-    for (int side : {16, 24, 32, 48, 64, 128})
-        icon.addPixmap(RenderSvg(QStringLiteral(":/assets/icona.svg"), {side, side}, 1));
-    setWindowIcon(icon);
+    setWindowIcon(QIcon(QStringLiteral(":/assets/icona.svg"))); // drawn when first needed
 
     surface_ = new Surface(this);
     surface_->setObjectName(QStringLiteral("surface"));
@@ -81,9 +78,6 @@ Tavola::Tavola(Services& services, QWidget* parent)
 Tavola::~Tavola() = default;
 
 void Tavola::BuildControls() {
-    const qreal ratio = qApp->devicePixelRatio();
-    surface_->setCursor(
-        QCursor(RenderSvg(QStringLiteral(":/assets/cursore.svg"), {32, 32}, ratio), 4, 2));
 
     for (const ControlLook& look : WindowControls()) {
         const QString text = QString::fromUtf8(look.text);
@@ -132,8 +126,6 @@ void Tavola::BuildControls() {
         }
         case ControlKind::Picture: {
             auto* picture = new QLabel(surface_);
-            picture->setPixmap(
-                RenderSvg(QStringLiteral(":/assets/cronometro.svg"), {32, 32}, ratio));
             picture->setAlignment(Qt::AlignLeft | Qt::AlignTop);
             picture->setAccessibleName(QStringLiteral("Cronometro"));
             widget = picture;
@@ -151,8 +143,6 @@ void Tavola::BuildControls() {
         widget->setPalette(palette);
         if (look.toolTip[0])
             widget->setToolTip(QString::fromUtf8(look.toolTip));
-        if (look.autoSize)
-            widget->resize(widget->sizeHint());
     }
     for (const Description& description : kDescriptions) {
         surface_->findChild<QWidget*>(QString::fromLatin1(description.name))
@@ -198,6 +188,24 @@ void Tavola::BuildControls() {
     setTabOrder(exit_, next_);
     setTabOrder(next_, answer_);
     setTabOrder(answer_, hidden);
+}
+
+bool Tavola::event(QEvent* event) {
+    // What needs fonts and artwork is done once, just before the window is first shown, so
+    // that the name dialog of start-up appears without waiting for it.
+    if (event->type() == QEvent::Polish && !polished_) {
+        polished_ = true;
+        const qreal ratio = devicePixelRatioF();
+        surface_->setCursor(
+            QCursor(RenderSvg(QStringLiteral(":/assets/cursore.svg"), {32, 32}, ratio), 4, 2));
+        surface_->findChild<QLabel*>(QStringLiteral("Image1"))
+            ->setPixmap(RenderSvg(QStringLiteral(":/assets/cronometro.svg"), {32, 32}, ratio));
+        for (QLabel* label : surface_->findChildren<QLabel*>()) {
+            if (label->property("autoSize").toBool())
+                label->resize(label->sizeHint());
+        }
+    }
+    return QMainWindow::event(event);
 }
 
 void Tavola::BuildMenus() {

@@ -43,6 +43,7 @@ signals:
     void restartRequested();
 
 protected:
+    bool event(QEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
     void changeEvent(QEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
@@ -75,6 +76,7 @@ private:
     QLabel* recordScore_ = nullptr;
     QLabel* recordName_ = nullptr;
     QLabel* playerName_ = nullptr;
+    bool polished_ = false;        // artwork and sizes are ready for the first showing
     bool questionPending_ = false; // the first activation after start-up poses a question
     bool ending_ = false;          // an ending has begun: no tick or menu may start another
     bool ended_ = false;           // the program has been told to stop

@@ -6,19 +6,14 @@
 #include <QPainter>
 #include <QStyleOptionButton>
 #include <QStylePainter>
-#include <QSvgRenderer>
+
+#include <cstring>
 
 namespace quinzetta {
 
 QPixmap RenderSvg(const QString& path, QSize size, qreal devicePixelRatio) {
-    QPixmap pixmap(size * devicePixelRatio);
-    pixmap.fill(Qt::transparent);
-    QSvgRenderer renderer(path);
-    QPainter painter(&pixmap);
-    renderer.render(&painter);
-    painter.end();
-    pixmap.setDevicePixelRatio(devicePixelRatio);
-    return pixmap;
+    // Qt's SVG icon engine is loaded the first time a picture is drawn, not at start-up.
+    return QIcon(path).pixmap(size, devicePixelRatio);
 }
 
 Surface::Surface(QWidget* parent)
@@ -34,17 +29,22 @@ void Surface::PaintGradient(int shade) {
     if (picture_.size() != pixels)
         picture_ = QImage(pixels, QImage::Format_RGB32);
     picture_.setDevicePixelRatio(ratio);
-    // 256 bands, each 1/256 of the height; the rounding spreads any remainder evenly.
-    QRgb* bits = reinterpret_cast<QRgb*>(picture_.bits());
-    const qsizetype stride = picture_.bytesPerLine() / qsizetype(sizeof(QRgb));
+    // 256 bands, each 1/256 of the height; the rounding spreads any remainder evenly. Each
+    // band's first row is filled and then copied down, which costs about one plain fill.
+    uchar* bits = picture_.bits();
+    const qsizetype stride = picture_.bytesPerLine();
+    const int width = pixels.width();
     const int height = pixels.height();
     for (int band = 0; band < kGradientBands; ++band) {
-        const Rgb colour = BandColour(shade, band);
-        const QRgb value = qRgb(colour.red, colour.green, colour.blue);
         const int top = band * height / kGradientBands;
         const int bottom = (band + 1) * height / kGradientBands;
-        for (int y = top; y < bottom; ++y)
-            std::fill_n(bits + y * stride, pixels.width(), value);
+        if (top == bottom)
+            continue;
+        const Rgb colour = BandColour(shade, band);
+        auto* first = reinterpret_cast<QRgb*>(bits + top * stride);
+        std::fill_n(first, width, qRgb(colour.red, colour.green, colour.blue));
+        for (int y = top + 1; y < bottom; ++y)
+            std::memcpy(bits + y * stride, first, size_t(width) * sizeof(QRgb));
     }
     update();
 }
