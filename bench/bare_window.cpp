@@ -1,4 +1,5 @@
-// The smallest Qt Widgets program that shows a window: what the game is compared with.
+// The smallest Qt Widgets program that shows a window, maximized like the game's: what the
+// game is compared with.
 #include <QApplication>
 #include <QWidget>
 
@@ -6,7 +7,6 @@ int main(int argc, char* argv[]) {
     QApplication app(argc, argv);
     QWidget window;
     window.setWindowTitle(QStringLiteral("bare"));
-    window.resize(320, 200);
-    window.show();
+    window.showMaximized();
     return app.exec();
 }

@@ -25,10 +25,13 @@ private slots:
         }
     }
 
+    // The gradient painted and drawn into a 3840 × 2160 frame, as the screen gets it.
     void gradient() {
+        QImage frame(3840, 2160, QImage::Format_RGB32);
         int shade = 0;
         QBENCHMARK {
             surface.PaintGradient(shade);
+            surface.render(&frame);
             shade = (shade + 1) % 15;
         }
     }

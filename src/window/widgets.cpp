@@ -6,8 +6,7 @@
 #include <QPainter>
 #include <QStyleOptionButton>
 #include <QStylePainter>
-
-#include <cstring>
+#include <QtMath>
 
 namespace quinzetta {
 
@@ -24,27 +23,19 @@ Surface::Surface(QWidget* parent)
 
 void Surface::PaintGradient(int shade) {
     shade_ = shade;
-    const qreal ratio = devicePixelRatioF();
-    const QSize pixels = size() * ratio;
-    if (picture_.size() != pixels)
-        picture_ = QImage(pixels, QImage::Format_RGB32);
-    picture_.setDevicePixelRatio(ratio);
-    // 256 bands, each 1/256 of the height; the rounding spreads any remainder evenly. Each
-    // band's first row is filled and then copied down, which costs about one plain fill.
-    uchar* bits = picture_.bits();
-    const qsizetype stride = picture_.bytesPerLine();
-    const int width = pixels.width();
-    const int height = pixels.height();
+    // The picture is one pixel wide: every row of the gradient is a single colour, so the
+    // column holds all of it, and painting stretches it across the surface. A full-size
+    // copy would only cost memory (32 MiB on a 4K screen).
+    const int height = qRound(this->height() * devicePixelRatioF());
+    if (picture_.height() != height)
+        picture_ = QImage(1, std::max(height, 1), QImage::Format_RGB32);
+    // 256 bands, each 1/256 of the height; the rounding spreads any remainder evenly.
     for (int band = 0; band < kGradientBands; ++band) {
-        const int top = band * height / kGradientBands;
-        const int bottom = (band + 1) * height / kGradientBands;
-        if (top == bottom)
-            continue;
         const Rgb colour = BandColour(shade, band);
-        auto* first = reinterpret_cast<QRgb*>(bits + top * stride);
-        std::fill_n(first, width, qRgb(colour.red, colour.green, colour.blue));
-        for (int y = top + 1; y < bottom; ++y)
-            std::memcpy(bits + y * stride, first, size_t(width) * sizeof(QRgb));
+        const QRgb value = qRgb(colour.red, colour.green, colour.blue);
+        const int bottom = (band + 1) * height / kGradientBands;
+        for (int y = band * height / kGradientBands; y < bottom; ++y)
+            *reinterpret_cast<QRgb*>(picture_.scanLine(y)) = value;
     }
     update();
 }
@@ -58,10 +49,28 @@ void Surface::SetBackground(const QColor& colour) {
 
 void Surface::paintEvent(QPaintEvent* event) {
     QPainter painter(this);
-    if (picture_.isNull() || picture_.deviceIndependentSize().toSize() != size())
+    if (picture_.isNull()) {
         painter.fillRect(event->rect(), background_);
-    if (!picture_.isNull())
-        painter.drawImage(QPointF(0, 0), picture_);
+        return;
+    }
+    // Each run of rows of one colour is a solid fill across the surface, in device pixels:
+    // the fastest thing a painter does, and only where the repaint asks for it.
+    const qreal ratio = devicePixelRatioF();
+    painter.scale(1 / ratio, 1 / ratio);
+    const QRect area = event->rect();
+    const int left = qFloor(area.left() * ratio);
+    const int top = qFloor(area.top() * ratio);
+    const QRect wanted(left, top, qCeil((area.right() + 1) * ratio) - left,
+                       qCeil((area.bottom() + 1) * ratio) - top);
+    const int last = std::min(wanted.bottom(), picture_.height() - 1);
+    for (int y = std::max(wanted.top(), 0); y <= last;) {
+        const QRgb colour = picture_.pixel(0, y);
+        int end = y + 1;
+        while (end <= last && picture_.pixel(0, end) == colour)
+            ++end;
+        painter.fillRect(QRect(wanted.left(), y, wanted.width(), end - y), QColor::fromRgb(colour));
+        y = end;
+    }
 }
 
 void Surface::resizeEvent(QResizeEvent* event) {

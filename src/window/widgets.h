@@ -20,7 +20,8 @@ class Surface final : public QWidget {
 public:
     explicit Surface(QWidget* parent = nullptr);
 
-    // Paints the vertical gradient of a shade into the picture, from edge to edge.
+    // Paints the vertical gradient of a shade into the picture; it covers the surface from
+    // edge to edge, at any size.
     void PaintGradient(int shade);
     // Sets the background colour; this wipes the picture.
     void SetBackground(const QColor& colour);
