@@ -9,9 +9,10 @@ runs=${RUNS:-11}
 "$top/tools/deps.sh" test >/dev/null
 cmake -S "$top" -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DBUILD_TESTING=ON \
     -DQUINZETTA_RECORDS_DIR="$build/records" >/dev/null
-cmake --build "$build" -j"$(nproc)" --target quinzetta bare_window bench_paint >/dev/null
+cmake --build "$build" -j"$(nproc)" --target quinzetta bare_window bare_dialog bench_paint >/dev/null
 game=$build/quinzetta
 bare=$build/bench/bare_window
+dialog=$build/bench/bare_dialog
 work=$(mktemp -d)
 trap 'kill $(jobs -p) 2>/dev/null; rm -rf "$work"' EXIT
 
@@ -21,9 +22,9 @@ summary() {
         m = (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2
         printf "%.2f (%.2f–%.2f, %d runs)", m, v[1], v[NR], NR }'
 }
-# pairs lines "index value" into ratios game/bare, one a line
+# pairs lines "index value" into ratios of program 0 to program $1 (default 1), one a line
 ratios() {
-    awk '$1 == 0 { g[++ng] = $2 } $1 == 1 { b[++nb] = $2 }
+    awk -v other="${1:-1}" '$1 == 0 { g[++ng] = $2 } $1 == other { b[++nb] = $2 }
          END { for (i = 1; i <= ng && i <= nb; i++) printf "%.6f\n", g[i] / b[i] }'
 }
 
@@ -38,8 +39,9 @@ echo "Benchmarks: game against a bare Qt 6 Widgets window, $(nproc) cores"
 
 # 1. Start-up: exec to the first window mapped (the name dialog), no window manager.
 DISPLAY=$(display startup) QT_QPA_PLATFORM=xcb XDG_RUNTIME_DIR=$work \
-    /usr/bin/python3 "$top/bench/mapped.py" "$runs" "$game" "$bare" >"$work/startup.txt"
-echo "start-up, game / bare window:        $(ratios <"$work/startup.txt" | summary)   goal <= 1.25"
+    /usr/bin/python3 "$top/bench/mapped.py" "$runs" "$game" "$bare" "$dialog" >"$work/startup.txt"
+echo "start-up, game / bare window:        $(ratios 1 <"$work/startup.txt" | summary)   goal <= 1.25"
+echo "  game / bare one-line dialog:       $(ratios 2 <"$work/startup.txt" | summary)   (the least a first window with text costs)"
 
 # 2 and 3 need a window manager: the game window is maximized and becomes active.
 DISPLAY=$(display play)

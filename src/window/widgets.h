@@ -26,7 +26,6 @@ public:
     // Sets the background colour; this wipes the picture.
     void SetBackground(const QColor& colour);
 
-    const QImage& picture() const { return picture_; }
 
 protected:
     void paintEvent(QPaintEvent* event) override;
@@ -34,7 +33,7 @@ protected:
 
 private:
     QColor background_;
-    QImage picture_;
+    QImage picture_; // one pixel wide: the colour of every row of the gradient
     int shade_ = -1; // the gradient in the picture, -1 when there is none
 };
 

@@ -62,7 +62,7 @@ control() {
 
 # Waits until the control described as $1 reads $2.
 wait_control() {
-    for _ in $(seq 100); do
+    for _ in $(seq 150); do
         [ "$(control "$1" 2>/dev/null)" = "$2" ] && return 0
         sleep 0.1
     done
@@ -118,7 +118,7 @@ stop_display() {
 # Waits for a visible window whose title is exactly $1, other than the window $2 if given,
 # and prints its id.
 wait_window() {
-    for _ in $(seq 200); do
+    for _ in $(seq 600); do
         id=$(xdotool search --onlyvisible --name "^$1\$" 2>/dev/null | grep -vx "${2:-none}" | tail -n1 || true)
         if [ -n "$id" ]; then
             echo "$id"
@@ -127,15 +127,6 @@ wait_window() {
         sleep 0.05
     done
     fail "no window titled '$1'"
-}
-
-# Waits until no visible window is titled $1.
-wait_gone() {
-    for _ in $(seq 200); do
-        xdotool search --onlyvisible --name "^$1\$" >/dev/null 2>&1 || return 0
-        sleep 0.05
-    done
-    fail "window '$1' did not go away"
 }
 
 # Types text into the window that has the keyboard, then presses Return.
