@@ -13,20 +13,11 @@
 #include <QTimer>
 
 using namespace quinzetta;
+using quinzetta::testing::contentOf;
 using quinzetta::testing::FakeWorld;
+using quinzetta::testing::put;
 
 namespace {
-
-QByteArray contentOf(const QString& path) {
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<missing>");
-}
-
-void put(const QString& path, const QByteArray& bytes) {
-    QFile file(path);
-    QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
-    file.write(bytes);
-}
 
 // A started game, shown, with its first question posed.
 struct Game {

@@ -1,4 +1,5 @@
 // The record files against whatever a stray file or another game leaves in their place.
+#include "fakes.h"
 #include "game/ending.h"
 #include "runtime/records.h"
 
@@ -11,19 +12,10 @@
 #include <unistd.h>
 
 using namespace quinzetta;
+using quinzetta::testing::contentOf;
+using quinzetta::testing::put;
 
 namespace {
-
-QByteArray contentOf(const QString& path) {
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<unreadable>");
-}
-
-void put(const QString& path, const QByteArray& bytes) {
-    QFile file(path);
-    QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
-    QCOMPARE(file.write(bytes), bytes.size());
-}
 
 SaveResult saveIfBetter(RecordFiles& files, const QString& score, const QString& name) {
     return files.save(score, name,

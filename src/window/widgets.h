@@ -26,7 +26,6 @@ public:
     // Sets the background colour; this wipes the picture.
     void SetBackground(const QColor& colour);
 
-
 protected:
     void paintEvent(QPaintEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;

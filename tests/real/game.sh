@@ -5,10 +5,7 @@
 set -eu
 here=$(cd "$(dirname "$0")" && pwd)
 . "$here/lib.sh"
-need_session "$0" "$@"
-program=$1
-start_display "$2"
-fresh_records "$3"
+begin "$@"
 
 start_game "$program" Ugo
 for _ in 1 2 3; do

@@ -4,10 +4,8 @@
 set -eu
 here=$(cd "$(dirname "$0")" && pwd)
 . "$here/lib.sh"
-need_session "$0" "$@"
-program=$1
-SCREEN_SIZE=2560x1600x24 start_display "$2"
-fresh_records "$3"
+SCREEN_SIZE=2560x1600x24
+begin "$@"
 export QT_SCALE_FACTOR=2
 
 start_game "$program" Ugo

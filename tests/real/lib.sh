@@ -1,6 +1,6 @@
 # Shared by the tests that run the real program: a private X display with a window manager,
 # xdotool to act as the player, screenshots to look at the result.
-# Usage: . lib.sh; start_display WORKDIR
+# Usage: . lib.sh; begin "$@"   (or start_display WORKDIR)
 set -eu
 
 fail() {
@@ -53,6 +53,15 @@ need_session() {
 # Every control a screen reader finds: role | name | description.
 controls() {
     /usr/bin/python3 "$here/atspi.py" dump
+}
+
+# The usual start of a test of the real program, called with its arguments:
+# PROGRAM WORKDIR RECORDS. Sets program, work and records.
+begin() {
+    need_session "$0" "$@"
+    program=$1
+    start_display "$2"
+    fresh_records "$3"
 }
 
 # The text a screen reader hears for the control with this description.

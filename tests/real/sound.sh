@@ -6,10 +6,7 @@
 set -eu
 here=$(cd "$(dirname "$0")" && pwd)
 . "$here/lib.sh"
-need_session "$0" "$@"
-program=$1
-start_display "$2"
-fresh_records "$3"
+begin "$@"
 
 pulseaudio --daemonize=yes --exit-idle-time=-1 --disallow-exit -n --realtime=no \
     --high-priority=no --use-pid-file=yes --log-target=file:"$work/pulse.log" \

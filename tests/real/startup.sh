@@ -3,11 +3,9 @@
 # greeting and finds the game window mapped, maximized and captioned.
 # Usage: startup.sh PROGRAM WORKDIR RECORDS
 set -eu
-program=$1
 here=$(cd "$(dirname "$0")" && pwd)
 . "$here/lib.sh"
-start_display "$2"
-fresh_records "$3"
+begin "$@"
 
 "$program" >"$work/game.log" 2>&1 &
 game_pid=$!
