@@ -78,7 +78,6 @@ Tavola::Tavola(Services& services, QWidget* parent)
 Tavola::~Tavola() = default;
 
 void Tavola::BuildControls() {
-
     for (const ControlLook& look : WindowControls()) {
         const QString text = QString::fromUtf8(look.text);
         QWidget* widget = nullptr;

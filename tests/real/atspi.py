@@ -4,6 +4,7 @@
 atspi.py text DESCRIPTION   prints the current text of the control so described
 atspi.py dump               prints every control: role, name, description
 atspi.py listen SECONDS     prints every announcement (object events) for a while
+atspi.py press NAME         presses the menu entry or button with this name
 """
 import sys
 
@@ -37,6 +38,12 @@ def main():
         for node, depth in walk(game()):
             print("  " * depth + "%s | %s | %s" % (node.getRoleName(), node.name, node.description))
         return
+    if command == "press":
+        for node, _ in walk(game()):
+            if node.name == sys.argv[2] and node.getRoleName() in ("menu item", "push button"):
+                node.queryAction().doAction(0)
+                return
+        sys.exit("nothing to press named " + sys.argv[2])
     if command == "listen":
         # Every event a screen reader could speak from, until the time is up.
         import threading

@@ -1,6 +1,7 @@
 #!/bin/sh
 # A whole game with the real program, as a child plays it: name, three right answers and a
-# wrong one, Exit; then a second start that shows the new record, closed with the close box.
+# wrong one, Exit; then a second start that shows the new record, a restart from the menu, and
+# the close box.
 # Usage: game.sh PROGRAM WORKDIR RECORDS
 set -eu
 here=$(cd "$(dirname "$0")" && pwd)
@@ -40,6 +41,26 @@ start_game "$program" Bea
 screenshot "$work/record.png"
 answer right
 wait_control "Risposte esatte" 1
+
+# "nuovo" in the menu: Yes, an upper limit, and a brand-new game with a new name.
+# (The press returns only when its handler does, after the dialogs: let it wait aside.)
+/usr/bin/python3 "$here/atspi.py" press nuovo >/dev/null 2>&1 &
+confirm=$(wait_window "INIZIARE NUOVA GARA")
+controls | grep -qF "label | INIZIAMO UNA NUOVA GARA  ? |" || fail "no restart question"
+xdotool key shift+Tab key Return # from the default No to Yes
+limit=$(wait_window "Quinzetta del 5")
+type_line 7
+ask=$(wait_window "Quinzetta del 5" "$limit")
+type_line Ciro
+wait_window "Quinzetta del 5" "$ask" >/dev/null
+xdotool key Return
+main=$(wait_window "Giochiamo con la quinzetta del 5")
+wait_control "Nome del giocatore" Ciro
+wait_control "Risposte esatte" 0
+wait_control "Tempo restante" "00:05:00"
+[ "$(control "Punti del record" | tr -d '\r\n')" = 3 ] || fail "record not shown after the restart"
+[ "$(od -An -c "$records/tavrec5.txt" | tr -d ' \n')" = '3\r\n' ] || fail "the restart touched the record"
+
 # The close box ends the game without touching the record.
 xdotool windowactivate --sync "$main" key alt+F4
 wait_exit
