@@ -13,7 +13,6 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenuBar>
-#include <QRegularExpressionValidator>
 #include <QTimer>
 
 namespace quinzetta {
@@ -102,8 +101,7 @@ void Tavola::BuildControls() {
             box->setMaxLength(4);
             box->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
             // However text arrives (typed, pasted, dropped), only up to four digits stay.
-            box->setValidator(new QRegularExpressionValidator(
-                QRegularExpression(QStringLiteral("[0-9]{0,4}")), box));
+            box->setValidator(new DigitsValidator(box));
             box->setAccessibleName(QStringLiteral("Risposta"));
             box->installEventFilter(this);
             foreground = QPalette::Text;

@@ -15,6 +15,16 @@ QPixmap RenderSvg(const QString& path, QSize size, qreal devicePixelRatio) {
     return QIcon(path).pixmap(size, devicePixelRatio);
 }
 
+QValidator::State DigitsValidator::validate(QString& input, int&) const {
+    if (input.size() > 4)
+        return Invalid;
+    for (QChar c : input) {
+        if (c < u'0' || c > u'9')
+            return Invalid;
+    }
+    return Acceptable;
+}
+
 Surface::Surface(QWidget* parent)
     : QWidget(parent)
     , background_(palette().color(QPalette::Button)) {

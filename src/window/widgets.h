@@ -6,6 +6,7 @@
 #include <QImage>
 #include <QPixmap>
 #include <QPushButton>
+#include <QValidator>
 #include <QWidget>
 
 namespace quinzetta {
@@ -13,6 +14,13 @@ namespace quinzetta {
 // Renders an SVG from the resources at a size in logical pixels, sharp on the given screen
 // scale.
 QPixmap RenderSvg(const QString& path, QSize size, qreal devicePixelRatio);
+
+// Accepts up to four ASCII digits and nothing else, however the text arrives.
+class DigitsValidator final : public QValidator {
+public:
+    using QValidator::QValidator;
+    State validate(QString& input, int& position) const override;
+};
 
 // The window's surface: a background colour and a persistent picture painted over it.
 class Surface final : public QWidget {
