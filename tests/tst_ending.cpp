@@ -140,10 +140,15 @@ private slots:
         world.records = RecordFiles::open(QStringLiteral("/nonexistent/quinzetta"));
         world.dialogs.texts = {QStringLiteral("Ugo")};
         Tavola window(world.services);
+        // While the player reads that records cannot be kept, the clock has not started.
+        world.dialogs.onMessage = [&window] { window.Tick(); };
         window.StartUp();
-        // Start-up said once that records cannot be kept.
+        world.dialogs.onMessage = nullptr;
         QCOMPARE(world.dialogs.messages.size(), size_t(2));
         QVERIFY(world.dialogs.messages[1].prompt.contains(u"non si possono conservare"));
+        QCOMPARE(window.findChild<QLabel*>(QStringLiteral("lblconto"))->text(),
+                 QStringLiteral("00:05:00"));
+        QCOMPARE(window.state().SecondsBudget, std::int16_t(900));
         window.NewQuestion();
         window.findChild<QLineEdit*>(QStringLiteral("txtAnswer"))
             ->setText(QString::number(window.state().Product));

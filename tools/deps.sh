@@ -1,6 +1,6 @@
 #!/bin/sh
-# Installs the Debian 12 packages the game needs: "play" to build and run it, "test" for the
-# whole test suite as well. Uses sudo when not root; does nothing when all are there.
+# Installs the Debian 12 packages the game needs: "play" to build and run it, "package" to
+# build its Debian package too, "test" for the whole test suite as well. Uses sudo when not root; does nothing when all are there.
 set -eu
 play="cmake g++ make pkg-config qt6-base-dev qt6-svg-dev libqt6svg6 qt6-qpa-plugins libgl-dev
       libcanberra-dev libcanberra0 libcanberra-pulse fonts-liberation2 fonts-dejavu-core"
@@ -9,8 +9,9 @@ test="$play xvfb xauth xdotool openbox x11-utils imagemagick clang-format pulsea
       desktop-file-utils dpkg-dev file"
 case "${1:-play}" in
 play) wanted=$play ;;
+package) wanted="$play dpkg-dev file" ;;
 test) wanted=$test ;;
-*) echo "usage: $0 [play|test]" >&2; exit 2 ;;
+*) echo "usage: $0 [play|package|test]" >&2; exit 2 ;;
 esac
 
 missing=""

@@ -236,6 +236,7 @@ void Tavola::StartUp() {
     services_.dialogs.MessageBox(
         u' ' + state_.PlayerName + QStringLiteral(" vediamo se sei un vero campione  "), kOkOnly);
     SetCaption(playerName_, state_.PlayerName);
+    WarnIfNoRecords(); // before the clock runs, so no second passes while it is read
     StartClock(state_);
     timer_->start();
     ShowStoredRecord();
@@ -244,13 +245,17 @@ void Tavola::StartUp() {
     questionPending_ = true;
 }
 
-void Tavola::ShowStoredRecord() {
-    RecordFiles& records = services_.records;
-    state_.RecordsDir = records.folder() + u'/';
+void Tavola::WarnIfNoRecords() {
+    const RecordFiles& records = services_.records;
     if (!records.problem().isEmpty() && !services_.recordsProblemShown) {
         services_.recordsProblemShown = true;
         services_.dialogs.MessageBox(records.problem(), kOkOnly);
     }
+}
+
+void Tavola::ShowStoredRecord() {
+    const RecordFiles& records = services_.records;
+    state_.RecordsDir = records.folder() + u'/';
     SetCaption(recordScore_, records.readScore());
     SetCaption(recordName_, records.readName());
 }

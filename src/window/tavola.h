@@ -53,6 +53,7 @@ private:
     void BuildControls();
     void BuildMenus();
     void SetCaption(QLabel* label, const QString& text);
+    void WarnIfNoRecords();
     void ShowStoredRecord();
     void BeginEnding();
     void SaveRecordAndEnd(const QString& message);
