@@ -5,6 +5,7 @@
 
 #include <cerrno>
 #include <fcntl.h>
+#include <optional>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <thread>
@@ -76,16 +77,19 @@ Opened openRecordFile(const QString& path) {
     return result;
 }
 
-QString readAt(int fd) {
+// The file's content, cut to the read limit; nothing when it cannot be read.
+std::optional<QString> readAt(int fd) {
     if (fd < 0)
-        return {};
+        return std::nullopt;
     QByteArray bytes(RecordFiles::kReadLimit, Qt::Uninitialized);
     qsizetype total = 0;
     while (total < bytes.size()) {
         const ssize_t n = pread(fd, bytes.data() + total, bytes.size() - total, total);
         if (n < 0 && errno == EINTR)
             continue;
-        if (n <= 0)
+        if (n < 0)
+            return std::nullopt;
+        if (n == 0)
             break;
         total += n;
     }
@@ -161,10 +165,10 @@ RecordFiles& RecordFiles::operator=(RecordFiles&& other) noexcept {
 }
 
 QString RecordFiles::readScore() const {
-    return readAt(scoreFd_);
+    return readAt(scoreFd_).value_or(QString());
 }
 QString RecordFiles::readName() const {
-    return readAt(nameFd_);
+    return readAt(nameFd_).value_or(QString());
 }
 
 SaveResult RecordFiles::save(const QString& score, const QString& name,
@@ -185,14 +189,15 @@ SaveResult RecordFiles::save(const QString& score, const QString& name,
 
     SaveResult result;
     const QDir dir(folder_);
+    const std::optional<QString> stored = readAt(scoreFd_);
     if (!stillInPlace(scoreFd_, dir.filePath(kScoreFileName)) ||
         !stillInPlace(nameFd_, dir.filePath(kNameFileName))) {
         result = {SaveResult::Failed,
                   QStringLiteral("i file dei record sono stati spostati o sostituiti")};
-    } else if (struct stat info{};
-               fstat(scoreFd_, &info) != 0 || (info.st_size > 0 && readScore().isEmpty())) {
+    } else if (!stored) {
+        // A record that cannot be read is never written over.
         result = {SaveResult::Failed, QStringLiteral("il record salvato non si riesce a leggere")};
-    } else if (!stillBetter(readScore())) {
+    } else if (!stillBetter(*stored)) {
         result = {SaveResult::NotBetter, {}};
     } else if (int error = replaceContent(scoreFd_, (score + QStringLiteral("\r\n")).toUtf8());
                error != 0) {
