@@ -48,7 +48,14 @@ foreach(size 16 24 32 48 64 128 256)
   install(FILES ${png} DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/${size}x${size}/apps)
 endforeach()
 add_custom_target(icons ALL DEPENDS ${QUINZETTA_ICONS})
-install(FILES data/quinzetta.6 DESTINATION ${CMAKE_INSTALL_MANDIR}/man6)
+# Manual pages are installed compressed, as Debian's are.
+set(QUINZETTA_MAN ${CMAKE_CURRENT_BINARY_DIR}/quinzetta.6.gz)
+add_custom_command(OUTPUT ${QUINZETTA_MAN}
+  COMMAND gzip -9nc ${PROJECT_SOURCE_DIR}/data/quinzetta.6 > ${QUINZETTA_MAN}
+  DEPENDS data/quinzetta.6 VERBATIM)
+add_custom_target(manual ALL DEPENDS ${QUINZETTA_MAN})
+install(FILES ${QUINZETTA_MAN} DESTINATION ${CMAKE_INSTALL_MANDIR}/man6)
+install(FILES LICENSE DESTINATION ${CMAKE_INSTALL_DOCDIR} RENAME copyright)
 
 # A Debian package: cpack -G DEB in the build folder.
 set(CPACK_PACKAGE_NAME quinzetta)

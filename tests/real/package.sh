@@ -14,9 +14,16 @@ dpkg-query -W -f='${Status}' quinzetta 2>/dev/null | grep -q 'install ok install
     { echo "quinzetta is installed on this machine already: skipped"; exit 77; }
 
 cmake -S "$source" -B "$work/build" -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=OFF >"$work/build.log"
-cmake --build "$work/build" -j"$(nproc)" --target quinzetta icons >>"$work/build.log"
+cmake --build "$work/build" -j"$(nproc)" --target quinzetta icons manual >>"$work/build.log"
 (cd "$work/build" && cpack -G DEB >>"$work/build.log")
 deb=$(ls "$work"/build/quinzetta_*.deb)
+# What a brand-new machine must pull in: the libraries the program links, and what it loads at
+# run time (the X11 platform plugin, the SVG engine, the sound library and its plugin, fonts).
+depends=$(dpkg-deb -f "$deb" Depends)
+for needed in libqt6widgets6 libqt6gui6 libqt6core6 qt6-qpa-plugins libqt6svg6 libcanberra0 \
+    libcanberra-pulse fonts-liberation2; do
+    echo "$depends" | grep -qw "$needed" || fail "the package does not depend on $needed: $depends"
+done
 cleanup() {
     apt-get purge -y quinzetta >/dev/null 2>&1 || true
     stop_display
@@ -36,7 +43,8 @@ done
 desktop-file-validate /usr/share/applications/io.github.quinzetta.Quinzetta.desktop | grep -v hint: | grep . && fail "desktop file"
 appstreamcli validate --no-net /usr/share/metainfo/io.github.quinzetta.Quinzetta.metainfo.xml >/dev/null || fail "metainfo"
 [ -f /usr/share/icons/hicolor/48x48/apps/io.github.quinzetta.Quinzetta.png ] || fail "no icon"
-[ -f /usr/share/man/man6/quinzetta.6 ] || fail "no manual page"
+[ -f /usr/share/man/man6/quinzetta.6.gz ] || fail "no manual page"
+[ -f /usr/share/doc/quinzetta/copyright ] || fail "no copyright file"
 
 # The installed game starts and asks the name.
 start_display "$work/display"
