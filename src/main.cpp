@@ -31,6 +31,7 @@ int main(int argc, char* argv[]) {
     QApplication::setQuitOnLastWindowClosed(false);
     // A steady text cursor: while nobody types, only the clock wakes the game up.
     QApplication::setCursorFlashTime(0);
+    UseItalianQtTexts();
 
     CanberraSound sound;
     QtDialogs dialogs;

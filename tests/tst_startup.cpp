@@ -1,5 +1,6 @@
 // Start-up with scripted dialogs, and what the window does when minimized or closed.
 #include "fakes.h"
+#include "runtime/program.h"
 #include "window/launcher.h"
 #include "window/tavola.h"
 
@@ -96,6 +97,12 @@ private slots:
         window.close();
         QCOMPARE(world.ending.ended, 1);
         QCOMPARE(world.dialogs.messages.size(), size_t(1)); // the greeting only
+    }
+
+    void qtsOwnTextsAreItalian() {
+        if (!UseItalianQtTexts())
+            QSKIP("Qt's translations are not installed");
+        QCOMPARE(QCoreApplication::translate("QLineEdit", "&Paste"), QStringLiteral("&Incolla"));
     }
 
     void launcherShowsTheWindowMaximizedAfterStartUp() {

@@ -8,6 +8,10 @@ namespace quinzetta {
 // Folder of the running executable, without a trailing separator.
 QString ProgramFolder();
 
+// Qt's own texts (a text box's context menu, for one) in Italian, whatever the system's
+// locale, when Qt's translations are installed. Returns whether they are.
+bool UseItalianQtTexts();
+
 class Ending {
 public:
     virtual ~Ending() = default;
