@@ -34,7 +34,7 @@ Surface::Surface(QWidget* parent)
 void Surface::PaintGradient(int shade) {
     shade_ = shade;
     // The picture is one pixel wide: every row of the gradient is a single colour, so the
-    // column holds all of it, and painting stretches it across the surface. A full-size
+    // column holds all of it, and painting fills each row across the surface. A full-size
     // copy would only cost memory (32 MiB on a 4K screen).
     const int height = qRound(this->height() * devicePixelRatioF());
     if (picture_.height() != height)
