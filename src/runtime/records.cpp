@@ -134,9 +134,6 @@ RecordFiles RecordFiles::open(const QString& folder) {
     files.writable_ = score.writable && name.writable;
     if (!files.writable_) {
         files.openError_ = score.error ? score.error : name.error;
-        files.problem_ = QStringLiteral("I record non si possono conservare (%1): si gioca lo "
-                                        "stesso, ma il punteggio non sarà registrato.")
-                             .arg(reasonFor(files.openError_));
     }
     return files;
 }
@@ -159,9 +156,16 @@ RecordFiles& RecordFiles::operator=(RecordFiles&& other) noexcept {
         std::swap(nameFd_, other.nameFd_);
         std::swap(writable_, other.writable_);
         std::swap(openError_, other.openError_);
-        std::swap(problem_, other.problem_);
     }
     return *this;
+}
+
+QString RecordFiles::problem() const {
+    if (writable_)
+        return {};
+    return QStringLiteral("I record non si possono conservare (%1): si gioca lo stesso, ma il "
+                          "punteggio non sarà registrato.")
+        .arg(reasonFor(openError_ ? openError_ : ENOENT));
 }
 
 QString RecordFiles::readScore() const {

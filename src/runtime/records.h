@@ -36,7 +36,7 @@ public:
     // True when a record can be saved.
     bool writable() const { return writable_; }
     // Why records cannot be kept, in Italian; empty when they can.
-    const QString& problem() const { return problem_; }
+    QString problem() const;
 
     // The files' content as stored, line end included, cut to a few KiB.
     QString readScore() const;
@@ -55,8 +55,7 @@ private:
     int scoreFd_ = -1;
     int nameFd_ = -1;
     bool writable_ = false;
-    int openError_ = 0;
-    QString problem_;
+    int openError_ = 0; // why the files could not be opened for writing
 };
 
 } // namespace quinzetta

@@ -49,6 +49,12 @@ constexpr Description kDescriptions[] = {
     {"cmdExit", "Termina la gara e registra il record"},
 };
 
+// A label that sizes itself to its text grows or shrinks from its top-left corner.
+void FitToText(QLabel* label) {
+    if (label->property("autoSize").toBool())
+        label->resize(label->sizeHint());
+}
+
 const QString kNextDescription = QStringLiteral("Pone una nuova domanda");
 
 } // namespace
@@ -197,10 +203,8 @@ bool Tavola::event(QEvent* event) {
             QCursor(RenderSvg(QStringLiteral(":/assets/cursore.svg"), {32, 32}, ratio), 4, 2));
         surface_->findChild<QLabel*>(QStringLiteral("Image1"))
             ->setPixmap(RenderSvg(QStringLiteral(":/assets/cronometro.svg"), {32, 32}, ratio));
-        for (QLabel* label : surface_->findChildren<QLabel*>()) {
-            if (label->property("autoSize").toBool())
-                label->resize(label->sizeHint());
-        }
+        for (QLabel* label : surface_->findChildren<QLabel*>())
+            FitToText(label);
     }
     return QMainWindow::event(event);
 }
@@ -223,8 +227,7 @@ void Tavola::BuildMenus() {
 
 void Tavola::SetCaption(QLabel* label, const QString& text) {
     label->setText(text);
-    if (label->property("autoSize").toBool())
-        label->resize(label->sizeHint());
+    FitToText(label);
 }
 
 void Tavola::StartUp() {
