@@ -1,4 +1,5 @@
 #include "runtime/dialogs.h"
+#include "runtime/keeper.h"
 #include "runtime/program.h"
 #include "runtime/random.h"
 #include "runtime/records.h"
@@ -14,9 +15,10 @@
 
 int main(int argc, char* argv[]) {
     using namespace quinzetta;
-    // The record files are opened first, while an installed game still holds the games group;
-    // then that privilege is given up for good, before any other code runs.
-    RecordFiles records = RecordFiles::open(QStringLiteral(QUINZETTA_RECORDS_DIR));
+    // The record keeper starts first, while an installed game still holds the games group: it
+    // alone opens the record files. Then this process gives the group up for good, before any
+    // other code runs; it never holds a record file.
+    const int keeper = startRecordKeeper(QUINZETTA_RECORDS_DIR);
     const gid_t group = getgid();
     if (setresgid(group, group, group) != 0 || getegid() != group) {
         std::perror("quinzetta: cannot drop the games group");
@@ -33,6 +35,7 @@ int main(int argc, char* argv[]) {
     QApplication::setCursorFlashTime(0);
     UseItalianQtTexts();
 
+    KeeperRecordStore records(keeper, QStringLiteral(QUINZETTA_RECORDS_DIR));
     CanberraSound sound;
     QtDialogs dialogs;
     TimeSeededRandom random;

@@ -90,14 +90,12 @@ public:
 
 // Everything a window needs, with the record files in a folder of the test's own.
 struct FakeWorld {
-    FakeWorld()
-        : records(RecordFiles::open(folder.path())) {}
     QTemporaryDir folder;
     ScriptedDialogs dialogs;
     RecordedSound sound;
     SequenceRandom random;
     RecordedEnding ending;
-    RecordFiles records;
+    LocalRecordStore records{folder.path()};
     Services services{dialogs, sound, random, ending, records, QStringLiteral("/suoni"), [] {
                           return QDate(2026, 12, 22);
                       }};

@@ -24,7 +24,7 @@ struct Game {
     explicit Game(const QByteArray& storedScore = {}, const QString& name = QStringLiteral("Ugo")) {
         put(world.folder.filePath(kScoreFileName), storedScore);
         put(world.folder.filePath(kNameFileName), storedScore.isEmpty() ? "" : "Ada\r\n");
-        world.records = RecordFiles::open(world.folder.path());
+        world.records = LocalRecordStore(world.folder.path());
         world.dialogs.texts = {name};
         window.StartUp();
         window.NewQuestion();
@@ -137,7 +137,7 @@ private slots:
 
     void failedSaveIsSaidAndNeverCalledARecord() {
         FakeWorld world;
-        world.records = RecordFiles::open(QStringLiteral("/nonexistent/quinzetta"));
+        world.records = LocalRecordStore(QStringLiteral("/nonexistent/quinzetta"));
         world.dialogs.texts = {QStringLiteral("Ugo")};
         Tavola window(world.services);
         // While the player reads that records cannot be kept, the clock has not started.

@@ -1,6 +1,7 @@
-// The record files against whatever a stray file or another game leaves in their place.
+// The record files against whatever a stray file, a failing disk, a killed game or another
+// game leaves in their place.
 #include "fakes.h"
-#include "game/ending.h"
+#include "runtime/keeper.h"
 #include "runtime/records.h"
 
 #include <QDir>
@@ -8,7 +9,11 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <cerrno>
+#include <csignal>
+#include <sys/file.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 using namespace quinzetta;
@@ -17,9 +22,98 @@ using quinzetta::testing::put;
 
 namespace {
 
-SaveResult saveIfBetter(RecordFiles& files, const QString& score, const QString& name) {
-    return files.save(score, name,
-                      [&score](const QString& stored) { return BeatsRecord(stored, score); });
+// Fails, lies about or dies at one of the calls that change a file, counted from 1.
+class FaultyOps final : public FileOps {
+public:
+    enum Fault { None, Fail, Lie, Short, Die, SlowFlush };
+    FaultyOps(Fault fault = None, int at = 0, int error = 0)
+        : fault_(fault)
+        , at_(at)
+        , error_(error) {}
+
+    ssize_t pwrite(int fd, const void* data, size_t size, off_t offset) override {
+        if (hit()) {
+            if (fault_ == Lie)
+                return ssize_t(size);
+            if (fault_ == Short)
+                return FileOps::pwrite(fd, data, 1, offset);
+            if (fault_ == Fail)
+                return failed();
+        }
+        return FileOps::pwrite(fd, data, size, offset);
+    }
+    int ftruncate(int fd, off_t size) override {
+        if (hit()) {
+            if (fault_ == Lie)
+                return 0;
+            if (fault_ == Fail)
+                return failed();
+        }
+        return FileOps::ftruncate(fd, size);
+    }
+    int fsync(int fd) override {
+        if (fault_ == SlowFlush)
+            usleep(150 * 1000);
+        if (hit() && fault_ == Fail)
+            return failed();
+        return FileOps::fsync(fd);
+    }
+
+private:
+    bool hit() {
+        if (++calls_ != at_)
+            return false;
+        if (fault_ == Die)
+            _exit(70);
+        return true;
+    }
+    int failed() {
+        errno = error_;
+        return -1;
+    }
+    Fault fault_;
+    int at_;
+    int error_;
+    int calls_ = 0;
+};
+
+// The calls a save makes, in order: the journal, the score, the name (each written,
+// truncated, flushed), then the journal emptied and flushed.
+enum Step {
+    JournalWrite = 1,
+    JournalTruncate,
+    JournalFlush,
+    ScoreWrite,
+    ScoreTruncate,
+    ScoreFlush,
+    NameWrite,
+    NameTruncate,
+    NameFlush,
+    JournalClear,
+    JournalClearFlush,
+    StepCount = JournalClearFlush
+};
+
+const QByteArray kOldScore = "12\r\n";
+const QByteArray kOldName = "Alessandro\r\n";
+
+struct Folder {
+    Folder() {
+        put(path(kScoreFile), kOldScore);
+        put(path(kNameFile), kOldName);
+    }
+    QString path(const char* name) const { return dir.filePath(QString::fromLatin1(name)); }
+    QByteArray score() const { return contentOf(path(kScoreFile)); }
+    QByteArray name() const { return contentOf(path(kNameFile)); }
+    QByteArray journal() const { return contentOf(path(kJournalFile)); }
+    std::string folder() const { return dir.path().toStdString(); }
+    QTemporaryDir dir;
+};
+
+int exitCodeOf(pid_t pid) {
+    int status = 0;
+    waitpid(pid, &status, 0);
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 
 } // namespace
@@ -27,64 +121,74 @@ SaveResult saveIfBetter(RecordFiles& files, const QString& score, const QString&
 class TestRecords : public QObject {
     Q_OBJECT
 private slots:
-    void missingFilesAreCreatedEmptyAndShared() {
+    void missingFilesAreCreatedOnlyWhenAllowed() {
         QTemporaryDir folder;
-        const RecordFiles files = RecordFiles::open(folder.path());
-        QVERIFY(files.writable());
-        QVERIFY(files.problem().isEmpty());
-        for (const QString& name : {kScoreFileName, kNameFileName}) {
-            struct stat info {};
-            QCOMPARE(stat(QFile::encodeName(folder.filePath(name)).constData(), &info), 0);
-            QCOMPARE(info.st_size, 0);
-            QCOMPARE(info.st_mode & 0777, 0664u);
+        {
+            // Installed, the game never creates a record file: one it made would be the
+            // player's, who could then write any score.
+            RecordFiles installed = RecordFiles::open(folder.path().toStdString(), false);
+            QCOMPARE(installed.keepProblem().problem, RecordProblem::FileMissing);
+            QCOMPARE(installed.save(5, "Ugo").outcome, SaveOutcome::Failed);
+            QCOMPARE(QDir(folder.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot),
+                     QStringList());
         }
-        QCOMPARE(files.readScore(), QString());
-        QCOMPARE(files.readName(), QString());
+        LocalRecordStore files(folder.path());
+        QVERIFY(files.problem().isEmpty());
+        for (const char* name : {kScoreFile, kNameFile, kJournalFile}) {
+            struct stat info {};
+            QCOMPARE(stat(QFile::encodeName(folder.filePath(QString::fromLatin1(name))).constData(),
+                          &info),
+                     0);
+            QCOMPARE(info.st_size, 0);
+            QCOMPARE(info.st_mode & 0777, 0660u);
+        }
+        QCOMPARE(files.read().score, QString());
+        QCOMPARE(files.read().name, QString());
     }
 
     void storedContent_data() {
         QTest::addColumn<QByteArray>("stored");
         QTest::addColumn<QByteArray>("storedName");
-        QTest::addColumn<QString>("score");
+        QTest::addColumn<int>("score");
         QTest::addColumn<bool>("saved");
-        QTest::newRow("empty") << QByteArray() << QByteArray() << "1" << true;
-        QTest::newRow("empty, no right answer") << QByteArray() << QByteArray() << "0" << false;
+        QTest::newRow("empty") << QByteArray() << QByteArray() << 1 << true;
+        QTest::newRow("empty, no right answer") << QByteArray() << QByteArray() << 0 << false;
         QTest::newRow("12 with CR LF, tie")
-            << QByteArray("12\r\n") << QByteArray("Ada\r\n") << "12" << false;
+            << QByteArray("12\r\n") << QByteArray("Ada\r\n") << 12 << false;
         QTest::newRow("12 without CR LF, beaten")
-            << QByteArray("12") << QByteArray("Ada") << "13" << true;
-        QTest::newRow("leading blanks") << QByteArray("   9\r\n") << QByteArray() << "9" << false;
-        QTest::newRow("letters") << QByteArray("abc") << QByteArray() << "1" << true;
-        QTest::newRow("negative") << QByteArray("-5\r\n") << QByteArray() << "0" << false;
-        QTest::newRow("huge") << QByteArray("99999999999999\r\n") << QByteArray() << "40" << false;
-        QTest::newRow("exponent") << QByteArray("1e3\r\n") << QByteArray() << "2" << true;
+            << QByteArray("12") << QByteArray("Ada") << 13 << true;
+        QTest::newRow("leading blanks") << QByteArray("   9\r\n") << QByteArray() << 9 << false;
+        QTest::newRow("letters") << QByteArray("abc") << QByteArray() << 1 << true;
+        QTest::newRow("negative") << QByteArray("-5\r\n") << QByteArray() << 0 << false;
+        QTest::newRow("huge") << QByteArray("99999999999999\r\n") << QByteArray() << 40 << false;
+        QTest::newRow("exponent") << QByteArray("1e3\r\n") << QByteArray() << 2 << true;
         QTest::newRow("binary") << QByteArray("\x00\xff\xfe\x01\r\n", 6)
-                                << QByteArray("\xff\x00", 2) << "3" << true;
-        QTest::newRow("10 MiB") << QByteArray(10 << 20, '7') << QByteArray(10 << 20, 'x') << "8"
+                                << QByteArray("\xff\x00", 2) << 3 << true;
+        QTest::newRow("10 MiB") << QByteArray(10 << 20, '7') << QByteArray(10 << 20, 'x') << 8
                                 << false;
         QTest::newRow("500-character name")
-            << QByteArray("4\r\n") << QByteArray(500, 'n') << "5" << true;
+            << QByteArray("4\r\n") << QByteArray(500, 'n') << 5 << true;
         QTest::newRow("markup name")
-            << QByteArray("4\r\n") << QByteArray("<b>x</b>\r\n") << "3" << false;
+            << QByteArray("4\r\n") << QByteArray("<b>x</b>\r\n") << 3 << false;
     }
     void storedContent() {
         QFETCH(QByteArray, stored);
         QFETCH(QByteArray, storedName);
-        QFETCH(QString, score);
+        QFETCH(int, score);
         QFETCH(bool, saved);
         QTemporaryDir folder;
         put(folder.filePath(kScoreFileName), stored);
         put(folder.filePath(kNameFileName), storedName);
-        RecordFiles files = RecordFiles::open(folder.path());
-        QVERIFY(files.writable());
+        LocalRecordStore files(folder.path());
+        QVERIFY(files.problem().isEmpty());
         // Shown as stored, line end included, but never more than a few KiB of it.
-        QCOMPARE(files.readScore(), QString::fromUtf8(stored.left(RecordFiles::kReadLimit)));
-        QCOMPARE(files.readName(), QString::fromUtf8(storedName.left(RecordFiles::kReadLimit)));
+        QCOMPARE(files.read().score, QString::fromUtf8(stored.left(RecordFiles::kReadLimit)));
+        QCOMPARE(files.read().name, QString::fromUtf8(storedName.left(RecordFiles::kReadLimit)));
 
-        const SaveResult result = saveIfBetter(files, score, QStringLiteral("Zoë"));
+        const SaveResult result = files.save(std::int16_t(score), QStringLiteral("Zoë"));
         QCOMPARE(result.kind, saved ? SaveResult::Saved : SaveResult::NotBetter);
         QCOMPARE(contentOf(folder.filePath(kScoreFileName)),
-                 saved ? (score + QStringLiteral("\r\n")).toUtf8() : stored);
+                 saved ? QByteArray::number(score) + "\r\n" : stored);
         QCOMPARE(contentOf(folder.filePath(kNameFileName)),
                  saved ? QByteArray("Zo\xc3\xab\r\n") : storedName);
     }
@@ -92,28 +196,150 @@ private slots:
     void shorterRecordLeavesNoTail() {
         QTemporaryDir folder;
         put(folder.filePath(kScoreFileName), "abcdefgh\r\n");
-        RecordFiles files = RecordFiles::open(folder.path());
-        QCOMPARE(saveIfBetter(files, QStringLiteral("5"), QString()).kind, SaveResult::Saved);
+        put(folder.filePath(kNameFileName), "Massimiliano\r\n");
+        LocalRecordStore files(folder.path());
+        QCOMPARE(files.save(5, QStringLiteral("Ugo")).kind, SaveResult::Saved);
         QCOMPARE(contentOf(folder.filePath(kScoreFileName)), QByteArray("5\r\n"));
-        QCOMPARE(contentOf(folder.filePath(kNameFileName)), QByteArray("\r\n"));
+        QCOMPARE(contentOf(folder.filePath(kNameFileName)), QByteArray("Ugo\r\n"));
     }
 
-    void anotherGameSetAHigherRecordMeanwhile() {
-        QTemporaryDir folder;
-        RecordFiles first = RecordFiles::open(folder.path());
-        RecordFiles second = RecordFiles::open(folder.path());
-        QCOMPARE(saveIfBetter(second, QStringLiteral("20"), QStringLiteral("Bea")).kind,
-                 SaveResult::Saved);
-        // The first game read an empty record at its start; 15 no longer beats what is stored.
-        QCOMPARE(saveIfBetter(first, QStringLiteral("15"), QStringLiteral("Ugo")).kind,
-                 SaveResult::NotBetter);
-        QCOMPARE(contentOf(folder.filePath(kScoreFileName)), QByteArray("20\r\n"));
-        QCOMPARE(contentOf(folder.filePath(kNameFileName)), QByteArray("Bea\r\n"));
+    // Every call of a save failing in turn, writing short or saying it wrote what it did not:
+    // a reported failure leaves the old pair whole, a reported save the new one.
+    void saveFaults_data() {
+        QTest::addColumn<int>("fault");
+        QTest::addColumn<int>("at");
+        QTest::addColumn<int>("error");
+        QTest::addColumn<bool>("saved");
+        QTest::addColumn<QString>("said");
+        const char* steps[] = {"",
+                               "journal write",
+                               "journal truncate",
+                               "journal flush",
+                               "score write",
+                               "score truncate",
+                               "score flush",
+                               "name write",
+                               "name truncate",
+                               "name flush",
+                               "journal clear",
+                               "journal flush 2"};
+        const QString full = QStringLiteral("il disco è pieno");
+        const QString broken = QStringLiteral("errore del disco nello scrivere i record");
+        for (int at = 1; at <= StepCount; ++at) {
+            QTest::addRow("%s fails: EIO", steps[at])
+                << int(FaultyOps::Fail) << at << EIO << false << broken;
+            QTest::addRow("%s fails: ENOSPC", steps[at])
+                << int(FaultyOps::Fail) << at << ENOSPC << false << full;
+        }
+        // A truncate that lies matters only where the new content is the shorter: the name, and
+        // the emptied journal.
+        for (int at : {JournalTruncate, ScoreTruncate})
+            QTest::addRow("%s lies", steps[at]) << int(FaultyOps::Lie) << at << 0 << true << "";
+        for (int at : {NameTruncate, JournalClear})
+            QTest::addRow("%s lies", steps[at])
+                << int(FaultyOps::Lie) << at << 0 << false << broken;
+        for (int at : {JournalWrite, ScoreWrite, NameWrite}) {
+            QTest::addRow("%s lies", steps[at])
+                << int(FaultyOps::Lie) << at << 0 << false << broken;
+            QTest::addRow("%s short", steps[at]) << int(FaultyOps::Short) << at << 0 << true << "";
+        }
+        QTest::addRow("EDQUOT") << int(FaultyOps::Fail) << int(NameWrite) << EDQUOT << false
+                                << full;
+        QTest::addRow("EFBIG") << int(FaultyOps::Fail) << int(NameWrite) << EFBIG << false << full;
+    }
+    void saveFaults() {
+        QFETCH(int, fault);
+        QFETCH(int, at);
+        QFETCH(int, error);
+        QFETCH(bool, saved);
+        QFETCH(QString, said);
+        Folder folder;
+        FaultyOps ops(FaultyOps::Fault(fault), at, error);
+        RecordFiles files = RecordFiles::open(folder.folder(), true, ops);
+        const SaveReport report = files.save(345, "Ugo");
+        QCOMPARE(report.outcome, saved ? SaveOutcome::Saved : SaveOutcome::Failed);
+        QCOMPARE(describeRecordProblem(report.error), said);
+        QCOMPARE(folder.score(), saved ? QByteArray("345\r\n") : kOldScore);
+        QCOMPARE(folder.name(), saved ? QByteArray("Ugo\r\n") : kOldName);
+        QCOMPARE(folder.journal(), QByteArray());
+        const StoredPair shown = RecordFiles::open(folder.folder(), true).read();
+        QCOMPARE(QByteArray::fromStdString(shown.score), folder.score());
+    }
+
+    // The game killed at each step of a save: a game that started before shows the old pair
+    // meanwhile, and the next start puts it back on disk.
+    void killAtEachStep() {
+        for (int at = 1; at <= StepCount + 1; ++at) {
+            Folder folder;
+            RecordFiles other = RecordFiles::open(folder.folder(), true);
+            const pid_t pid = fork();
+            if (pid == 0) {
+                FaultyOps ops(FaultyOps::Die, at);
+                RecordFiles files = RecordFiles::open(folder.folder(), true, ops);
+                const SaveReport report = files.save(70, "Ugo");
+                _exit(report.outcome == SaveOutcome::Saved ? 0 : 10 + int(report.error.problem));
+            }
+            const int code = exitCodeOf(pid);
+            QCOMPARE(code, at <= StepCount ? 70 : 0);
+            // The last step makes the journal empty for good: from then on the save stands.
+            const bool stands = at >= JournalClearFlush;
+            const StoredPair expected =
+                stands ? StoredPair{"70\r\n", "Ugo\r\n"}
+                       : StoredPair{kOldScore.toStdString(), kOldName.toStdString()};
+            QVERIFY2(other.read() == expected, qPrintable(QStringLiteral("step %1").arg(at)));
+            RecordFiles::open(folder.folder(), true);
+            QCOMPARE(folder.score().toStdString(), expected.score);
+            QCOMPARE(folder.name().toStdString(), expected.name);
+            QCOMPARE(folder.journal(), QByteArray());
+        }
+    }
+
+    // Two games ending together on a slow disk: whichever saves first, the higher score wins.
+    void concurrentSavesOnASlowDisk() {
+        for (int round = 0; round < 3; ++round) {
+            Folder folder;
+            pid_t pids[2];
+            const int scores[2] = {round % 2 ? 20 : 30, round % 2 ? 30 : 20};
+            for (int i = 0; i < 2; ++i) {
+                pids[i] = fork();
+                if (pids[i] == 0) {
+                    FaultyOps ops(FaultyOps::SlowFlush);
+                    RecordFiles files = RecordFiles::open(folder.folder(), true, ops);
+                    const SaveReport report =
+                        files.save(scores[i], scores[i] == 30 ? "Bea" : "Ugo");
+                    _exit(int(report.outcome));
+                }
+            }
+            for (int i = 0; i < 2; ++i) {
+                const int outcome = exitCodeOf(pids[i]);
+                QVERIFY(outcome != int(SaveOutcome::Failed));
+                if (scores[i] == 30)
+                    QCOMPARE(outcome, int(SaveOutcome::Saved));
+            }
+            QCOMPARE(folder.score(), QByteArray("30\r\n"));
+            QCOMPARE(folder.name(), QByteArray("Bea\r\n"));
+        }
+    }
+
+    void lockHeldTooLongIsToldAsAnotherGame() {
+        Folder folder;
+        const int holder = ::open(QFile::encodeName(folder.path(kScoreFile)).constData(), O_RDONLY);
+        QVERIFY(holder >= 0);
+        QCOMPARE(flock(holder, LOCK_SH), 0);
+        RecordFiles files = RecordFiles::open(folder.folder(), true, FileOps::system(), 100);
+        const SaveReport report = files.save(30, "Ugo");
+        QCOMPARE(report.outcome, SaveOutcome::Failed);
+        QCOMPARE(describeRecordProblem(report.error),
+                 QStringLiteral("un'altra partita sta usando i record da troppo tempo"));
+        QCOMPARE(folder.score(), kOldScore);
+        ::close(holder);
+        QCOMPARE(files.save(30, "Ugo").outcome, SaveOutcome::Saved);
     }
 
     void somethingElseInPlaceOfAFile_data() {
         QTest::addColumn<QString>("kind");
         QTest::newRow("symlink") << "symlink";
+        QTest::newRow("hard link") << "hard link";
         QTest::newRow("directory") << "directory";
         QTest::newRow("fifo") << "fifo";
     }
@@ -122,44 +348,114 @@ private slots:
         QTemporaryDir folder;
         const QString place = folder.filePath(kScoreFileName);
         const QString target = folder.filePath(QStringLiteral("elsewhere.txt"));
+        const QByteArray placeName = QFile::encodeName(place);
         put(target, "precious\r\n");
         if (kind == u"symlink")
             QVERIFY(QFile::link(target, place));
+        else if (kind == u"hard link")
+            QCOMPARE(::link(QFile::encodeName(target).constData(), placeName.constData()), 0);
         else if (kind == u"directory")
             QVERIFY(QDir(folder.path()).mkdir(kScoreFileName));
         else
-            QCOMPARE(mkfifo(QFile::encodeName(place).constData(), 0664), 0);
+            QCOMPARE(mkfifo(placeName.constData(), 0664), 0);
 
-        RecordFiles files = RecordFiles::open(folder.path()); // must not hang on the FIFO
-        QVERIFY(!files.writable());
+        LocalRecordStore files(folder.path()); // must not hang on the FIFO
         QVERIFY(files.problem().contains(QStringLiteral("non si possono conservare")));
-        QCOMPARE(files.readScore(), QString());
-        const SaveResult result = saveIfBetter(files, QStringLiteral("9"), QStringLiteral("x"));
+        QCOMPARE(files.read().score, QString());
+        const SaveResult result = files.save(9, QStringLiteral("x"));
         QCOMPARE(result.kind, SaveResult::Failed);
-        QVERIFY(!result.reason.isEmpty());
+        QCOMPARE(result.reason, QStringLiteral("al posto di un file dei record c'è qualcos'altro"));
         QCOMPARE(contentOf(target), QByteArray("precious\r\n"));
     }
 
     void missingFolder() {
-        RecordFiles files = RecordFiles::open(QStringLiteral("/nonexistent/quinzetta"));
-        QVERIFY(!files.writable());
+        LocalRecordStore files(QStringLiteral("/nonexistent/quinzetta"));
         QVERIFY(files.problem().contains(QStringLiteral("la cartella dei record non esiste")));
-        const SaveResult result = saveIfBetter(files, QStringLiteral("9"), QString());
+        const SaveResult result = files.save(9, QString());
         QCOMPARE(result.kind, SaveResult::Failed);
         QCOMPARE(result.reason, QStringLiteral("la cartella dei record non esiste"));
     }
 
-    void fileReplacedAfterStartUp() {
-        QTemporaryDir folder;
-        RecordFiles files = RecordFiles::open(folder.path());
-        const QString fresh = folder.filePath(QStringLiteral("fresh"));
-        put(fresh, "30\r\n");
-        QCOMPARE(::rename(QFile::encodeName(fresh).constData(),
-                          QFile::encodeName(folder.filePath(kScoreFileName)).constData()),
-                 0);
-        const SaveResult result = saveIfBetter(files, QStringLiteral("40"), QString());
-        QCOMPARE(result.kind, SaveResult::Failed);
-        QCOMPARE(contentOf(folder.filePath(kScoreFileName)), QByteArray("30\r\n"));
+    void fileReplacedOrLinkedAfterStartUp_data() {
+        QTest::addColumn<bool>("link");
+        QTest::newRow("replaced") << false;
+        QTest::newRow("hard link added") << true;
+    }
+    void fileReplacedOrLinkedAfterStartUp() {
+        QFETCH(bool, link);
+        Folder folder;
+        RecordFiles files = RecordFiles::open(folder.folder(), true);
+        const QByteArray place = QFile::encodeName(folder.path(kScoreFile));
+        const QByteArray other = QFile::encodeName(folder.dir.filePath(QStringLiteral("other")));
+        if (link) {
+            QCOMPARE(::link(place.constData(), other.constData()), 0);
+        } else {
+            put(QString::fromLocal8Bit(other), "30\r\n");
+            QCOMPARE(::rename(other.constData(), place.constData()), 0);
+        }
+        QCOMPARE(files.save(40, "Ugo").error.problem, RecordProblem::Moved);
+        QCOMPARE(folder.score(), link ? kOldScore : QByteArray("30\r\n"));
+        QCOMPARE(folder.name(), kOldName);
+    }
+
+    // The keeper checks every request: what the game never asks is refused, untouched.
+    void keeperRefusesWhatTheGameNeverAsks_data() {
+        QTest::addColumn<QByteArray>("request");
+        const auto save = [](int score, std::string_view name) {
+            return QByteArray::fromStdString(keeper::saveRequest(score, name));
+        };
+        QTest::newRow("negative score") << save(-1, "Ugo");
+        QTest::newRow("score out of range") << save(40000, "Ugo");
+        QTest::newRow("name with LF") << save(50, "Ugo\n99999");
+        QTest::newRow("name with CR LF") << save(50, "Ugo\r\n99999");
+        QTest::newRow("name with NUL") << save(50, std::string_view("Ugo\0x", 5));
+        QTest::newRow("name with tab") << save(50, "Ugo\tBea");
+        QTest::newRow("bad UTF-8") << save(50, "Ug\xff");
+        QTest::newRow("overlong UTF-8") << save(50, "\xc0\xaf");
+        QTest::newRow("name too long") << save(50, std::string(RecordFiles::kNameLimit + 1, 'n'));
+        QTest::newRow("cut short") << QByteArray("S\x05");
+        QTest::newRow("unknown") << QByteArray("W");
+        QTest::newRow("empty") << QByteArray();
+    }
+    void keeperRefusesWhatTheGameNeverAsks() {
+        QFETCH(QByteArray, request);
+        Folder folder;
+        RecordFiles files = RecordFiles::open(folder.folder(), true);
+        const std::optional<keeper::Reply> reply =
+            keeper::parseReply(keeper::answer(files, request.toStdString()));
+        QVERIFY(reply);
+        QCOMPARE(reply->outcome, SaveOutcome::Failed);
+        QCOMPARE(reply->error.problem, RecordProblem::BadRequest);
+        QCOMPARE(folder.score(), kOldScore);
+        QCOMPARE(folder.name(), kOldName);
+        // A name the game does make is taken.
+        QVERIFY(RecordFiles::validName("Zoë 🦊 <b>x</b>"));
+    }
+
+    // The keeper as the program starts it: another process holds the files, this one none.
+    void keeperProcess() {
+        Folder folder;
+        const int socket = startRecordKeeper(folder.folder().c_str());
+        QVERIFY(socket >= 0);
+        for (const QFileInfo& fd :
+             QDir(QStringLiteral("/proc/self/fd")).entryInfoList(QDir::System)) {
+            QVERIFY2(!fd.symLinkTarget().startsWith(folder.dir.path()),
+                     qPrintable(fd.symLinkTarget()));
+        }
+        {
+            KeeperRecordStore store(socket, folder.dir.path());
+            QVERIFY(store.problem().isEmpty());
+            QCOMPARE(store.read().name, QString::fromUtf8(kOldName));
+            QCOMPARE(store.save(11, QStringLiteral("Ugo")).kind, SaveResult::NotBetter);
+            QCOMPARE(store.save(13, QStringLiteral("Ugo")).kind, SaveResult::Saved);
+            QCOMPARE(store.read().score, QStringLiteral("13\r\n"));
+        }
+        QCOMPARE(folder.score(), QByteArray("13\r\n"));
+        QCOMPARE(folder.name(), QByteArray("Ugo\r\n"));
+        // Without a keeper, records are not kept, and that is said.
+        KeeperRecordStore none(-1, folder.dir.path());
+        QVERIFY(none.problem().contains(QStringLiteral("il custode dei record non risponde")));
+        QCOMPARE(none.save(50, QStringLiteral("Ugo")).kind, SaveResult::Failed);
     }
 };
 

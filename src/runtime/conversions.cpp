@@ -1,5 +1,7 @@
 #include "runtime/conversions.h"
 
+#include "runtime/decimal.h"
+
 #include <QLocale>
 #include <cmath>
 #include <limits>
@@ -8,60 +10,20 @@ namespace quinzetta {
 
 namespace {
 
-bool isBlank(QChar c) {
-    return c == u' ' || c == u'\t';
-}
-bool isDigit(QChar c) {
-    return c >= u'0' && c <= u'9';
-}
-
-// Reads [sign] digits [. digits] from text at pos. Returns the value and moves pos past it;
-// pos stays put when no digit is found.
-double readDecimal(QStringView text, qsizetype& pos) {
-    qsizetype i = pos;
-    bool negative = false;
-    if (i < text.size() && (text[i] == u'+' || text[i] == u'-')) {
-        negative = text[i] == u'-';
-        ++i;
-    }
-    double value = 0;
-    bool anyDigit = false;
-    for (; i < text.size() && isDigit(text[i]); ++i) {
-        value = value * 10 + (text[i].unicode() - u'0');
-        anyDigit = true;
-    }
-    if (i < text.size() && text[i] == u'.') {
-        qsizetype j = i + 1;
-        double scale = 0.1;
-        bool fraction = false;
-        for (; j < text.size() && isDigit(text[j]); ++j, scale /= 10) {
-            value += (text[j].unicode() - u'0') * scale;
-            fraction = true;
-        }
-        if (fraction || anyDigit) {
-            i = j;
-            anyDigit = anyDigit || fraction;
-        }
-    }
-    if (!anyDigit)
-        return 0;
-    pos = i;
-    return negative ? -value : value;
+auto charsOf(QStringView text) {
+    return [text](std::ptrdiff_t i) { return char32_t(text[i].unicode()); };
 }
 
 } // namespace
 
 double LeadingNumber(QStringView text) {
-    qsizetype pos = 0;
-    while (pos < text.size() && isBlank(text[pos]))
-        ++pos;
-    return readDecimal(text, pos);
+    return leadingDecimal(charsOf(text), text.size());
 }
 
 std::optional<double> StrictNumber(QStringView text) {
     const QStringView trimmed = text.trimmed();
-    qsizetype pos = 0;
-    const double value = readDecimal(trimmed, pos);
+    std::ptrdiff_t pos = 0;
+    const double value = readDecimal(charsOf(trimmed), trimmed.size(), pos);
     if (pos == 0 || pos != trimmed.size())
         return std::nullopt;
     return value;

@@ -1,219 +1,173 @@
 #include "runtime/records.h"
 
-#include <QDir>
-#include <QFile>
+#include "runtime/keeper.h"
+
+#include <QCoreApplication>
+#include <QEventLoop>
+#include <QSocketNotifier>
+#include <QTimer>
 
 #include <cerrno>
-#include <fcntl.h>
-#include <optional>
-#include <sys/file.h>
-#include <sys/stat.h>
-#include <thread>
+#include <cstring>
+#include <sys/socket.h>
 #include <unistd.h>
 
 namespace quinzetta {
 
 namespace {
 
-QString reasonFor(int error) {
-    switch (error) {
-    case ENOSPC:
-    case EDQUOT:
-        return QStringLiteral("il disco è pieno");
-    case EACCES:
-    case EPERM:
-    case EROFS:
-        return QStringLiteral("non ho il permesso di scrivere nella cartella dei record");
-    case ENOENT:
-    case ENOTDIR:
-        return QStringLiteral("la cartella dei record non esiste");
-    case ELOOP:
-    case EISDIR:
-    case ENXIO:
-        return QStringLiteral("al posto di un file dei record c'è qualcos'altro");
-    default:
-        return QStringLiteral("errore del sistema: %1")
-            .arg(QString::fromLocal8Bit(strerror(error)));
+StoredRecord recordOf(const StoredPair& pair) {
+    return {QString::fromUtf8(pair.score), QString::fromUtf8(pair.name)};
+}
+
+SaveResult resultOf(SaveOutcome outcome, const RecordError& error) {
+    switch (outcome) {
+    case SaveOutcome::Saved:
+        return {SaveResult::Saved, {}};
+    case SaveOutcome::NotBetter:
+        return {SaveResult::NotBetter, {}};
+    case SaveOutcome::Failed:
+        break;
     }
+    return {SaveResult::Failed, describeRecordProblem(error)};
 }
 
-struct Opened {
-    int fd = -1;
-    bool writable = false;
-    int error = 0;
-};
-
-// Opens one record file without following links and accepts only a regular file. A FIFO
-// opened non-blocking is refused by the check instead of hanging the open.
-Opened openRecordFile(const QString& path) {
-    const QByteArray name = QFile::encodeName(path);
-    constexpr int kFlags = O_NOFOLLOW | O_CLOEXEC | O_NOCTTY | O_NONBLOCK;
-    Opened result;
-    int fd = ::open(name.constData(), O_RDWR | O_CREAT | O_EXCL | kFlags, 0664);
-    if (fd >= 0) {
-        fchmod(fd, 0664); // shared by the group whatever the umask
-    } else if (errno == EEXIST) {
-        fd = ::open(name.constData(), O_RDWR | kFlags);
-    }
-    result.writable = fd >= 0;
-    if (fd < 0) {
-        result.error = errno;
-        // Without the right to write, the stored record may still be shown.
-        if (errno == EACCES || errno == EPERM || errno == EROFS)
-            fd = ::open(name.constData(), O_RDONLY | kFlags);
-    }
-    if (fd >= 0) {
-        struct stat info {};
-        if (fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
-            ::close(fd);
-            fd = -1;
-            result.writable = false;
-            result.error = ENXIO;
-        } else {
-            fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK);
-        }
-    }
-    result.fd = fd;
-    return result;
-}
-
-// The file's content, cut to the read limit; nothing when it cannot be read.
-std::optional<QString> readAt(int fd) {
-    if (fd < 0)
-        return std::nullopt;
-    QByteArray bytes(RecordFiles::kReadLimit, Qt::Uninitialized);
-    qsizetype total = 0;
-    while (total < bytes.size()) {
-        const ssize_t n = pread(fd, bytes.data() + total, bytes.size() - total, total);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n < 0)
-            return std::nullopt;
-        if (n == 0)
-            break;
-        total += n;
-    }
-    bytes.truncate(total);
-    return QString::fromUtf8(bytes);
-}
-
-// Writes the whole of bytes from the start, then cuts the file to that length and flushes
-// it: a crash part way leaves the old content or the new, never an empty file.
-int replaceContent(int fd, const QByteArray& bytes) {
-    qsizetype done = 0;
-    while (done < bytes.size()) {
-        const ssize_t n = pwrite(fd, bytes.constData() + done, bytes.size() - done, done);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0)
-            return n < 0 ? errno : ENOSPC;
-        done += n;
-    }
-    if (ftruncate(fd, bytes.size()) != 0 || fsync(fd) != 0)
-        return errno;
-    return 0;
-}
-
-bool stillInPlace(int fd, const QString& path) {
-    struct stat held {
-    }, named{};
-    return fstat(fd, &held) == 0 && held.st_nlink > 0 &&
-           lstat(QFile::encodeName(path).constData(), &named) == 0 && held.st_dev == named.st_dev &&
-           held.st_ino == named.st_ino;
-}
-
-} // namespace
-
-RecordFiles RecordFiles::open(const QString& folder) {
-    RecordFiles files;
-    files.folder_ = folder;
-    const Opened score = openRecordFile(QDir(folder).filePath(kScoreFileName));
-    const Opened name = openRecordFile(QDir(folder).filePath(kNameFileName));
-    files.scoreFd_ = score.fd;
-    files.nameFd_ = name.fd;
-    files.writable_ = score.writable && name.writable;
-    if (!files.writable_) {
-        files.openError_ = score.error ? score.error : name.error;
-    }
-    return files;
-}
-
-RecordFiles::~RecordFiles() {
-    if (scoreFd_ >= 0)
-        ::close(scoreFd_);
-    if (nameFd_ >= 0)
-        ::close(nameFd_);
-}
-
-RecordFiles::RecordFiles(RecordFiles&& other) noexcept {
-    *this = std::move(other);
-}
-
-RecordFiles& RecordFiles::operator=(RecordFiles&& other) noexcept {
-    if (this != &other) {
-        std::swap(folder_, other.folder_);
-        std::swap(scoreFd_, other.scoreFd_);
-        std::swap(nameFd_, other.nameFd_);
-        std::swap(writable_, other.writable_);
-        std::swap(openError_, other.openError_);
-    }
-    return *this;
-}
-
-QString RecordFiles::problem() const {
-    if (writable_)
+QString problemOf(const RecordError& error) {
+    if (!error)
         return {};
     return QStringLiteral("I record non si possono conservare (%1): si gioca lo stesso, ma il "
                           "punteggio non sarà registrato.")
-        .arg(reasonFor(openError_ ? openError_ : ENOENT));
+        .arg(describeRecordProblem(error));
 }
 
-QString RecordFiles::readScore() const {
-    return readAt(scoreFd_).value_or(QString());
-}
-QString RecordFiles::readName() const {
-    return readAt(nameFd_).value_or(QString());
-}
+// How long the game waits for the keeper's answer: well beyond the keeper's own wait for
+// another game's lock.
+constexpr int kAnswerWaitMs = RecordFiles::kLockWaitMs + 15000;
 
-SaveResult RecordFiles::save(const QString& score, const QString& name,
-                             const std::function<bool(const QString&)>& stillBetter) {
-    if (!writable_)
-        return {SaveResult::Failed, reasonFor(openError_ ? openError_ : ENOENT)};
+} // namespace
 
-    // Another game may be saving right now; it holds the lock for a moment only. A lock held
-    // for longer is not ours to wait for.
-    bool locked = false;
-    for (int attempt = 0; attempt < 40 && !locked; ++attempt) {
-        locked = flock(scoreFd_, LOCK_EX | LOCK_NB) == 0;
-        if (!locked)
-            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+QString describeRecordProblem(const RecordError& error) {
+    switch (error.problem) {
+    case RecordProblem::None:
+        return {};
+    case RecordProblem::FolderMissing:
+        return QStringLiteral("la cartella dei record non esiste");
+    case RecordProblem::FileMissing:
+        return QStringLiteral("mancano i file dei record, che si creano installando il gioco");
+    case RecordProblem::NoPermission:
+        return QStringLiteral("non ho il permesso di scrivere nella cartella dei record");
+    case RecordProblem::NotAFile:
+        return QStringLiteral("al posto di un file dei record c'è qualcos'altro");
+    case RecordProblem::Moved:
+        return QStringLiteral("i file dei record sono stati spostati o sostituiti");
+    case RecordProblem::Unreadable:
+        return QStringLiteral("il record salvato non si riesce a leggere");
+    case RecordProblem::DiskFull:
+        return QStringLiteral("il disco è pieno");
+    case RecordProblem::DiskError:
+        return QStringLiteral("errore del disco nello scrivere i record");
+    case RecordProblem::Busy:
+        return QStringLiteral("un'altra partita sta usando i record da troppo tempo");
+    case RecordProblem::LockError:
+        return QStringLiteral("non riesco a riservarmi i file dei record (%1)")
+            .arg(QString::fromLocal8Bit(strerror(error.error)));
+    case RecordProblem::BadRequest:
+        return QStringLiteral("il punteggio o il nome non sono validi");
+    case RecordProblem::NoKeeper:
+        return QStringLiteral("il custode dei record non risponde");
+    case RecordProblem::Other:
+        break;
     }
-    if (!locked)
-        return {SaveResult::Failed, QStringLiteral("un'altra partita sta usando i record")};
+    return QStringLiteral("errore del sistema: %1")
+        .arg(QString::fromLocal8Bit(strerror(error.error)));
+}
 
-    SaveResult result;
-    const QDir dir(folder_);
-    const std::optional<QString> stored = readAt(scoreFd_);
-    if (!stillInPlace(scoreFd_, dir.filePath(kScoreFileName)) ||
-        !stillInPlace(nameFd_, dir.filePath(kNameFileName))) {
-        result = {SaveResult::Failed,
-                  QStringLiteral("i file dei record sono stati spostati o sostituiti")};
-    } else if (!stored) {
-        // A record that cannot be read is never written over.
-        result = {SaveResult::Failed, QStringLiteral("il record salvato non si riesce a leggere")};
-    } else if (!stillBetter(*stored)) {
-        result = {SaveResult::NotBetter, {}};
-    } else if (int error = replaceContent(scoreFd_, (score + QStringLiteral("\r\n")).toUtf8());
-               error != 0) {
-        result = {SaveResult::Failed, reasonFor(error)};
-    } else if (error = replaceContent(nameFd_, (name + QStringLiteral("\r\n")).toUtf8());
-               error != 0) {
-        result = {SaveResult::Failed, reasonFor(error)};
-    } else {
-        result = {SaveResult::Saved, {}};
+LocalRecordStore::LocalRecordStore(const QString& folder, bool mayCreate)
+    : folder_(folder)
+    , files_(RecordFiles::open(folder.toStdString(), mayCreate)) {
+}
+
+QString LocalRecordStore::problem() {
+    return problemOf(files_.keepProblem());
+}
+
+StoredRecord LocalRecordStore::read() {
+    return recordOf(files_.read());
+}
+
+SaveResult LocalRecordStore::save(std::int16_t score, const QString& name) {
+    const SaveReport report = files_.save(score, name.toStdString());
+    return resultOf(report.outcome, report.error);
+}
+
+KeeperRecordStore::KeeperRecordStore(int socket, const QString& folder)
+    : socket_(socket)
+    , folder_(folder) {
+}
+
+KeeperRecordStore::~KeeperRecordStore() {
+    if (socket_ >= 0)
+        ::close(socket_); // the keeper ends with it
+}
+
+// Sends one request and waits for its answer. With an event loop running, the wait runs it,
+// so the window keeps being painted while another game's save holds the records.
+bool KeeperRecordStore::exchange(const std::string& request, std::string& reply) {
+    if (socket_ < 0)
+        return false;
+    if (send(socket_, request.data(), request.size(), MSG_NOSIGNAL) < 0)
+        return false;
+    if (QCoreApplication::instance()) {
+        QEventLoop loop;
+        QSocketNotifier ready(socket_, QSocketNotifier::Read);
+        QObject::connect(&ready, &QSocketNotifier::activated, &loop, &QEventLoop::quit);
+        QTimer::singleShot(kAnswerWaitMs, &loop, &QEventLoop::quit);
+        loop.exec();
     }
-    flock(scoreFd_, LOCK_UN);
-    return result;
+    reply.assign(keeper::kMaxReply + 1, '\0');
+    const bool wait = !QCoreApplication::instance();
+    ssize_t n = -1;
+    do {
+        n = recv(socket_, reply.data(), reply.size(), wait ? 0 : MSG_DONTWAIT);
+    } while (n < 0 && errno == EINTR);
+    if (n <= 0) {
+        // No answer in time, or the keeper is gone: it is not asked again.
+        ::close(socket_);
+        socket_ = -1;
+        return false;
+    }
+    reply.resize(size_t(n));
+    return true;
+}
+
+QString KeeperRecordStore::problem() {
+    if (!statusKnown_)
+        read();
+    return problemOf(keepProblem_);
+}
+
+StoredRecord KeeperRecordStore::read() {
+    std::string bytes;
+    std::optional<keeper::Reply> reply;
+    if (exchange(keeper::readRequest(), bytes))
+        reply = keeper::parseReply(bytes);
+    statusKnown_ = true;
+    if (!reply) {
+        keepProblem_ = {RecordProblem::NoKeeper, 0};
+        return {};
+    }
+    keepProblem_ = reply->error;
+    return recordOf(reply->stored);
+}
+
+SaveResult KeeperRecordStore::save(std::int16_t score, const QString& name) {
+    std::string bytes;
+    std::optional<keeper::Reply> reply;
+    if (exchange(keeper::saveRequest(score, name.toStdString()), bytes))
+        reply = keeper::parseReply(bytes);
+    if (!reply)
+        return resultOf(SaveOutcome::Failed, {RecordProblem::NoKeeper, 0});
+    return resultOf(reply->outcome, reply->error);
 }
 
 } // namespace quinzetta

@@ -1,17 +1,25 @@
-// The two record files, shared by every user of the machine: the best score and its holder.
+// The machine's record as the game sees it: the best score and its holder, shared by every user.
 //
-// Both files are opened once, before anything else runs and while the program may still hold
-// the games group, and are then used only through their descriptors. Their content is
-// untrusted: it is read with a size limit and never followed through a link.
+// The game never touches the record files itself. The installed program asks the record
+// keeper, a process of its own that holds them (runtime/keeper.h); tests and tools may keep
+// the files in the same process.
 #pragma once
 
+#include "runtime/recordfiles.h"
+
 #include <QString>
-#include <functional>
+#include <cstdint>
 
 namespace quinzetta {
 
-inline const QString kScoreFileName = QStringLiteral("tavrec5.txt");
-inline const QString kNameFileName = QStringLiteral("ntavrec5.txt");
+inline const QString kScoreFileName = QString::fromLatin1(kScoreFile);
+inline const QString kNameFileName = QString::fromLatin1(kNameFile);
+
+// The stored record, line ends included, as the files hold it.
+struct StoredRecord {
+    QString score;
+    QString name;
+};
 
 struct SaveResult {
     enum Kind { Saved, NotBetter, Failed };
@@ -19,43 +27,57 @@ struct SaveResult {
     QString reason; // Italian, for the player, when the save failed
 };
 
-class RecordFiles {
+// What went wrong, in Italian, for the player.
+QString describeRecordProblem(const RecordError& error);
+
+class RecordStore {
 public:
-    // Opens (creating them empty when missing) both files in the folder. Never throws; what
-    // went wrong is kept for problem().
-    static RecordFiles open(const QString& folder);
-    // No files at all, for a run that keeps no records.
-    RecordFiles() = default;
-    ~RecordFiles();
-    RecordFiles(RecordFiles&& other) noexcept;
-    RecordFiles& operator=(RecordFiles&& other) noexcept;
-    RecordFiles(const RecordFiles&) = delete;
-    RecordFiles& operator=(const RecordFiles&) = delete;
-
-    const QString& folder() const { return folder_; }
-    // True when a record can be saved.
-    bool writable() const { return writable_; }
+    virtual ~RecordStore() = default;
+    virtual QString folder() const = 0;
     // Why records cannot be kept, in Italian; empty when they can.
-    QString problem() const;
+    virtual QString problem() = 0;
+    virtual StoredRecord read() = 0;
+    // Saves score and name when the score still beats the stored record (another game may
+    // have set a higher one meanwhile). May wait for another game's save; the window keeps
+    // being painted meanwhile.
+    virtual SaveResult save(std::int16_t score, const QString& name) = 0;
+};
 
-    // The files' content as stored, line end included, cut to a few KiB.
-    QString readScore() const;
-    QString readName() const;
-
-    // Under an exclusive lock, reads the stored score again and, when stillBetter(stored)
-    // says so, writes score and name, each followed by CR LF, over the old content,
-    // truncates and flushes to disk.
-    SaveResult save(const QString& score, const QString& name,
-                    const std::function<bool(const QString& storedScore)>& stillBetter);
-
-    static constexpr qsizetype kReadLimit = 4096;
+// The record files held by this process.
+class LocalRecordStore final : public RecordStore {
+public:
+    explicit LocalRecordStore(const QString& folder, bool mayCreate = true);
+    QString folder() const override { return folder_; }
+    QString problem() override;
+    StoredRecord read() override;
+    SaveResult save(std::int16_t score, const QString& name) override;
 
 private:
     QString folder_;
-    int scoreFd_ = -1;
-    int nameFd_ = -1;
-    bool writable_ = false;
-    int openError_ = 0; // why the files could not be opened for writing
+    RecordFiles files_;
+};
+
+// The record files held by the record keeper, reached through its socket.
+class KeeperRecordStore final : public RecordStore {
+public:
+    // socket: the game's end, from startRecordKeeper(); -1 when no keeper runs.
+    KeeperRecordStore(int socket, const QString& folder);
+    ~KeeperRecordStore() override;
+    KeeperRecordStore(const KeeperRecordStore&) = delete;
+    KeeperRecordStore& operator=(const KeeperRecordStore&) = delete;
+
+    QString folder() const override { return folder_; }
+    QString problem() override;
+    StoredRecord read() override;
+    SaveResult save(std::int16_t score, const QString& name) override;
+
+private:
+    struct Exchange;
+    bool exchange(const std::string& request, std::string& reply);
+    int socket_;
+    QString folder_;
+    bool statusKnown_ = false;
+    RecordError keepProblem_;
 };
 
 } // namespace quinzetta

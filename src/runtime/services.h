@@ -18,7 +18,7 @@ struct Services {
     SoundPlayer& sound;
     RandomSource& random;
     Ending& ending;
-    RecordFiles& records;
+    RecordStore& records;
     QString soundFolder; // holds Esatto.wav and no.wav
     std::function<QDate()> today = [] { return QDate::currentDate(); };
     bool recordsProblemShown = false; // the player hears about missing records once a run

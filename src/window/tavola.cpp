@@ -241,26 +241,27 @@ void Tavola::StartUp() {
     SetCaption(playerName_, state_.PlayerName);
     WarnIfNoRecords(); // before the clock runs, so no second passes while it is read
     StartClock(state_);
+    ShowStoredRecord(); // before the timer runs, so no second passes while it is read
     timer_->start();
-    ShowStoredRecord();
     CompleteClockStartup(state_);
     SetCaption(clock_, ClockText(state_));
     questionPending_ = true;
 }
 
 void Tavola::WarnIfNoRecords() {
-    const RecordFiles& records = services_.records;
-    if (!records.problem().isEmpty() && !services_.recordsProblemShown) {
+    const QString problem = services_.records.problem();
+    if (!problem.isEmpty() && !services_.recordsProblemShown) {
         services_.recordsProblemShown = true;
-        services_.dialogs.MessageBox(records.problem(), kOkOnly);
+        services_.dialogs.MessageBox(problem, kOkOnly);
     }
 }
 
 void Tavola::ShowStoredRecord() {
-    const RecordFiles& records = services_.records;
+    RecordStore& records = services_.records;
     state_.RecordsDir = records.folder() + u'/';
-    SetCaption(recordScore_, records.readScore());
-    SetCaption(recordName_, records.readName());
+    const StoredRecord stored = records.read();
+    SetCaption(recordScore_, stored.score);
+    SetCaption(recordName_, stored.name);
 }
 
 void Tavola::NewQuestion() {
@@ -333,10 +334,11 @@ void Tavola::SaveRecordAndEnd(const QString& message) {
         End();
         return;
     }
-    const SaveResult result =
-        services_.records.save(score, playerName_->text(), [&score](const QString& stored) {
-            return BeatsRecord(stored, score);
-        });
+    // The keeper reads the stored score again and decides once more: another game may have
+    // set a higher record since this one started.
+    const SaveResult result = services_.records.save(state_.RightCount, playerName_->text());
+    if (ended_)
+        return; // the window was closed while the save went on
     switch (result.kind) {
     case SaveResult::Saved:
         services_.dialogs.MessageBox(message, kOkOnly);

@@ -1,0 +1,131 @@
+#include "runtime/keeper.h"
+
+#include <cerrno>
+#include <csignal>
+#include <cstring>
+#include <sys/prctl.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+namespace quinzetta {
+
+namespace keeper {
+
+std::string readRequest() {
+    return std::string(1, kRead);
+}
+
+std::string saveRequest(int score, std::string_view name) {
+    std::string request(1, kSave);
+    const auto value = static_cast<std::int32_t>(score);
+    request.append(reinterpret_cast<const char*>(&value), sizeof value);
+    request.append(name);
+    return request;
+}
+
+namespace {
+
+std::string replyOf(SaveOutcome outcome, RecordError error, const StoredPair& stored = {}) {
+    ReplyHeader header;
+    header.outcome = static_cast<std::uint8_t>(outcome);
+    header.problem = static_cast<std::uint8_t>(error.problem);
+    header.error = error.error;
+    header.scoreSize = static_cast<std::uint32_t>(stored.score.size());
+    header.nameSize = static_cast<std::uint32_t>(stored.name.size());
+    std::string reply(reinterpret_cast<const char*>(&header), sizeof header);
+    reply += stored.score;
+    reply += stored.name;
+    return reply;
+}
+
+} // namespace
+
+std::optional<Reply> parseReply(std::string_view bytes) {
+    ReplyHeader header;
+    if (bytes.size() < sizeof header)
+        return std::nullopt;
+    std::memcpy(&header, bytes.data(), sizeof header);
+    bytes.remove_prefix(sizeof header);
+    if (header.outcome > static_cast<std::uint8_t>(SaveOutcome::Failed) ||
+        header.problem > static_cast<std::uint8_t>(RecordProblem::Other) ||
+        header.scoreSize > RecordFiles::kReadLimit || header.nameSize > RecordFiles::kReadLimit ||
+        bytes.size() != size_t(header.scoreSize) + header.nameSize)
+        return std::nullopt;
+    Reply reply;
+    reply.outcome = static_cast<SaveOutcome>(header.outcome);
+    reply.error = {static_cast<RecordProblem>(header.problem), header.error};
+    reply.stored.score = std::string(bytes.substr(0, header.scoreSize));
+    reply.stored.name = std::string(bytes.substr(header.scoreSize));
+    return reply;
+}
+
+std::string answer(RecordFiles& files, std::string_view request) {
+    if (request.size() == 1 && request[0] == kRead)
+        return replyOf(SaveOutcome::Failed, files.keepProblem(), files.read());
+    if (request.size() >= 1 + sizeof(std::int32_t) && request.size() <= kMaxRequest &&
+        request[0] == kSave) {
+        std::int32_t score = 0;
+        std::memcpy(&score, request.data() + 1, sizeof score);
+        const SaveReport report = files.save(score, request.substr(1 + sizeof score));
+        return replyOf(report.outcome, report.error);
+    }
+    return replyOf(SaveOutcome::Failed, {RecordProblem::BadRequest, EINVAL});
+}
+
+} // namespace keeper
+
+namespace {
+
+[[noreturn]] void serve(int socket, const char* folder) {
+    // Signals meant for the game (Ctrl+C, a closed terminal, logging out) do not cut a save in
+    // half: the keeper ends when the game does, once its socket closes. A file size limit
+    // makes a write fail rather than kill.
+    for (int signal : {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGPIPE, SIGXFSZ, SIGTSTP, SIGTTIN,
+                       SIGTTOU, SIGUSR1, SIGUSR2, SIGALRM})
+        std::signal(signal, SIG_IGN);
+    // Nobody may attach to it or read its descriptors through /proc.
+    prctl(PR_SET_DUMPABLE, 0, 0, 0, 0);
+    const bool setId = getegid() != getgid() || geteuid() != getuid();
+    RecordFiles files = RecordFiles::open(folder, !setId);
+    const gid_t group = getgid();
+    if (setresgid(group, group, group) != 0 || getegid() != group)
+        _exit(1);
+
+    char request[keeper::kMaxRequest + 1];
+    for (;;) {
+        const ssize_t n = recv(socket, request, sizeof request, 0);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            _exit(0); // the game has ended
+        const std::string reply = keeper::answer(files, std::string_view(request, size_t(n)));
+        if (send(socket, reply.data(), reply.size(), MSG_NOSIGNAL) < 0 && errno != EINTR)
+            _exit(0);
+    }
+}
+
+} // namespace
+
+int startRecordKeeper(const char* folder) {
+    int ends[2];
+    if (socketpair(AF_UNIX, SOCK_SEQPACKET | SOCK_CLOEXEC, 0, ends) != 0)
+        return -1;
+    const pid_t pid = fork();
+    if (pid < 0) {
+        ::close(ends[0]);
+        ::close(ends[1]);
+        return -1;
+    }
+    if (pid == 0) {
+        const int socket = ends[1];
+        // Only the socket stays open, beside the standard streams.
+        if (socket > 3)
+            close_range(3, unsigned(socket) - 1, 0);
+        close_range(unsigned(socket) + 1, ~0U, 0);
+        serve(socket, folder);
+    }
+    ::close(ends[1]);
+    return ends[0];
+}
+
+} // namespace quinzetta

@@ -1,0 +1,441 @@
+#include "runtime/recordfiles.h"
+
+#include "runtime/decimal.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <charconv>
+#include <ctime>
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <utility>
+
+namespace quinzetta {
+
+namespace {
+
+RecordError errorFor(int error) {
+    switch (error) {
+    case 0:
+        return {};
+    case ENOSPC:
+    case EDQUOT:
+    case EFBIG:
+        return {RecordProblem::DiskFull, error};
+    case EIO:
+        return {RecordProblem::DiskError, error};
+    case EACCES:
+    case EPERM:
+    case EROFS:
+        return {RecordProblem::NoPermission, error};
+    case ELOOP:
+    case EISDIR:
+    case ENXIO:
+    case EMLINK:
+        return {RecordProblem::NotAFile, error};
+    case ENOTDIR:
+        return {RecordProblem::FolderMissing, error};
+    default:
+        return {RecordProblem::Other, error};
+    }
+}
+
+std::string pathIn(const std::string& folder, const char* name) {
+    return folder + '/' + name;
+}
+
+struct Opened {
+    int fd = -1;
+    bool writable = false;
+    RecordError error;
+};
+
+// Opens one file without following links and accepts only a regular file with one name. A
+// FIFO opened non-blocking is refused by the check instead of hanging the open.
+Opened openOne(const std::string& folder, const char* name, bool mayCreate) {
+    const std::string path = pathIn(folder, name);
+    constexpr int kFlags = O_NOFOLLOW | O_CLOEXEC | O_NOCTTY | O_NONBLOCK;
+    Opened result;
+    int fd = -1;
+    if (mayCreate) {
+        fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_EXCL | kFlags, 0660);
+        if (fd >= 0)
+            fchmod(fd, 0660); // whatever the umask
+    }
+    if (fd < 0 && (!mayCreate || errno == EEXIST))
+        fd = ::open(path.c_str(), O_RDWR | kFlags);
+    result.writable = fd >= 0;
+    if (fd < 0) {
+        const int error = errno;
+        result.error = errorFor(error);
+        if (error == ENOENT) {
+            struct stat info {};
+            const bool folderThere = stat(folder.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
+            result.error = {folderThere ? RecordProblem::FileMissing : RecordProblem::FolderMissing,
+                            error};
+        }
+        // Without the right to write, the stored record may still be shown.
+        if (error == EACCES || error == EPERM || error == EROFS)
+            fd = ::open(path.c_str(), O_RDONLY | kFlags);
+    }
+    if (fd >= 0) {
+        struct stat info {};
+        if (fstat(fd, &info) != 0 || !S_ISREG(info.st_mode) || info.st_nlink != 1) {
+            ::close(fd);
+            fd = -1;
+            result.writable = false;
+            result.error = {RecordProblem::NotAFile, 0};
+        } else {
+            fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+        }
+    }
+    result.fd = fd;
+    return result;
+}
+
+// Up to limit bytes of the file from its start; false when it cannot be read.
+bool readAll(int fd, size_t limit, std::string& bytes) {
+    bytes.assign(limit, '\0');
+    size_t total = 0;
+    while (total < limit) {
+        const ssize_t n = pread(fd, bytes.data() + total, limit - total, off_t(total));
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0)
+            return false;
+        if (n == 0)
+            break;
+        total += size_t(n);
+    }
+    bytes.resize(total);
+    return true;
+}
+
+// The file held by fd is still the one named path, with that one name.
+bool stillInPlace(int fd, const std::string& path) {
+    struct stat held {
+    }, named{};
+    return fstat(fd, &held) == 0 && held.st_nlink == 1 && lstat(path.c_str(), &named) == 0 &&
+           held.st_dev == named.st_dev && held.st_ino == named.st_ino;
+}
+
+long long millisecondsNow() {
+    timespec now{};
+    clock_gettime(CLOCK_MONOTONIC, &now);
+    return now.tv_sec * 1000LL + now.tv_nsec / 1000000;
+}
+
+// The journal holds the pair a save is about to replace:
+//   "quinzetta journal 1\n" <score bytes> " " <name bytes> "\n" score name "end\n"
+// Anything else, a journal cut short by a crash included, holds nothing: the records were not
+// touched before it was whole and flushed.
+constexpr std::string_view kJournalHead = "quinzetta journal 1\n";
+constexpr std::string_view kJournalTail = "end\n";
+
+std::string journalOf(const StoredPair& pair) {
+    std::string text(kJournalHead);
+    text += std::to_string(pair.score.size()) + ' ' + std::to_string(pair.name.size()) + '\n';
+    text += pair.score;
+    text += pair.name;
+    text += kJournalTail;
+    return text;
+}
+
+bool parseJournal(std::string_view text, StoredPair& pair) {
+    if (!text.starts_with(kJournalHead))
+        return false;
+    text.remove_prefix(kJournalHead.size());
+    size_t scoreSize = 0, nameSize = 0;
+    const char* end = text.data() + text.size();
+    auto [afterScore, e1] = std::from_chars(text.data(), end, scoreSize);
+    if (e1 != std::errc() || afterScore == end || *afterScore != ' ')
+        return false;
+    auto [afterName, e2] = std::from_chars(afterScore + 1, end, nameSize);
+    if (e2 != std::errc() || afterName == end || *afterName != '\n')
+        return false;
+    text.remove_prefix(size_t(afterName + 1 - text.data()));
+    if (scoreSize > RecordFiles::kKeepLimit || nameSize > RecordFiles::kKeepLimit ||
+        text.size() != scoreSize + nameSize + kJournalTail.size() || !text.ends_with(kJournalTail))
+        return false;
+    pair.score = std::string(text.substr(0, scoreSize));
+    pair.name = std::string(text.substr(scoreSize, nameSize));
+    return true;
+}
+
+} // namespace
+
+ssize_t FileOps::pwrite(int fd, const void* data, size_t size, off_t offset) {
+    return ::pwrite(fd, data, size, offset);
+}
+int FileOps::ftruncate(int fd, off_t size) {
+    return ::ftruncate(fd, size);
+}
+int FileOps::fsync(int fd) {
+    return ::fsync(fd);
+}
+FileOps& FileOps::system() {
+    static FileOps ops;
+    return ops;
+}
+
+RecordFiles RecordFiles::open(const std::string& folder, bool mayCreate, FileOps& ops,
+                              int lockWaitMs) {
+    RecordFiles files;
+    files.folder_ = folder;
+    files.ops_ = &ops;
+    files.lockWaitMs_ = lockWaitMs;
+    const Opened score = openOne(folder, kScoreFile, mayCreate);
+    const Opened name = openOne(folder, kNameFile, mayCreate);
+    files.scoreFd_ = score.fd;
+    files.nameFd_ = name.fd;
+    files.keepProblem_ = {};
+    if (!score.writable || !name.writable) {
+        files.keepProblem_ = score.error ? score.error : name.error;
+        if (!files.keepProblem_)
+            files.keepProblem_ = {RecordProblem::Other, 0};
+        return files;
+    }
+    // Without a journal a save still puts the old pair back when a step fails, but a crash
+    // between the two writes could not be rolled back.
+    const Opened journal = openOne(folder, kJournalFile, mayCreate);
+    files.journalFd_ = journal.writable ? journal.fd : -1;
+    if (!journal.writable && journal.fd >= 0)
+        ::close(journal.fd);
+    if (files.journalFd_ >= 0 && flock(files.scoreFd_, LOCK_EX | LOCK_NB) == 0) {
+        files.recover();
+        files.unlock();
+    }
+    return files;
+}
+
+RecordFiles::~RecordFiles() {
+    for (int fd : {scoreFd_, nameFd_, journalFd_}) {
+        if (fd >= 0)
+            ::close(fd);
+    }
+}
+
+RecordFiles::RecordFiles(RecordFiles&& other) noexcept {
+    *this = std::move(other);
+}
+
+RecordFiles& RecordFiles::operator=(RecordFiles&& other) noexcept {
+    if (this != &other) {
+        std::swap(folder_, other.folder_);
+        std::swap(scoreFd_, other.scoreFd_);
+        std::swap(nameFd_, other.nameFd_);
+        std::swap(journalFd_, other.journalFd_);
+        std::swap(keepProblem_, other.keepProblem_);
+        std::swap(ops_, other.ops_);
+        std::swap(lockWaitMs_, other.lockWaitMs_);
+    }
+    return *this;
+}
+
+bool RecordFiles::validName(std::string_view name) {
+    if (name.size() > kNameLimit)
+        return false;
+    // One line of well-formed UTF-8: no control character, no overlong form, no surrogate.
+    for (size_t i = 0; i < name.size();) {
+        const auto byte = static_cast<unsigned char>(name[i]);
+        if (byte < 0x80) {
+            if (byte < 0x20 || byte == 0x7f)
+                return false;
+            ++i;
+            continue;
+        }
+        size_t length = 0;
+        char32_t code = 0;
+        if ((byte & 0xe0) == 0xc0) {
+            length = 2;
+            code = byte & 0x1f;
+        } else if ((byte & 0xf0) == 0xe0) {
+            length = 3;
+            code = byte & 0x0f;
+        } else if ((byte & 0xf8) == 0xf0) {
+            length = 4;
+            code = byte & 0x07;
+        } else {
+            return false;
+        }
+        if (i + length > name.size())
+            return false;
+        for (size_t k = 1; k < length; ++k) {
+            const auto next = static_cast<unsigned char>(name[i + k]);
+            if ((next & 0xc0) != 0x80)
+                return false;
+            code = (code << 6) | (next & 0x3f);
+        }
+        constexpr char32_t kSmallest[] = {0, 0, 0x80, 0x800, 0x10000};
+        if (code < kSmallest[length] || code > 0x10ffff || (code >= 0xd800 && code <= 0xdfff) ||
+            (code >= 0x80 && code < 0xa0))
+            return false;
+        i += length;
+    }
+    return true;
+}
+
+double RecordFiles::storedScore(std::string_view storedText) {
+    const auto at = [storedText](std::ptrdiff_t i) {
+        return char32_t(static_cast<unsigned char>(storedText[size_t(i)]));
+    };
+    return std::max(0.0, leadingDecimal(at, std::ptrdiff_t(storedText.size())));
+}
+
+RecordError RecordFiles::lock(int operation) const {
+    const long long start = millisecondsNow();
+    for (;;) {
+        if (flock(scoreFd_, operation | LOCK_NB) == 0)
+            return {};
+        if (errno == EINTR)
+            continue;
+        if (errno != EWOULDBLOCK)
+            return {RecordProblem::LockError, errno};
+        if (millisecondsNow() - start >= lockWaitMs_)
+            return {RecordProblem::Busy, EWOULDBLOCK};
+        const timespec pause{0, 20 * 1000 * 1000};
+        nanosleep(&pause, nullptr);
+    }
+}
+
+void RecordFiles::unlock() const {
+    flock(scoreFd_, LOCK_UN);
+}
+
+bool RecordFiles::journalPending(StoredPair* old) const {
+    if (journalFd_ < 0)
+        return false;
+    std::string text;
+    StoredPair pair;
+    if (!readAll(journalFd_, 2 * kKeepLimit + 64, text) || text.empty() ||
+        !parseJournal(text, pair))
+        return false;
+    if (old)
+        *old = std::move(pair);
+    return true;
+}
+
+StoredPair RecordFiles::read() const {
+    StoredPair pair;
+    if (scoreFd_ < 0 && nameFd_ < 0)
+        return pair;
+    // A save holds the lock for a few flushes; should it take longer, the files are read as
+    // they are.
+    const bool locked = scoreFd_ >= 0 && !lock(LOCK_SH);
+    if (!journalPending(&pair)) {
+        if (scoreFd_ >= 0)
+            readAll(scoreFd_, kReadLimit, pair.score);
+        if (nameFd_ >= 0)
+            readAll(nameFd_, kReadLimit, pair.name);
+    }
+    if (locked)
+        unlock();
+    pair.score.resize(std::min(pair.score.size(), kReadLimit));
+    pair.name.resize(std::min(pair.name.size(), kReadLimit));
+    return pair;
+}
+
+RecordError RecordFiles::replace(int fd, std::string_view bytes) {
+    size_t done = 0;
+    while (done < bytes.size()) {
+        const ssize_t n = ops_->pwrite(fd, bytes.data() + done, bytes.size() - done, off_t(done));
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0)
+            return errorFor(errno);
+        if (n == 0)
+            return {RecordProblem::DiskFull, ENOSPC};
+        done += size_t(n);
+    }
+    if (ops_->ftruncate(fd, off_t(bytes.size())) != 0 || ops_->fsync(fd) != 0)
+        return errorFor(errno);
+    // What the disk holds now, read back: a write that said more than it did is caught here.
+    std::string stored;
+    if (!readAll(fd, bytes.size() + 1, stored))
+        return errorFor(errno);
+    if (stored != bytes)
+        return {RecordProblem::DiskError, EIO};
+    return {};
+}
+
+RecordError RecordFiles::clearJournal() {
+    if (journalFd_ < 0)
+        return {};
+    if (ops_->ftruncate(journalFd_, 0) != 0 || ops_->fsync(journalFd_) != 0)
+        return errorFor(errno);
+    struct stat info {};
+    if (fstat(journalFd_, &info) != 0 || info.st_size != 0)
+        return {RecordProblem::DiskError, EIO};
+    return {};
+}
+
+RecordError RecordFiles::rollBack(const StoredPair& old, bool nameTouched) {
+    if (nameTouched) {
+        if (RecordError error = replace(nameFd_, old.name))
+            return error;
+    }
+    if (RecordError error = replace(scoreFd_, old.score))
+        return error;
+    return clearJournal();
+}
+
+RecordError RecordFiles::recover() {
+    StoredPair old;
+    if (journalPending(&old))
+        return rollBack(old, true);
+    // An empty journal, or one cut short before the records were touched.
+    struct stat info {};
+    if (journalFd_ >= 0 && fstat(journalFd_, &info) == 0 && info.st_size > 0)
+        return clearJournal();
+    return {};
+}
+
+SaveReport RecordFiles::save(int score, std::string_view name) {
+    const auto failed = [](RecordError error) { return SaveReport{SaveOutcome::Failed, error}; };
+    if (keepProblem_)
+        return failed(keepProblem_);
+    if (!validScore(score) || !validName(name))
+        return failed({RecordProblem::BadRequest, EINVAL});
+    if (RecordError error = lock(LOCK_EX))
+        return failed(error);
+    struct Unlock {
+        const RecordFiles& files;
+        ~Unlock() { files.unlock(); }
+    } unlockAtEnd{*this};
+
+    if (!stillInPlace(scoreFd_, pathIn(folder_, kScoreFile)) ||
+        !stillInPlace(nameFd_, pathIn(folder_, kNameFile)))
+        return failed({RecordProblem::Moved, 0});
+    if (RecordError error = recover())
+        return failed(error);
+    StoredPair old;
+    if (!readAll(scoreFd_, kKeepLimit, old.score) || !readAll(nameFd_, kKeepLimit, old.name))
+        return failed({RecordProblem::Unreadable, errno}); // never written over
+    if (!(storedScore(old.score) < score))
+        return {SaveOutcome::NotBetter, {}};
+
+    const std::string newScore = std::to_string(score) + "\r\n";
+    const std::string newName = std::string(name) + "\r\n";
+    if (journalFd_ >= 0) {
+        if (RecordError error = replace(journalFd_, journalOf(old))) {
+            clearJournal();
+            return failed(error);
+        }
+    }
+    if (RecordError error = replace(scoreFd_, newScore)) {
+        rollBack(old, false);
+        return failed(error);
+    }
+    RecordError error = replace(nameFd_, newName);
+    if (!error)
+        error = clearJournal();
+    if (error) {
+        rollBack(old, true);
+        return failed(error);
+    }
+    return {SaveOutcome::Saved, {}};
+}
+
+} // namespace quinzetta

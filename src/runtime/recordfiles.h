@@ -1,0 +1,126 @@
+// The two record files on disk, the best score and its holder, as the record keeper handles
+// them: plain C++ over system calls, with no Qt, so that it can run in a process of its own.
+//
+// A save is a pair or nothing. Before either file is touched, the old pair goes into a journal
+// file beside them; the score and then the name are written over the old content, truncated,
+// flushed and read back; then the journal is emptied. A failed step puts the old pair back
+// before the failure is reported, and a journal left full by a crash or a kill is rolled back
+// the next time the files are opened or saved, and stands for the record until then.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <sys/types.h>
+
+namespace quinzetta {
+
+inline constexpr char kScoreFile[] = "tavrec5.txt";
+inline constexpr char kNameFile[] = "ntavrec5.txt";
+inline constexpr char kJournalFile[] = "tavrec5.journal";
+
+// What went wrong with the records, for the player to be told in words.
+enum class RecordProblem : std::uint8_t {
+    None,
+    FolderMissing, // the records folder is not there
+    FileMissing,   // a record file is not there, and this run may not create it
+    NoPermission,
+    NotAFile,   // a link, a folder, a FIFO or a file with another name in place of a record file
+    Moved,      // a record file was replaced after the game opened it
+    Unreadable, // the stored record cannot be read back
+    DiskFull,
+    DiskError,
+    Busy,       // another game holds the records for too long
+    LockError,  // the records cannot be locked at all
+    BadRequest, // a save of a score or name the game never makes
+    NoKeeper,   // the record keeper is not running
+    Other,      // see the error number
+};
+
+struct RecordError {
+    RecordProblem problem = RecordProblem::None;
+    int error = 0; // the system's error number, where there was one
+    explicit operator bool() const { return problem != RecordProblem::None; }
+};
+
+// The stored record as the files hold it, line ends included.
+struct StoredPair {
+    std::string score;
+    std::string name;
+    bool operator==(const StoredPair&) const = default;
+};
+
+enum class SaveOutcome : std::uint8_t { Saved, NotBetter, Failed };
+
+struct SaveReport {
+    SaveOutcome outcome = SaveOutcome::Failed;
+    RecordError error;
+};
+
+// The system calls that change a file. Tests replace them to make a save fail, write short,
+// lie about what it wrote, or die at any step.
+class FileOps {
+public:
+    virtual ~FileOps() = default;
+    virtual ssize_t pwrite(int fd, const void* data, size_t size, off_t offset);
+    virtual int ftruncate(int fd, off_t size);
+    virtual int fsync(int fd);
+    static FileOps& system();
+};
+
+class RecordFiles {
+public:
+    static constexpr size_t kReadLimit = 4096;  // what is shown of a stored file
+    static constexpr size_t kKeepLimit = 65536; // what a failed save puts back of one
+    static constexpr size_t kNameLimit = 1024;  // bytes of a name, line end not counted
+    static constexpr int kHighestScore = 32767;
+    static constexpr int kLockWaitMs = 30000;
+
+    // Opens both files and the journal in folder, never following a link and refusing what is
+    // not a regular file with one name. mayCreate lets a run that is not set-id create missing
+    // files; an installed game never does. Rolls back a save left half done.
+    static RecordFiles open(const std::string& folder, bool mayCreate,
+                            FileOps& ops = FileOps::system(), int lockWaitMs = kLockWaitMs);
+    RecordFiles() = default;
+    ~RecordFiles();
+    RecordFiles(RecordFiles&& other) noexcept;
+    RecordFiles& operator=(RecordFiles&& other) noexcept;
+    RecordFiles(const RecordFiles&) = delete;
+    RecordFiles& operator=(const RecordFiles&) = delete;
+
+    // Why a record cannot be saved; none when it can.
+    RecordError keepProblem() const { return keepProblem_; }
+
+    // The stored pair, each file cut to kReadLimit, read under a shared lock.
+    StoredPair read() const;
+
+    // Under an exclusive lock, reads the stored score again and, only when score beats it,
+    // writes score and name, each followed by CR LF.
+    SaveReport save(int score, std::string_view name);
+
+    // A score the game can make, and a name that is one line of UTF-8 text within kNameLimit.
+    static bool validScore(int score) { return score >= 0 && score <= kHighestScore; }
+    static bool validName(std::string_view name);
+    // The stored score as a number: what does not start with a number, or starts with a
+    // negative one, counts as 0.
+    static double storedScore(std::string_view storedText);
+
+private:
+    RecordError lock(int operation) const;
+    void unlock() const;
+    bool journalPending(StoredPair* old) const;
+    RecordError rollBack(const StoredPair& old, bool nameTouched);
+    RecordError recover();
+    RecordError replace(int fd, std::string_view bytes);
+    RecordError clearJournal();
+
+    std::string folder_;
+    int scoreFd_ = -1;
+    int nameFd_ = -1;
+    int journalFd_ = -1; // none: a save cannot be rolled back after a crash
+    RecordError keepProblem_{RecordProblem::NoKeeper, 0};
+    FileOps* ops_ = &FileOps::system();
+    int lockWaitMs_ = kLockWaitMs;
+};
+
+} // namespace quinzetta
