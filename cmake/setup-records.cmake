@@ -1,5 +1,6 @@
-# Sets up the machine-wide records: the folder root:GROUP 0775 with both files root:GROUP 0664,
-# and the program EXE setgid GROUP, so that only the game writes the record.
+# Sets up the machine-wide records: the folder root:GROUP 0775 with the two record files and
+# the save journal root:GROUP 0660, and the program EXE setgid GROUP, so that only the game
+# reads, locks and writes the record. The installed game never creates these files itself.
 # cmake -DRECORDS_DIR=... -DGROUP=games -DEXE=... -P setup-records.cmake (as root)
 foreach(variable RECORDS_DIR GROUP EXE)
   if(NOT DEFINED ${variable})
@@ -17,7 +18,7 @@ endfunction()
 file(MAKE_DIRECTORY "${RECORDS_DIR}")
 run(chown root:${GROUP} "${RECORDS_DIR}")
 run(chmod 0775 "${RECORDS_DIR}")
-foreach(name tavrec5.txt ntavrec5.txt)
+foreach(name tavrec5.txt ntavrec5.txt tavrec5.journal)
   set(file "${RECORDS_DIR}/${name}")
   if(IS_SYMLINK "${file}" OR (EXISTS "${file}" AND IS_DIRECTORY "${file}"))
     message(FATAL_ERROR "setup-records: ${file} is not a regular file")
@@ -26,7 +27,7 @@ foreach(name tavrec5.txt ntavrec5.txt)
     file(TOUCH "${file}")
   endif()
   run(chown root:${GROUP} "${file}")
-  run(chmod 0664 "${file}")
+  run(chmod 0660 "${file}")
 endforeach()
 run(chgrp ${GROUP} "${EXE}")
 run(chmod 2755 "${EXE}")

@@ -438,7 +438,7 @@ private slots:
         const int socket = startRecordKeeper(folder.folder().c_str());
         QVERIFY(socket >= 0);
         for (const QFileInfo& fd :
-             QDir(QStringLiteral("/proc/self/fd")).entryInfoList(QDir::System)) {
+             QDir(QStringLiteral("/proc/self/fd")).entryInfoList(QDir::AllEntries | QDir::System)) {
             QVERIFY2(!fd.symLinkTarget().startsWith(folder.dir.path()),
                      qPrintable(fd.symLinkTarget()));
         }

@@ -109,11 +109,26 @@ wait_exit() {
     fail "the game did not end"
 }
 
+# Makes sure the records folder is the tests' own, inside the build tree they run in
+# ($QUINZETTA_TEST_TREE), and not the machine's: otherwise the test is skipped, and says why.
+own_records() {
+    tree=$(realpath -m "${QUINZETTA_TEST_TREE:-/nonexistent}")
+    case "$(realpath -m "$1")" in
+    "$tree"/*) ;;
+    *)
+        echo "skipped: the program keeps its records in $1, not in a folder of the tests' own;"
+        echo "configure with -DQUINZETTA_RECORDS_DIR=<build folder>/records to run this test"
+        exit 77
+        ;;
+    esac
+}
+
 # Empties the records folder the program was built with: no record yet.
 fresh_records() {
+    own_records "$1"
     records=$1
     mkdir -p "$records"
-    rm -f "$records/tavrec5.txt" "$records/ntavrec5.txt"
+    rm -f "$records/tavrec5.txt" "$records/ntavrec5.txt" "$records/tavrec5.journal"
 }
 
 stop_display() {

@@ -35,9 +35,10 @@ trap cleanup EXIT
 
 [ "$(stat -c '%U:%G %a' /usr/lib/games/quinzetta/quinzetta)" = "root:games 2755" ] || fail "program not setgid games"
 [ "$(stat -c '%U:%G %a' /var/games/quinzetta)" = "root:games 775" ] || fail "records folder"
-for name in tavrec5.txt ntavrec5.txt; do
-    [ "$(stat -c '%U:%G %a' "/var/games/quinzetta/$name")" = "root:games 664" ] || fail "$name"
+for name in tavrec5.txt ntavrec5.txt tavrec5.journal; do
+    [ "$(stat -c '%U:%G %a' "/var/games/quinzetta/$name")" = "root:games 660" ] || fail "$name"
 done
+readelf -d /usr/lib/games/quinzetta/quinzetta | grep -E 'R(UN)?PATH' && fail "the installed program has a run path"
 [ -x /usr/games/quinzetta ] || fail "no launcher on PATH"
 [ -f /usr/lib/games/quinzetta/suoni/Esatto.wav ] || fail "no sounds beside the program"
 desktop-file-validate /usr/share/applications/io.github.quinzetta.Quinzetta.desktop | grep -v hint: | grep . && fail "desktop file"

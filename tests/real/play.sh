@@ -9,6 +9,9 @@ program=$1
 start_display "$2"
 start_game "$program" "$3"
 grep '^Gid:' "/proc/$game_pid/status"
+# The record keeper, the game's one child, gave the group up too.
+keeper=$(pgrep -P "$game_pid" | head -n1)
+[ -n "$keeper" ] && sed -n 's/^Gid:/Keeper Gid:/p' "/proc/$keeper/status"
 i=0
 while [ "$i" -lt "$4" ]; do
     answer right

@@ -1,7 +1,8 @@
 #!/bin/sh
 # One record for every user of the machine: the program is setgid games and the records
 # folder root:games, so an unprivileged user's game saves a record that the same user cannot
-# write directly. Needs root. Usage: shared.sh PROGRAM PREFIX SETUP-SCRIPT
+# write, read or lock directly, nor through a plugin loaded into the game. Needs root.
+# Usage: shared.sh PROGRAM PREFIX SETUP-SCRIPT INTRUDER-PLUGIN
 set -eu
 [ "$(id -u)" = 0 ] || { echo "needs root: skipped"; exit 77; }
 fail() {
@@ -11,6 +12,7 @@ fail() {
 program=$1
 prefix=$2
 setup=$3
+intruder=$4
 player=quinzetta-player
 here=$(cd "$(dirname "$0")" && pwd)
 
@@ -19,7 +21,8 @@ id "$player" >/dev/null 2>&1 || useradd -M -r -s /bin/sh "$player"
 
 # Lay the program out as an install does, and set up the records as root.
 rm -rf "$prefix"
-mkdir -p "$prefix/bin/suoni" "$prefix/scripts" "$prefix/work"
+mkdir -p "$prefix/bin/suoni" "$prefix/scripts" "$prefix/work" "$prefix/plugins/generic"
+cp "$intruder" "$prefix/plugins/generic/"
 cp "$program" "$prefix/bin/quinzetta"
 cp "$(dirname "$program")/../suoni/"*.wav "$prefix/bin/suoni/"
 cp "$here/lib.sh" "$here/play.sh" "$here/atspi.py" "$prefix/scripts/"
@@ -28,8 +31,8 @@ chown "$player" "$prefix/work"
 cmake -DRECORDS_DIR="$prefix/records" -DGROUP=games -DEXE="$prefix/bin/quinzetta" -P "$setup"
 
 [ "$(stat -c '%U:%G %a' "$prefix/records")" = "root:games 775" ] || fail "records folder: $(stat -c '%U:%G %a' "$prefix/records")"
-for name in tavrec5.txt ntavrec5.txt; do
-    [ "$(stat -c '%U:%G %a %s' "$prefix/records/$name")" = "root:games 664 0" ] ||
+for name in tavrec5.txt ntavrec5.txt tavrec5.journal; do
+    [ "$(stat -c '%U:%G %a %s' "$prefix/records/$name")" = "root:games 660 0" ] ||
         fail "$name: $(stat -c '%U:%G %a %s' "$prefix/records/$name")"
 done
 [ "$(stat -c '%G %a' "$prefix/bin/quinzetta")" = "games 2755" ] || fail "program not setgid games"
@@ -38,6 +41,29 @@ as_player() { runuser -u "$player" -- "$@"; }
 # The player cannot write the records, nor plant a link beside them.
 as_player sh -c "echo 99 > '$prefix/records/tavrec5.txt'" 2>/dev/null && fail "the player wrote the record"
 as_player ln -s /etc/passwd "$prefix/records/x" 2>/dev/null && fail "the player planted a link"
+# Nor read them, nor lock them to stop everyone's saves.
+as_player cat "$prefix/records/tavrec5.txt" >/dev/null 2>&1 && fail "the player read the record"
+as_player flock -s -n "$prefix/records/tavrec5.txt" true 2>/dev/null && fail "the player locked the record"
+
+# A plugin the player makes the game load reaches no record file, by descriptor or by name.
+printf '12\r\n' >"$prefix/records/tavrec5.txt"
+printf 'Ada\r\n' >"$prefix/records/ntavrec5.txt"
+as_player env -i PATH="$PATH" HOME="$prefix/work" QT_QPA_PLATFORM=offscreen \
+    QT_PLUGIN_PATH="$prefix/plugins" QT_QPA_GENERIC_PLUGINS="intruder:$prefix/records" \
+    INTRUDER_REPORT="$prefix/work/intruder.txt" INTRUDER_BY_NAME=1 \
+    "$prefix/bin/quinzetta" >"$prefix/intruder.log" 2>&1 &
+intruder_pid=$!
+for _ in $(seq 100); do
+    grep -qx done "$prefix/work/intruder.txt" 2>/dev/null && break
+    sleep 0.1
+done
+kill "$intruder_pid" 2>/dev/null || true
+wait "$intruder_pid" 2>/dev/null || true
+grep -qx done "$prefix/work/intruder.txt" || { cat "$prefix/intruder.log"; fail "the plugin was not loaded"; }
+grep -q written "$prefix/work/intruder.txt" && fail "the plugin wrote: $(cat "$prefix/work/intruder.txt")"
+[ "$(od -An -c "$prefix/records/tavrec5.txt" | tr -d ' \n')" = '12\r\n' ] || fail "the plugin changed the score"
+[ "$(od -An -c "$prefix/records/ntavrec5.txt" | tr -d ' \n')" = 'Ada\r\n' ] || fail "the plugin changed the name"
+truncate -s 0 "$prefix/records/tavrec5.txt" "$prefix/records/ntavrec5.txt"
 
 # The player's game, through the setgid program, does save the record.
 as_player env -i PATH="$PATH" HOME="$prefix/work" sh "$prefix/scripts/play.sh" \
@@ -46,7 +72,7 @@ as_player env -i PATH="$PATH" HOME="$prefix/work" sh "$prefix/scripts/play.sh" \
 grep -q "Ok ho registrato il tuo record, C A M P I O N E" "$prefix/said.txt" || { cat "$prefix/said.txt"; fail "no record message"; }
 [ "$(od -An -c "$prefix/records/tavrec5.txt" | tr -d ' \n')" = '2\r\n' ] || fail "score not saved"
 [ "$(od -An -c "$prefix/records/ntavrec5.txt" | tr -d ' \n')" = 'Pia\r\n' ] || fail "name not saved"
-[ "$(stat -c '%U:%G %a' "$prefix/records/tavrec5.txt")" = "root:games 664" ] || fail "record file changed hands"
+[ "$(stat -c '%U:%G %a' "$prefix/records/tavrec5.txt")" = "root:games 660" ] || fail "record file changed hands"
 
 # The game gave up the group before anything else ran: real, effective and saved ids are all
 # the player's own.
@@ -54,4 +80,17 @@ games=$(getent group games | cut -d: -f3)
 own=$(id -g "$player")
 grep -q "^Gid:[[:space:]]*$own[[:space:]]*$own[[:space:]]*$own[[:space:]]*$own\$" "$prefix/said.txt" ||
     fail "the game kept a group: $(grep '^Gid:' "$prefix/said.txt") (games is $games)"
+grep -q "^Keeper Gid:[[:space:]]*$own[[:space:]]*$own[[:space:]]*$own[[:space:]]*$own\$" "$prefix/said.txt" ||
+    fail "the record keeper kept a group: $(grep 'Gid:' "$prefix/said.txt") (games is $games)"
+
+# With the record files gone, the installed game creates none: it says records cannot be kept.
+rm -f "$prefix/records/"*
+as_player env -i PATH="$PATH" HOME="$prefix/work" QT_QPA_PLATFORM=offscreen \
+    "$prefix/bin/quinzetta" >/dev/null 2>&1 &
+missing_pid=$!
+sleep 2
+kill "$missing_pid" 2>/dev/null || true
+wait "$missing_pid" 2>/dev/null || true
+[ -z "$(ls -A "$prefix/records")" ] || fail "the game created $(ls -A "$prefix/records")"
+userdel "$player" 2>/dev/null || true
 echo "shared records: ok"
