@@ -124,10 +124,25 @@ private slots:
         QCOMPARE(int(Incremented(32767)), 32767);
     }
 
+    // The short date of the locale; without a real one (C, POSIX), the Italian one.
+    void todayTextIsTheShortDate_data() {
+        QTest::addColumn<QString>("locale");
+        QTest::addColumn<QString>("text");
+        QTest::newRow("C") << "C"
+                           << "22/12/26";
+        QTest::newRow("POSIX") << "POSIX"
+                               << "22/12/26";
+        QTest::newRow("it_IT") << "it_IT"
+                               << "22/12/26";
+        QTest::newRow("en_US") << "en_US"
+                               << "12/22/26";
+        QTest::newRow("de_DE") << "de_DE"
+                               << "22.12.26";
+    }
     void todayTextIsTheShortDate() {
-        const QDate day(2026, 12, 22);
-        QCOMPARE(TodayText(day), QLocale::system().toString(day, QLocale::ShortFormat));
-        QVERIFY(TodayText(day).contains(QStringLiteral("22")));
+        QFETCH(QString, locale);
+        QFETCH(QString, text);
+        QCOMPARE(TodayText(QDate(2026, 12, 22), QLocale(locale)), text);
     }
 
     void floorOfNegatives() {

@@ -135,6 +135,51 @@ private slots:
         QCOMPARE(game.score(), QByteArray());
     }
 
+    // Whatever is typed or pasted as the name, the name file stays one line and the next start
+    // reads it back whole, as plain text.
+    void namesThroughARecord_data() {
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QString>("kept");
+        QTest::newRow("LF") << "Ugo\nBea"
+                            << "Ugo Bea";
+        QTest::newRow("CR LF") << "Ugo\r\nBea"
+                               << "Ugo Bea";
+        QTest::newRow("CR") << "Ugo\rBea"
+                            << "Ugo Bea";
+        QTest::newRow("two line breaks") << "99999\n\n99999"
+                                         << "99999  99999";
+        QTest::newRow("NUL") << QString::fromUtf16(u"Ugo\0Bea", 7) << "Ugo Bea";
+        QTest::newRow("tab") << "Ugo\tBea"
+                             << "Ugo Bea";
+        QTest::newRow("escape and DEL") << "Ugo\x1b\x7f"
+                                        << "Ugo  ";
+        QTest::newRow("line separator") << QString::fromUtf16(u"Ugo\u2028Bea") << "Ugo Bea";
+        QTest::newRow("300 characters") << QString(300, u'a') << QString(255, u'a');
+        QTest::newRow("emoji at the cut")
+            << QString(254, u'a') + QString::fromUtf8("🦊") << QString(254, u'a');
+        QTest::newRow("markup") << "<b>Ugo</b><img src=x>"
+                                << "<b>Ugo</b><img src=x>";
+        QTest::newRow("emoji") << QString::fromUtf8("Zoë 🦊") << QString::fromUtf8("Zoë 🦊");
+    }
+    void namesThroughARecord() {
+        QFETCH(QString, typed);
+        QFETCH(QString, kept);
+        Game game({}, typed);
+        QCOMPARE(game.world.dialogs.messages[0].prompt,
+                 u' ' + kept + QStringLiteral(" vediamo se sei un vero campione  "));
+        game.answer(true);
+        game.window.ExitGame();
+        QCOMPARE(game.name(), (kept + QStringLiteral("\r\n")).toUtf8());
+
+        FakeWorld next;
+        next.records = LocalRecordStore(game.world.folder.path());
+        Tavola window(next.services);
+        window.StartUp();
+        auto* holder = window.findChild<QLabel*>(QStringLiteral("lblnome"));
+        QCOMPARE(holder->text(), kept + QStringLiteral("\r\n"));
+        QCOMPARE(holder->textFormat(), Qt::PlainText);
+    }
+
     void failedSaveIsSaidAndNeverCalledARecord() {
         FakeWorld world;
         world.records = LocalRecordStore(QStringLiteral("/nonexistent/quinzetta"));

@@ -112,6 +112,47 @@ private slots:
         QCOMPARE(world->sound.played.size(), 2);
     }
 
+    // Tab and Shift+Tab walk every button from the answer box, typing nothing.
+    void tabWalksTheWindow_data() {
+        QTest::addColumn<bool>("answered");
+        QTest::newRow("at a question") << false;
+        QTest::newRow("after an answer") << true;
+    }
+    void tabWalksTheWindow() {
+        QFETCH(bool, answered);
+        const auto named = [this](const char* name) {
+            return window->findChild<QWidget*>(QString::fromLatin1(name));
+        };
+        QList<QWidget*> order{answer, named("Command1"), named("cmdExit")};
+        if (answered) {
+            QTest::keyClick(answer, Qt::Key_Return);
+            answer->setFocus();
+            order << next;
+        }
+        const QString typed = answer->text();
+        for (qsizetype i = 1; i <= order.size(); ++i) {
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+            QCOMPARE(QApplication::focusWidget(), order[i % order.size()]);
+        }
+        for (qsizetype i = order.size() - 1; i >= 0; --i) {
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Backtab);
+            QCOMPARE(QApplication::focusWidget(), order[i]);
+        }
+        QCOMPARE(answer->text(), typed);
+    }
+
+    // A new question starts with an empty box that cannot bring old answers back.
+    void oldAnswersNeverComeBack() {
+        QTest::keyClicks(answer, QStringLiteral("33"));
+        QTest::keyClick(answer, Qt::Key_Return);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+        QCOMPARE(QApplication::focusWidget(), answer);
+        QVERIFY(answer->text().isEmpty());
+        QVERIFY(!answer->isUndoAvailable());
+        QTest::keyClick(answer, Qt::Key_Z, Qt::ControlModifier);
+        QVERIFY(answer->text().isEmpty());
+    }
+
     void onlyDigitsArriveHoweverTextComes_data() {
         QTest::addColumn<QString>("incoming");
         QTest::addColumn<QString>("kept");

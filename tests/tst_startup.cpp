@@ -3,8 +3,12 @@
 #include "runtime/program.h"
 #include "window/launcher.h"
 #include "window/tavola.h"
+#include "window/widgets.h"
 
+#include <QApplication>
 #include <QLabel>
+#include <QLineEdit>
+#include <QMenuBar>
 #include <QTest>
 #include <QTimer>
 
@@ -22,7 +26,6 @@ private slots:
         QTest::newRow("markup") << true << "<b>Ugo</b>";
         QTest::newRow("image markup") << true << "<img src=x>";
         QTest::newRow("emoji") << true << QString::fromUtf8("Zoë 🦊");
-        QTest::newRow("long") << true << QString(500, u'a');
     }
     void greetsByName() {
         QFETCH(bool, typed);
@@ -50,6 +53,44 @@ private slots:
         QVERIFY(window.findChild<QTimer*>(QStringLiteral("Timer1"))->isActive());
         QCOMPARE(window.state().SecondsBudget, std::int16_t(900));
         QCOMPARE(world.ending.ended, 0);
+    }
+
+    // The un-maximized window shows the whole design: the client area, below the menu bar.
+    void restoredWindowHasTheDesignClientArea() {
+        FakeWorld world;
+        Tavola window(world.services);
+        window.StartUp();
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        QCOMPARE(window.surface()->size(), QSize(792, 554));
+        QCOMPARE(window.surface()->y(), window.menuBar()->height());
+    }
+
+    // Every dialog is wide enough for its caption; the typed line takes at most 255
+    // characters.
+    void dialogsShowTheirCaptionWhole() {
+        QtDialogs dialogs;
+        QList<int> widths;
+        int maxLength = -1;
+        const QString caption = QStringLiteral("Data 22/12/26 e ancora un po' di titolo");
+        const auto measure = [&] {
+            QWidget* dialog = QApplication::activeModalWidget();
+            QVERIFY(dialog);
+            widths << dialog->width();
+            if (auto* line = dialog->findChild<QLineEdit*>())
+                maxLength = line->maxLength();
+            QTest::keyClick(dialog, Qt::Key_Escape);
+        };
+        QTimer::singleShot(0, measure);
+        dialogs.MessageBox(QStringLiteral("Ciao"), kOkOnly, caption);
+        QTimer::singleShot(0, measure);
+        dialogs.AskText(QStringLiteral("Come ti chiami?"));
+        QCOMPARE(widths.size(), 2);
+        QFont bold = QApplication::font();
+        bold.setBold(true);
+        QVERIFY(widths[0] > QFontMetrics(bold).horizontalAdvance(caption) + 100);
+        QVERIFY(widths[1] > QFontMetrics(bold).horizontalAdvance(kProgramTitle) + 100);
+        QCOMPARE(maxLength, 255);
     }
 
     void nameLabelGrowsWithTheName() {

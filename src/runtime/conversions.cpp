@@ -59,8 +59,10 @@ QString IntText(std::int16_t x) {
     return QString::number(x);
 }
 
-QString TodayText(QDate date) {
-    return QLocale::system().toString(date, QLocale::ShortFormat);
+QString TodayText(QDate date, const QLocale& locale) {
+    if (locale.language() == QLocale::C)
+        return QLocale(QLocale::Italian, QLocale::Italy).toString(date, QLocale::ShortFormat);
+    return locale.toString(date, QLocale::ShortFormat);
 }
 
 std::int16_t Incremented(std::int16_t x) {

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <QDate>
+#include <QLocale>
 #include <QString>
 #include <cstdint>
 #include <optional>
@@ -28,8 +29,9 @@ QString FormatNumber(double x, QStringView pattern);
 
 QString IntText(std::int16_t x);
 
-// The date in the system's short date format.
-QString TodayText(QDate date = QDate::currentDate());
+// The date in the locale's short date format (the system's, unless given). The C and POSIX
+// locales, which have no language, give the Italian short date, as the game speaks Italian.
+QString TodayText(QDate date = QDate::currentDate(), const QLocale& locale = QLocale::system());
 
 // Adds one without wrapping past the largest 16-bit value.
 std::int16_t Incremented(std::int16_t x);

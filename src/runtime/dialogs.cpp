@@ -1,5 +1,6 @@
 #include "runtime/dialogs.h"
 
+#include <QGridLayout>
 #include <QInputDialog>
 #include <QLineEdit>
 #include <QMessageBox>
@@ -7,15 +8,36 @@
 
 namespace quinzetta {
 
+namespace {
+
+// Wide enough for the window manager to show the whole caption in the title bar, beside the
+// window's icon and buttons. Title bars use a bold face, often a little larger than the text's.
+int widthForCaption(const QWidget& dialog, const QString& caption) {
+    QFont font = dialog.font();
+    font.setBold(true);
+    font.setPointSizeF(font.pointSizeF() * 1.2);
+    constexpr int kTitleBarExtras = 140; // icon, buttons and margins
+    return QFontMetrics(font).horizontalAdvance(caption) + kTitleBarExtras;
+}
+
+} // namespace
+
 QWidget* QtDialogs::visibleParent() const {
     return parent_ && parent_->isVisible() ? parent_.data() : nullptr;
 }
 
 int QtDialogs::MessageBox(const QString& prompt, int buttons, const QString& caption) {
     QMessageBox box(visibleParent());
-    box.setWindowTitle(caption.isEmpty() ? kProgramTitle : caption);
+    const QString title = caption.isEmpty() ? kProgramTitle : caption;
+    box.setWindowTitle(title);
     box.setTextFormat(Qt::PlainText);
     box.setText(prompt);
+    // A message box sizes itself to its text alone; a spacer across its grid widens it.
+    if (auto* grid = qobject_cast<QGridLayout*>(box.layout())) {
+        grid->addItem(new QSpacerItem(widthForCaption(box, title), 0, QSizePolicy::Minimum,
+                                      QSizePolicy::Minimum),
+                      grid->rowCount(), 0, 1, grid->columnCount());
+    }
     if (buttons == kYesNoQuestion) {
         box.setIcon(QMessageBox::Question);
         QPushButton* yes = box.addButton(QStringLiteral("Sì"), QMessageBox::YesRole);
@@ -37,6 +59,13 @@ QString QtDialogs::AskText(const QString& prompt) {
     dialog.setWindowTitle(kProgramTitle);
     dialog.setInputMode(QInputDialog::TextInput);
     dialog.setLabelText(prompt);
+    // The dialog takes the size of its contents: the typed line gives it the caption's width.
+    // No answer the game asks for is longer than its limit; a name must be read back whole
+    // from the record.
+    if (auto* line = dialog.findChild<QLineEdit*>()) {
+        line->setMinimumWidth(widthForCaption(dialog, kProgramTitle));
+        line->setMaxLength(kMaxAnswerLength);
+    }
     dialog.setOkButtonText(QStringLiteral("OK"));
     dialog.setCancelButtonText(QStringLiteral("Annulla"));
     if (dialog.exec() != QDialog::Accepted)

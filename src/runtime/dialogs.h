@@ -9,6 +9,9 @@ namespace quinzetta {
 
 inline const QString kProgramTitle = QStringLiteral("Quinzetta del 5");
 
+// The longest text AskText takes.
+constexpr int kMaxAnswerLength = 255;
+
 // Button sets for MessageBox and the codes it returns.
 constexpr int kOkOnly = 0;
 constexpr int kYesNoQuestion = 292; // Yes and No, question icon, No is the default

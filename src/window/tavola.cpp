@@ -3,6 +3,7 @@
 #include "game/answer.h"
 #include "game/clock.h"
 #include "game/ending.h"
+#include "game/playername.h"
 #include "game/question.h"
 #include "runtime/conversions.h"
 #include "window/layout.h"
@@ -69,9 +70,10 @@ Tavola::Tavola(Services& services, QWidget* parent)
     surface_ = new Surface(this);
     surface_->setObjectName(QStringLiteral("surface"));
     setCentralWidget(surface_);
-    resize(kDesignWidth, kDesignHeight);
     BuildControls();
     BuildMenus();
+    // The design size is the client area's, below the menu bar.
+    resize(kDesignWidth, kDesignHeight + menuBar()->sizeHint().height());
 
     timer_ = new QTimer(this);
     timer_->setObjectName(QStringLiteral("Timer1"));
@@ -188,6 +190,8 @@ void Tavola::BuildControls() {
     for (QWidget* widget : {static_cast<QWidget*>(hidden), static_cast<QWidget*>(next_),
                             static_cast<QWidget*>(exit_), static_cast<QWidget*>(answer_)})
         widget->raise();
+    // Tab walks Exit, Nuovo calcolo (while enabled), the answer box, Command1, and round again:
+    // nothing else in the window takes the focus.
     setTabOrder(exit_, next_);
     setTabOrder(next_, answer_);
     setTabOrder(answer_, hidden);
@@ -235,7 +239,8 @@ void Tavola::StartUp() {
     state_.WrongCount = 0;
     timer_->stop();
     services_.dialogs.SetParentWindow(this);
-    state_.PlayerName = services_.dialogs.AskText(QStringLiteral("Come ti chiami?"));
+    state_.PlayerName =
+        PlayerNameFrom(services_.dialogs.AskText(QStringLiteral("Come ti chiami?")));
     services_.dialogs.MessageBox(
         u' ' + state_.PlayerName + QStringLiteral(" vediamo se sei un vero campione  "), kOkOnly);
     SetCaption(playerName_, state_.PlayerName);
@@ -268,7 +273,7 @@ void Tavola::NewQuestion() {
     if (ending_)
         return;
     const std::int16_t factor = quinzetta::NewQuestion(state_, services_.random);
-    answer_->clear();
+    answer_->setText(QString()); // unlike clear(), forgets the earlier answers for undo too
     SetCaption(message_, QString());
     SetCaption(num1_, FormatNumber(kFirstFactor, u"#0"));
     SetCaption(num2_, FormatNumber(factor, u"#0"));
@@ -402,6 +407,9 @@ bool Tavola::eventFilter(QObject* watched, QEvent* event) {
     if (ForwardEnterToNext(key))
         return true;
     if (watched != answer_)
+        return false;
+    // Keys that move the focus are not typing.
+    if (key->key() == Qt::Key_Tab || key->key() == Qt::Key_Backtab)
         return false;
     if (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) {
         JudgeAnswer();

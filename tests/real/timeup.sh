@@ -7,6 +7,8 @@ here=$(cd "$(dirname "$0")" && pwd)
 . "$here/lib.sh"
 begin "$@"
 
+# A fresh Debian's locale: the date still reads in Italian.
+export LC_ALL=C
 start_game "$program" Ugo
 answer right
 wait_control "Esito della risposta" "Esatto! Ugo sei forte!"
@@ -17,8 +19,7 @@ for _ in $(seq 340); do
 done
 goodbye=$(xdotool search --onlyvisible --name "^Data " | tail -n1) || fail "no goodbye after five minutes"
 caption=$(xdotool getwindowname "$goodbye")
-[ "$caption" = "Data $(LC_ALL=C.UTF-8 date +%-d/%-m/%y)" ] || [ "${caption#Data }" != "$caption" ] ||
-    fail "caption: $caption"
+[ "$caption" = "Data $(date +%d/%m/%y)" ] || fail "caption: $caption"
 controls >"$work/goodbye.txt"
 grep -q "label | Ciao a presto. Ore 600 |" "$work/goodbye.txt" || fail "goodbye: $(cat "$work/goodbye.txt")"
 grep -q "label | 00:00:00 | Tempo restante" "$work/goodbye.txt" || fail "the clock did not reach 00:00:00"

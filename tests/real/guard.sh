@@ -1,0 +1,21 @@
+#!/bin/sh
+# The real-program tests never touch a records folder that is not their own: pointed at one
+# outside the build tree, a test skips, says why, and leaves the record there as it was.
+# Usage: guard.sh TEST-SCRIPT PROGRAM WORKDIR
+set -eu
+script=$1
+program=$2
+work=$3
+rm -rf "$work"
+elsewhere=$(mktemp -d)
+trap 'rm -rf "$elsewhere"' EXIT
+printf '12\r\n' >"$elsewhere/tavrec5.txt"
+printf 'Ada\r\n' >"$elsewhere/ntavrec5.txt"
+code=0
+sh "$script" "$program" "$work" "$elsewhere" >"$elsewhere/said.txt" 2>&1 || code=$?
+[ "$code" = 77 ] || { cat "$elsewhere/said.txt"; echo "FAIL: exit $code, not skipped" >&2; exit 1; }
+grep -q "skipped: the program keeps its records in" "$elsewhere/said.txt" ||
+    { echo "FAIL: the skip does not say why" >&2; exit 1; }
+[ "$(cat "$elsewhere/tavrec5.txt")" = "$(printf '12\r\n')" ] || { echo "FAIL: score touched" >&2; exit 1; }
+[ "$(cat "$elsewhere/ntavrec5.txt")" = "$(printf 'Ada\r\n')" ] || { echo "FAIL: name touched" >&2; exit 1; }
+echo "guard: held"
