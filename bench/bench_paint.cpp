@@ -1,8 +1,9 @@
 // Painting costs on a 3840 × 2160 window: the gradient against one plain fill of the same
 // image, and the feedback to an answer (message, counts, black background, repaint).
 #include "fakes.h"
+#include "window/picturebutton.h"
+#include "window/surface.h"
 #include "window/tavola.h"
-#include "window/widgets.h"
 
 #include <QLineEdit>
 #include <QMenuBar>
@@ -15,7 +16,7 @@ class BenchPaint : public QObject {
 private slots:
     void initTestCase() {
         surface.resize(3840, 2160);
-        surface.PaintGradient(7);
+        surface.paintGradient(7);
     }
 
     void plainFill() {
@@ -30,7 +31,7 @@ private slots:
         QImage frame(3840, 2160, QImage::Format_RGB32);
         int shade = 0;
         QBENCHMARK {
-            surface.PaintGradient(shade);
+            surface.paintGradient(shade);
             surface.render(&frame);
             shade = (shade + 1) % 15;
         }
@@ -47,19 +48,19 @@ private slots:
         testing::FakeWorld world;
         world.dialogs.texts = {QStringLiteral("Ugo")};
         Tavola window(world.services);
-        window.StartUp();
+        window.startUp();
         window.resize(3840, 2160 + window.menuWidget()->sizeHint().height());
         window.show();
-        window.NewQuestion();
+        window.newQuestion();
         window.repaint();
         QCOMPARE(window.surface()->size(), QSize(3840, 2160));
-        auto* answer = window.findChild<QLineEdit*>(QStringLiteral("txtAnswer"));
-        const QString typed = QString::number(window.state().Product + (right ? 0 : 1));
+        auto* answer = window.findChild<QLineEdit*>(QStringLiteral("answerBox"));
+        const QString typed = QString::number(window.state().product + (right ? 0 : 1));
         // The whole window painted into a frame, as the screen gets it.
         QImage frame(window.size(), QImage::Format_RGB32);
         QBENCHMARK {
             answer->setText(typed);
-            window.JudgeAnswer();
+            window.judgeAnswer();
             window.render(&frame);
         }
     }

@@ -7,7 +7,7 @@ top=$(cd "$(dirname "$0")/.." && pwd)
 build=${1:-$top/build-bench}
 runs=${RUNS:-11}
 "$top/tools/deps.sh" test >/dev/null
-cmake -S "$top" -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DBUILD_TESTING=ON \
+cmake -S "$top" -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DBUILD_TESTING=ON -DQUINZETTA_BENCHMARKS=ON \
     -DQUINZETTA_RECORDS_DIR="$build/records" >/dev/null
 cmake --build "$build" -j"$(nproc)" --target quinzetta bare_window bare_dialog bench_paint >/dev/null
 game=$build/quinzetta

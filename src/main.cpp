@@ -1,9 +1,10 @@
+// SPDX-License-Identifier: MIT
 #include "runtime/dialogs.h"
 #include "runtime/keeper.h"
 #include "runtime/program.h"
-#include "runtime/random.h"
 #include "runtime/records.h"
 #include "runtime/sound.h"
+#include "runtime/timeseededrandom.h"
 #include "window/launcher.h"
 #include "window/tavola.h"
 
@@ -33,16 +34,15 @@ int main(int argc, char* argv[]) {
     QApplication::setQuitOnLastWindowClosed(false);
     // A steady text cursor: while nobody types, only the clock wakes the game up.
     QApplication::setCursorFlashTime(0);
-    UseItalianQtTexts();
+    useItalianQtTexts();
 
     KeeperRecordStore records(keeper, QStringLiteral(QUINZETTA_RECORDS_DIR));
-    CanberraSound sound;
+    CanberraSound sound(programFolder() + QStringLiteral("/suoni"));
     QtDialogs dialogs;
     TimeSeededRandom random;
     QtEnding ending;
-    Services services{dialogs, sound,   random,
-                      ending,  records, ProgramFolder() + QStringLiteral("/suoni")};
+    Services services{dialogs, sound, random, ending, records};
     Launcher launcher(services);
-    launcher.Start();
+    launcher.start();
     return app.exec();
 }

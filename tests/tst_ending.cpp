@@ -1,7 +1,7 @@
+// SPDX-License-Identifier: MIT
 // How a game ends, by the exit button or by the clock, and how the menu starts a new one.
 #include "fakes.h"
-#include "game/ending.h"
-#include "runtime/conversions.h"
+#include "game/texts.h"
 #include "window/launcher.h"
 #include "window/tavola.h"
 
@@ -22,19 +22,19 @@ namespace {
 // A started game, shown, with its first question posed.
 struct Game {
     explicit Game(const QByteArray& storedScore = {}, const QString& name = QStringLiteral("Ugo")) {
-        put(world.folder.filePath(kScoreFileName), storedScore);
-        put(world.folder.filePath(kNameFileName), storedScore.isEmpty() ? "" : "Ada\r\n");
+        QVERIFY(put(world.folder.filePath(kScoreFileName), storedScore));
+        QVERIFY(put(world.folder.filePath(kNameFileName), storedScore.isEmpty() ? "" : "Ada\r\n"));
         world.records = LocalRecordStore(world.folder.path());
         world.dialogs.texts = {name};
-        window.StartUp();
-        window.NewQuestion();
+        window.startUp();
+        window.newQuestion();
     }
     void answer(bool right) {
-        const int product = window.state().Product;
-        auto* box = window.findChild<QLineEdit*>(QStringLiteral("txtAnswer"));
+        const int product = window.state().product;
+        auto* box = window.findChild<QLineEdit*>(QStringLiteral("answerBox"));
         box->setText(QString::number(right ? product : product + 1));
-        window.JudgeAnswer();
-        window.NewQuestion();
+        window.judgeAnswer();
+        window.newQuestion();
     }
     QString text(const char* name) {
         return window.findChild<QLabel*>(QString::fromLatin1(name))->text();
@@ -44,7 +44,7 @@ struct Game {
     QStringList messagesAfterGreeting() {
         QStringList prompts;
         for (size_t i = 1; i < world.dialogs.messages.size(); ++i)
-            prompts << world.dialogs.messages[i].prompt;
+            prompts << world.dialogs.messages[i].text;
         return prompts;
     }
 
@@ -76,14 +76,14 @@ private slots:
         for (int i = 0; i < right; ++i)
             game.answer(true);
         game.answer(false); // wrong answers never lower the score
-        game.window.findChild<QPushButton*>(QStringLiteral("cmdExit"))->click();
+        game.window.findChild<QPushButton*>(QStringLiteral("exitButton"))->click();
 
         QCOMPARE(game.world.ending.ended, 1);
-        QVERIFY(!game.window.findChild<QTimer*>(QStringLiteral("Timer1"))->isActive());
+        QVERIFY(!game.window.findChild<QTimer*>(QStringLiteral("clockTimer"))->isActive());
         if (saved) {
             QCOMPARE(game.score(), QByteArray::number(right) + "\r\n");
             QCOMPARE(game.name(), QByteArray("Ugo\r\n"));
-            QCOMPARE(game.messagesAfterGreeting(), QStringList{kRecordMessage});
+            QCOMPARE(game.messagesAfterGreeting(), QStringList{texts::kRecordMessage});
         } else {
             QCOMPARE(game.score(), stored);
             QVERIFY(game.messagesAfterGreeting().isEmpty());
@@ -93,7 +93,7 @@ private slots:
     void emptyNameIsStoredToo() {
         Game game({}, QString());
         game.answer(true);
-        game.window.ExitGame();
+        game.window.exitGame();
         QCOMPARE(game.score(), QByteArray("1\r\n"));
         QCOMPARE(game.name(), QByteArray("\r\n"));
     }
@@ -103,25 +103,25 @@ private slots:
         game.answer(true);
         game.answer(true);
         for (int tick = 1; tick <= 300; ++tick) {
-            game.window.Tick();
+            game.window.tick();
             if (tick == 1)
-                QCOMPARE(game.text("lblconto"), QStringLiteral("00:04:59"));
+                QCOMPARE(game.text("clock"), QStringLiteral("00:04:59"));
         }
-        QCOMPARE(game.text("lblconto"), QStringLiteral("00:00:00"));
+        QCOMPARE(game.text("clock"), QStringLiteral("00:00:00"));
         QCOMPARE(game.world.ending.ended, 0);
 
         // Ticks that arrive while the goodbye is open change nothing and end nothing twice.
         game.world.dialogs.onMessage = [&game] {
-            game.window.Tick();
-            game.window.ExitGame();
+            game.window.tick();
+            game.window.exitGame();
         };
-        game.window.Tick();
+        game.window.tick();
         const auto& shown = game.world.dialogs.messages;
         QCOMPARE(shown.size(), size_t(3));
-        QCOMPARE(shown[1].prompt, QStringLiteral("Ciao a presto. Ore 600"));
-        QCOMPARE(shown[1].caption, QStringLiteral("Data ") + TodayText(QDate(2026, 12, 22)));
-        QCOMPARE(shown[2].prompt, kRecordMessage + u'"');
-        QCOMPARE(game.text("lblconto"), QStringLiteral("00:00:00"));
+        QCOMPARE(shown[1].text, QStringLiteral("Ciao a presto. Ore 600"));
+        QCOMPARE(shown[1].caption, texts::timeUpCaption(QDate(2026, 12, 22)));
+        QCOMPARE(shown[2].text, texts::kRecordMessage + u'"');
+        QCOMPARE(game.text("clock"), QStringLiteral("00:00:00"));
         QCOMPARE(game.world.ending.ended, 1);
         QCOMPARE(game.score(), QByteArray("2\r\n"));
     }
@@ -165,17 +165,17 @@ private slots:
         QFETCH(QString, typed);
         QFETCH(QString, kept);
         Game game({}, typed);
-        QCOMPARE(game.world.dialogs.messages[0].prompt,
+        QCOMPARE(game.world.dialogs.messages[0].text,
                  u' ' + kept + QStringLiteral(" vediamo se sei un vero campione  "));
         game.answer(true);
-        game.window.ExitGame();
+        game.window.exitGame();
         QCOMPARE(game.name(), (kept + QStringLiteral("\r\n")).toUtf8());
 
         FakeWorld next;
         next.records = LocalRecordStore(game.world.folder.path());
         Tavola window(next.services);
-        window.StartUp();
-        auto* holder = window.findChild<QLabel*>(QStringLiteral("lblnome"));
+        window.startUp();
+        auto* holder = window.findChild<QLabel*>(QStringLiteral("recordHolder"));
         QCOMPARE(holder->text(), kept + QStringLiteral("\r\n"));
         QCOMPARE(holder->textFormat(), Qt::PlainText);
     }
@@ -186,21 +186,21 @@ private slots:
         world.dialogs.texts = {QStringLiteral("Ugo")};
         Tavola window(world.services);
         // While the player reads that records cannot be kept, the clock has not started.
-        world.dialogs.onMessage = [&window] { window.Tick(); };
-        window.StartUp();
+        world.dialogs.onMessage = [&window] { window.tick(); };
+        window.startUp();
         world.dialogs.onMessage = nullptr;
         QCOMPARE(world.dialogs.messages.size(), size_t(2));
-        QVERIFY(world.dialogs.messages[1].prompt.contains(u"non si possono conservare"));
-        QCOMPARE(window.findChild<QLabel*>(QStringLiteral("lblconto"))->text(),
+        QVERIFY(world.dialogs.messages[1].text.contains(u"non si possono conservare"));
+        QCOMPARE(window.findChild<QLabel*>(QStringLiteral("clock"))->text(),
                  QStringLiteral("00:05:00"));
-        QCOMPARE(window.state().SecondsBudget, std::int16_t(900));
-        window.NewQuestion();
-        window.findChild<QLineEdit*>(QStringLiteral("txtAnswer"))
-            ->setText(QString::number(window.state().Product));
-        window.JudgeAnswer();
-        window.ExitGame();
+        QCOMPARE(window.state().secondsBudget, std::int16_t(900));
+        window.newQuestion();
+        window.findChild<QLineEdit*>(QStringLiteral("answerBox"))
+            ->setText(QString::number(window.state().product));
+        window.judgeAnswer();
+        window.exitGame();
         QCOMPARE(world.dialogs.messages.size(), size_t(3));
-        const QString said = world.dialogs.messages[2].prompt;
+        const QString said = world.dialogs.messages[2].text;
         QVERIFY(said.startsWith(u"Non sono riuscito a registrare il tuo record"));
         QVERIFY(!said.contains(u"ho registrato"));
         QCOMPARE(world.ending.ended, 1);
@@ -209,21 +209,21 @@ private slots:
     void restartAnsweredNoLeavesTheGame() {
         Game game;
         game.answer(true);
-        game.window.Tick();
+        game.window.tick();
         const GameState before = game.window.state();
-        const QString question = game.text("lblNum2");
-        game.world.dialogs.yesNo = {kResultNo};
+        const QString question = game.text("secondFactor");
+        game.world.dialogs.yesNo = {false};
         QSignalSpy restarts(&game.window, &Tavola::restartRequested);
-        game.window.Restart();
+        game.window.restart();
         const quinzetta::testing::ShownMessage& asked = game.world.dialogs.messages.back();
-        QCOMPARE(asked.prompt, QStringLiteral("INIZIAMO UNA NUOVA GARA  ?"));
-        QCOMPARE(asked.buttons, kYesNoQuestion);
+        QCOMPARE(asked.text, QStringLiteral("INIZIAMO UNA NUOVA GARA  ?"));
+        QVERIFY(asked.question);
         QCOMPARE(asked.caption, QStringLiteral("INIZIARE NUOVA GARA"));
         QCOMPARE(restarts.size(), 0);
-        QCOMPARE(game.window.state().RightCount, before.RightCount);
-        QCOMPARE(game.text("lblconto"), QStringLiteral("00:04:59"));
-        QCOMPARE(game.text("lblNum2"), question);
-        QVERIFY(game.window.findChild<QTimer*>(QStringLiteral("Timer1"))->isActive());
+        QCOMPARE(game.window.state().rightCount, before.rightCount);
+        QCOMPARE(game.text("clock"), QStringLiteral("00:04:59"));
+        QCOMPARE(game.text("secondFactor"), question);
+        QVERIFY(game.window.findChild<QTimer*>(QStringLiteral("clockTimer"))->isActive());
     }
 
     void restartAnsweredYes_data() {
@@ -239,37 +239,37 @@ private slots:
         QFile(world.folder.filePath(kScoreFileName)).open(QIODevice::WriteOnly);
         world.dialogs.texts = {QStringLiteral("Ugo")};
         Launcher launcher(world.services);
-        launcher.Start();
+        launcher.start();
         QPointer<Tavola> first = launcher.window();
-        first->NewQuestion();
-        first->findChild<QLineEdit*>(QStringLiteral("txtAnswer"))
-            ->setText(QString::number(first->state().Product));
-        first->JudgeAnswer();
-        first->Tick();
+        first->newQuestion();
+        first->findChild<QLineEdit*>(QStringLiteral("answerBox"))
+            ->setText(QString::number(first->state().product));
+        first->judgeAnswer();
+        first->tick();
 
-        world.dialogs.yesNo = {kResultYes};
+        world.dialogs.yesNo = {true};
         world.dialogs.texts = {limit, QStringLiteral("Bea")};
         const size_t before = world.dialogs.messages.size();
-        first->Restart();
+        first->restart();
         QCOMPARE(world.dialogs.asked.at(1), QStringLiteral("Tavola pitagorica fino al numero? "));
         QCOMPARE(world.dialogs.messages.size() - before, size_t(toldTen ? 2 : 1));
         if (toldTen)
-            QCOMPARE(world.dialogs.messages.back().prompt,
+            QCOMPARE(world.dialogs.messages.back().text,
                      QStringLiteral(" Ugo siccome non hai scelto arriviamo fino al 10."));
-        QVERIFY(!first->findChild<QTimer*>(QStringLiteral("Timer1"))->isActive());
+        QVERIFY(!first->findChild<QTimer*>(QStringLiteral("clockTimer"))->isActive());
 
         // The old window goes; a new one runs start-up from the name on.
         QTRY_VERIFY(first.isNull());
         Tavola* second = launcher.window();
         QVERIFY(second);
         QCOMPARE(world.dialogs.asked.last(), QStringLiteral("Come ti chiami?"));
-        QCOMPARE(second->state().PlayerName, QStringLiteral("Bea"));
-        QCOMPARE(second->state().RightCount, std::int16_t(0));
-        QCOMPARE(second->findChild<QLabel*>(QStringLiteral("lblScore"))->text(),
+        QCOMPARE(second->state().playerName, QStringLiteral("Bea"));
+        QCOMPARE(second->state().rightCount, std::int16_t(0));
+        QCOMPARE(second->findChild<QLabel*>(QStringLiteral("rightCount"))->text(),
                  QStringLiteral("0"));
-        QCOMPARE(second->findChild<QLabel*>(QStringLiteral("lblconto"))->text(),
+        QCOMPARE(second->findChild<QLabel*>(QStringLiteral("clock"))->text(),
                  QStringLiteral("00:05:00"));
-        QCOMPARE(second->windowTitle(), kWindowCaption);
+        QCOMPARE(second->windowTitle(), texts::kWindowCaption);
         QVERIFY(second->isVisible());
         QCOMPARE(contentOf(world.folder.filePath(kScoreFileName)), QByteArray());
         QCOMPARE(world.ending.ended, 0);

@@ -1,7 +1,8 @@
 // The window's controls, each checked against the row that describes it.
 #include "fakes.h"
+#include "window/picturebutton.h"
+#include "window/surface.h"
 #include "window/tavola.h"
-#include "window/widgets.h"
 
 #include <QLabel>
 #include <QLineEdit>
@@ -16,31 +17,37 @@ namespace {
 // name | left,top (twips) | width x height (twips) | text | text colour | background | font |
 // border, centred, auto (sizes itself to its text)
 const char* const kRows[] = {
-    "txtAnswer|8160,0|2775x1200||#0000FF|#FFFF80|Arial 48 bold|",
-    "cmdNext|4200,5280|1815x1095|&Nuovo calcolo|system|#00C0C0|MS Sans Serif 8.25 bold|",
-    "cmdExit|7680,5280|2055x1095|E&xit|system|#C000C0|MS Sans Serif 8.25 bold|",
-    "Command1|4680,5640|855x615|Command1|system|system|system|",
-    "lblpunti|9600,7560|270x555|0|#FFFF00|transparent|MS Sans Serif 24|auto",
-    "Label13|7320,7560|1965x555|con punti|#FFFF00|transparent|MS Sans Serif 24|auto",
-    "lblnome|3240,7560|1275x555|nome|#FFFF00|transparent|MS Sans Serif 24 bold|auto",
-    "Label12|120,7560|2775x615|Il record  è di |#FFFF00|transparent|MS Sans Serif 24|",
-    "lblnome1|120,6480|165x420||#00FFFF|transparent|MS Sans Serif 13.5 bold|border auto",
-    "Label14|480,5520|1425x420|Sfidante|#00FFFF|transparent|MS Sans Serif 13.5|border centred auto",
-    "Label5|2040,2160|6615x615||#FF0000|transparent|MS Sans Serif 24 bold italic|centred",
-    "lblconto|0,2280|1575x495|00.00.00|#FFFF00|transparent|Arial Black 12 bold|border",
-    "Label11|0,1320|1575x375|Tempo restante|#FFFF00|transparent|MS Sans Serif 9.75|",
-    "Label3|7440,3360|2340x495|Risposte totali|#0000FF|transparent|MS Sans Serif 18|border auto",
-    "Label1|3840,3360|2520x495|Risposte errate|#FF0000|transparent|MS Sans Serif 18|border auto",
-    "lblScore2|8310,4080|555x885|0|#0000FF|transparent|Times New Roman 36 bold|border centred auto",
-    "lblScore1|4830,4080|540x885|0|#FF0000|transparent|Times New Roman 36 bold|border centred auto",
-    "Image1|480,1680|480x480||-|-|-|",
-    "lblNum2|4155,0|345x1185||#0000FF|#FFFF00|Arial 48 bold|border centred auto",
-    "Label4|5880,0|615x975|=|#FFFF00|transparent|Arial 48 bold|centred",
-    "Label2|2400,0|615x975|X|#FFFF00|transparent|Arial 48|centred",
-    "lblNum1|840,0|345x1185||#0000FF|#FFFF00|Arial 48 bold|border centred auto",
-    "lblScore|1080,4080|555x885|0|system|transparent|Times New Roman 36 bold|border centred auto",
-    "lblMessage|1680,2040|6615x615||#FF0000|transparent|MS Sans Serif 24 bold italic|centred",
-    "Label6|240,3360|2565x495|Risposte esatte|#00C000|transparent|MS Sans Serif 18|border centred "
+    "answerBox|8160,0|2775x1200||#0000FF|#FFFF80|Arial 48 bold|",
+    "nextButton|4200,5280|1815x1095|&Nuovo calcolo|system|#00C0C0|MS Sans Serif 8.25 bold|",
+    "exitButton|7680,5280|2055x1095|E&xit|system|#C000C0|MS Sans Serif 8.25 bold|",
+    "hiddenButton|4680,5640|855x615|Command1|system|system|system|",
+    "recordScore|9600,7560|270x555|0|#FFFF00|transparent|MS Sans Serif 24|auto",
+    "withPoints|7320,7560|1965x555|con punti|#FFFF00|transparent|MS Sans Serif 24|auto",
+    "recordHolder|3240,7560|1275x555|nome|#FFFF00|transparent|MS Sans Serif 24 bold|auto",
+    "recordIntro|120,7560|2775x615|Il record  è di |#FFFF00|transparent|MS Sans Serif 24|",
+    "playerName|120,6480|165x420||#00FFFF|transparent|MS Sans Serif 13.5 bold|border auto",
+    "challenger|480,5520|1425x420|Sfidante|#00FFFF|transparent|MS Sans Serif 13.5|border centred "
+    "auto",
+    "spareMessage|2040,2160|6615x615||#FF0000|transparent|MS Sans Serif 24 bold italic|centred",
+    "clock|0,2280|1575x495|00.00.00|#FFFF00|transparent|Arial Black 12 bold|border",
+    "clockHeading|0,1320|1575x375|Tempo restante|#FFFF00|transparent|MS Sans Serif 9.75|",
+    "totalHeading|7440,3360|2340x495|Risposte totali|#0000FF|transparent|MS Sans Serif 18|border "
+    "auto",
+    "wrongHeading|3840,3360|2520x495|Risposte errate|#FF0000|transparent|MS Sans Serif 18|border "
+    "auto",
+    "totalCount|8310,4080|555x885|0|#0000FF|transparent|Times New Roman 36 bold|border centred "
+    "auto",
+    "wrongCount|4830,4080|540x885|0|#FF0000|transparent|Times New Roman 36 bold|border centred "
+    "auto",
+    "stopwatch|480,1680|480x480||-|-|-|",
+    "secondFactor|4155,0|345x1185||#0000FF|#FFFF00|Arial 48 bold|border centred auto",
+    "equalsSign|5880,0|615x975|=|#FFFF00|transparent|Arial 48 bold|centred",
+    "timesSign|2400,0|615x975|X|#FFFF00|transparent|Arial 48|centred",
+    "firstFactor|840,0|345x1185||#0000FF|#FFFF00|Arial 48 bold|border centred auto",
+    "rightCount|1080,4080|555x885|0|system|transparent|Times New Roman 36 bold|border centred auto",
+    "message|1680,2040|6615x615||#FF0000|transparent|MS Sans Serif 24 bold italic|centred",
+    "rightHeading|240,3360|2565x495|Risposte esatte|#00C000|transparent|MS Sans Serif 18|border "
+    "centred "
     "auto",
 };
 
@@ -137,10 +144,10 @@ private slots:
     }
 
     void keyboardOrderAndButtons() {
-        auto* exit = window->findChild<QPushButton*>(QStringLiteral("cmdExit"));
-        auto* next = window->findChild<QPushButton*>(QStringLiteral("cmdNext"));
-        auto* answer = window->findChild<QLineEdit*>(QStringLiteral("txtAnswer"));
-        auto* hidden = window->findChild<QPushButton*>(QStringLiteral("Command1"));
+        auto* exit = window->findChild<QPushButton*>(QStringLiteral("exitButton"));
+        auto* next = window->findChild<QPushButton*>(QStringLiteral("nextButton"));
+        auto* answer = window->findChild<QLineEdit*>(QStringLiteral("answerBox"));
+        auto* hidden = window->findChild<QPushButton*>(QStringLiteral("hiddenButton"));
         QCOMPARE(exit->nextInFocusChain(), next);
         QCOMPARE(next->nextInFocusChain(), answer);
         QCOMPARE(answer->nextInFocusChain(), hidden);
@@ -157,23 +164,23 @@ private slots:
 
     void toolTipsAndAccessibility() {
         const std::pair<const char*, const char*> tips[] = {
-            {"txtAnswer", "Inserisci il risultato e  premi il tasto  Invio"},
-            {"cmdNext", "Go"},
-            {"cmdExit", "Ti prego resta ancora, forse riuscirai a farmi uscire "},
-            {"Image1", "Clicca sotto di me per impostare il Timer"},
-            {"lblScore", "Questo è il tuo punteggio. Forza con il  record"},
+            {"answerBox", "Inserisci il risultato e  premi il tasto  Invio"},
+            {"nextButton", "Go"},
+            {"exitButton", "Ti prego resta ancora, forse riuscirai a farmi uscire "},
+            {"stopwatch", "Clicca sotto di me per impostare il Timer"},
+            {"rightCount", "Questo è il tuo punteggio. Forza con il  record"},
         };
         for (const auto& [name, tip] : tips)
             QCOMPARE(window->findChild<QWidget*>(QString::fromLatin1(name))->toolTip(),
                      QString::fromUtf8(tip));
-        QCOMPARE(window->findChild<QWidget*>(QStringLiteral("txtAnswer"))->accessibleName(),
+        QCOMPARE(window->findChild<QWidget*>(QStringLiteral("answerBox"))->accessibleName(),
                  QStringLiteral("Risposta"));
         // Labels keep their text as the name a screen reader says.
         QVERIFY(
-            window->findChild<QWidget*>(QStringLiteral("lblScore"))->accessibleName().isEmpty());
-        QCOMPARE(window->findChild<QWidget*>(QStringLiteral("lblScore"))->accessibleDescription(),
+            window->findChild<QWidget*>(QStringLiteral("rightCount"))->accessibleName().isEmpty());
+        QCOMPARE(window->findChild<QWidget*>(QStringLiteral("rightCount"))->accessibleDescription(),
                  QStringLiteral("Risposte esatte"));
-        QCOMPARE(window->findChild<QWidget*>(QStringLiteral("lblconto"))->accessibleDescription(),
+        QCOMPARE(window->findChild<QWidget*>(QStringLiteral("clock"))->accessibleDescription(),
                  QStringLiteral("Tempo restante"));
     }
 
@@ -183,12 +190,12 @@ private slots:
         QCOMPARE(window->surface()->cursor().shape(), Qt::BitmapCursor);
         const QList<QAction*> entries = window->menuBar()->actions();
         QCOMPARE(entries.size(), 4);
-        QCOMPARE(entries[0]->objectName(), QStringLiteral("wp"));
+        QCOMPARE(entries[0]->objectName(), QStringLiteral("aboutMenu"));
         QCOMPARE(entries[0]->menu()->actions().size(), 1);
-        QCOMPARE(entries[0]->menu()->actions()[0]->objectName(), QStringLiteral("v"));
-        QCOMPARE(entries[1]->objectName(), QStringLiteral("Ciao"));
-        QCOMPARE(entries[2]->objectName(), QStringLiteral("a"));
-        QCOMPARE(entries[3]->objectName(), QStringLiteral("Next"));
+        QCOMPARE(entries[0]->menu()->actions()[0]->objectName(), QStringLiteral("aboutEntry"));
+        QCOMPARE(entries[1]->objectName(), QStringLiteral("licenceEntry"));
+        QCOMPARE(entries[2]->objectName(), QStringLiteral("contactEntry"));
+        QCOMPARE(entries[3]->objectName(), QStringLiteral("restartEntry"));
         QCOMPARE(entries[3]->text(), QStringLiteral("nuovo"));
     }
 

@@ -1,7 +1,9 @@
+// SPDX-License-Identifier: MIT
 // Playing with the keyboard alone on the real window: questions, answers, counts, colours.
 #include "fakes.h"
+#include "window/picturebutton.h"
+#include "window/surface.h"
 #include "window/tavola.h"
-#include "window/widgets.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -42,12 +44,12 @@ private slots:
         world->dialogs.texts = {QStringLiteral("<b>Ugo</b>")};
         world->random.values = question(0, 7);
         window = new Tavola(world->services);
-        window->StartUp();
+        window->startUp();
         window->resize(1000, 700);
         window->show();
         QVERIFY(QTest::qWaitForWindowActive(window));
-        answer = window->findChild<QLineEdit*>(QStringLiteral("txtAnswer"));
-        next = window->findChild<QPushButton*>(QStringLiteral("cmdNext"));
+        answer = window->findChild<QLineEdit*>(QStringLiteral("answerBox"));
+        next = window->findChild<QPushButton*>(QStringLiteral("nextButton"));
     }
     void cleanup() {
         delete window;
@@ -55,9 +57,9 @@ private slots:
     }
 
     void firstActivationPosesAQuestion() {
-        QCOMPARE(text("lblNum1"), QStringLiteral("5"));
-        QCOMPARE(text("lblNum2"), QStringLiteral("7"));
-        QCOMPARE(window->state().Product, std::int16_t(35));
+        QCOMPARE(text("firstFactor"), QStringLiteral("5"));
+        QCOMPARE(text("secondFactor"), QStringLiteral("7"));
+        QCOMPARE(window->state().product, std::int16_t(35));
         QVERIFY(!next->isEnabled());
         QCOMPARE(QApplication::focusWidget(), answer);
         // Later activations pose nothing.
@@ -65,7 +67,7 @@ private slots:
         window->activateWindow();
         QApplication::setActiveWindow(nullptr);
         QApplication::setActiveWindow(window);
-        QCOMPARE(text("lblNum2"), QStringLiteral("7"));
+        QCOMPARE(text("secondFactor"), QStringLiteral("7"));
     }
 
     void keyboardAloneDrivesTheGame() {
@@ -74,21 +76,21 @@ private slots:
         QTest::keyClick(answer, Qt::Key_Backspace);
         QTest::keyClicks(answer, QStringLiteral("5"));
         QTest::keyClick(answer, Qt::Key_Return);
-        QCOMPARE(text("lblMessage"), QStringLiteral("Esatto! <b>Ugo</b> sei forte!"));
-        QCOMPARE(window->findChild<QLabel*>(QStringLiteral("lblMessage"))->textFormat(),
+        QCOMPARE(text("message"), QStringLiteral("Esatto! <b>Ugo</b> sei forte!"));
+        QCOMPARE(window->findChild<QLabel*>(QStringLiteral("message"))->textFormat(),
                  Qt::PlainText);
-        QCOMPARE(world->sound.played, QStringList{QStringLiteral("/suoni/Esatto.wav")});
-        QCOMPARE(text("lblScore"), QStringLiteral("1"));
-        QCOMPARE(text("lblScore1"), QStringLiteral("0"));
-        QCOMPARE(text("lblScore2"), QStringLiteral("1"));
+        QCOMPARE(world->sound.played, std::vector<Cue>{Cue::Right});
+        QCOMPARE(text("rightCount"), QStringLiteral("1"));
+        QCOMPARE(text("wrongCount"), QStringLiteral("0"));
+        QCOMPARE(text("totalCount"), QStringLiteral("1"));
         QVERIFY(next->isEnabled());
         QCOMPARE(QApplication::focusWidget(), next);
 
         // Enter again: a new question.
         world->random.values = question(14, 3);
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
-        QCOMPARE(text("lblNum2"), QStringLiteral("3"));
-        QCOMPARE(text("lblMessage"), QString());
+        QCOMPARE(text("secondFactor"), QStringLiteral("3"));
+        QCOMPARE(text("message"), QString());
         QVERIFY(answer->text().isEmpty());
         QVERIFY(!next->isEnabled());
         QCOMPARE(QApplication::focusWidget(), answer);
@@ -96,20 +98,20 @@ private slots:
         // A wrong answer shows the product and counts it.
         QTest::keyClicks(answer, QStringLiteral("16"));
         QTest::keyClick(answer, Qt::Key_Enter);
-        QCOMPARE(text("lblMessage"), QStringLiteral("Sbagliato!! 15"));
-        QCOMPARE(world->sound.played.last(), QStringLiteral("/suoni/no.wav"));
-        QCOMPARE(text("lblScore"), QStringLiteral("1"));
-        QCOMPARE(text("lblScore1"), QStringLiteral("1"));
-        QCOMPARE(text("lblScore2"), QStringLiteral("2"));
+        QCOMPARE(text("message"), QStringLiteral("Sbagliato!! 15"));
+        QCOMPARE(world->sound.played.back(), Cue::Wrong);
+        QCOMPARE(text("rightCount"), QStringLiteral("1"));
+        QCOMPARE(text("wrongCount"), QStringLiteral("1"));
+        QCOMPARE(text("totalCount"), QStringLiteral("2"));
 
         // Clicking back into the box and pressing Enter poses a question; nothing is counted.
         world->random.values = question(2, 4);
         QTest::mouseClick(answer, Qt::LeftButton);
         QCOMPARE(QApplication::focusWidget(), answer);
         QTest::keyClick(answer, Qt::Key_Return);
-        QCOMPARE(text("lblNum2"), QStringLiteral("4"));
-        QCOMPARE(text("lblScore2"), QStringLiteral("2"));
-        QCOMPARE(world->sound.played.size(), 2);
+        QCOMPARE(text("secondFactor"), QStringLiteral("4"));
+        QCOMPARE(text("totalCount"), QStringLiteral("2"));
+        QCOMPARE(world->sound.played.size(), size_t(2));
     }
 
     // Tab and Shift+Tab walk every button from the answer box, typing nothing.
@@ -123,7 +125,7 @@ private slots:
         const auto named = [this](const char* name) {
             return window->findChild<QWidget*>(QString::fromLatin1(name));
         };
-        QList<QWidget*> order{answer, named("Command1"), named("cmdExit")};
+        QList<QWidget*> order{answer, named("hiddenButton"), named("exitButton")};
         if (answered) {
             QTest::keyClick(answer, Qt::Key_Return);
             answer->setFocus();
@@ -178,23 +180,23 @@ private slots:
         answer->insert(incoming); // as a drop does
         QCOMPARE(answer->text(), kept);
         QTest::keyClick(answer, Qt::Key_Return); // judging never trips on it
-        QCOMPARE(text("lblScore2"), QStringLiteral("1"));
+        QCOMPARE(text("totalCount"), QStringLiteral("1"));
     }
 
     void emptyAnswerIsZero() {
         world->random.values = {0.0f, 0.0f, 0.95f}; // n drawn as 0 and the fallback 0 too
-        window->NewQuestion();
-        QCOMPARE(text("lblNum2"), QStringLiteral("0"));
+        window->newQuestion();
+        QCOMPARE(text("secondFactor"), QStringLiteral("0"));
         QTest::keyClick(answer, Qt::Key_Return);
-        QCOMPARE(text("lblScore"), QStringLiteral("1"));
+        QCOMPARE(text("rightCount"), QStringLiteral("1"));
     }
 
     void gradientAndBlack() {
-        // Shade 0: black to pure blue.
+        // shade 0: black to pure blue.
         QCOMPARE(surfacePixel(0), QColor(0, 0, 0));
         QCOMPARE(surfacePixel(-1), QColor(0, 0, 255));
         world->random.values = question(14, 3);
-        window->NewQuestion();
+        window->newQuestion();
         QCOMPARE(surfacePixel(0), QColor(140, 140, 0));
         QCOMPARE(surfacePixel(-1), QColor(140, 140, 255));
         const int height = window->surface()->height();
@@ -204,7 +206,7 @@ private slots:
         QTest::keyClick(answer, Qt::Key_Return);
         QCOMPARE(surfacePixel(-1), QColor(140, 140, 255));
         world->random.values = question(5, 3);
-        window->NewQuestion();
+        window->newQuestion();
         QTest::keyClick(answer, Qt::Key_Return);
         QCOMPARE(surfacePixel(0), QColor(Qt::black));
         QCOMPARE(surfacePixel(-1), QColor(Qt::black));
@@ -218,8 +220,8 @@ private slots:
 
     void transparentLabelsShowTheGradient() {
         world->random.values = question(14, 3);
-        window->NewQuestion();
-        auto* heading = window->findChild<QLabel*>(QStringLiteral("Label11"));
+        window->newQuestion();
+        auto* heading = window->findChild<QLabel*>(QStringLiteral("clockHeading"));
         const QImage image = window->surface()->grab().toImage();
         const QPoint corner = heading->geometry().topRight() - QPoint(1, -1);
         const QColor seen = image.pixelColor(corner);

@@ -1,6 +1,8 @@
+// SPDX-License-Identifier: MIT
 // The record files against whatever a stray file, a failing disk, a killed game or another
 // game leaves in their place.
 #include "fakes.h"
+#include "game/texts.h"
 #include "runtime/keeper.h"
 #include "runtime/records.h"
 
@@ -99,8 +101,8 @@ const QByteArray kOldName = "Alessandro\r\n";
 
 struct Folder {
     Folder() {
-        put(path(kScoreFile), kOldScore);
-        put(path(kNameFile), kOldName);
+        QVERIFY(put(path(kScoreFile), kOldScore));
+        QVERIFY(put(path(kNameFile), kOldName));
     }
     QString path(const char* name) const { return dir.filePath(QString::fromLatin1(name)); }
     QByteArray score() const { return contentOf(path(kScoreFile)); }
@@ -133,7 +135,7 @@ private slots:
                      QStringList());
         }
         LocalRecordStore files(folder.path());
-        QVERIFY(files.problem().isEmpty());
+        QVERIFY(!files.problem());
         for (const char* name : {kScoreFile, kNameFile, kJournalFile}) {
             struct stat info {};
             QCOMPARE(stat(QFile::encodeName(folder.filePath(QString::fromLatin1(name))).constData(),
@@ -177,10 +179,10 @@ private slots:
         QFETCH(int, score);
         QFETCH(bool, saved);
         QTemporaryDir folder;
-        put(folder.filePath(kScoreFileName), stored);
-        put(folder.filePath(kNameFileName), storedName);
+        QVERIFY(put(folder.filePath(kScoreFileName), stored));
+        QVERIFY(put(folder.filePath(kNameFileName), storedName));
         LocalRecordStore files(folder.path());
-        QVERIFY(files.problem().isEmpty());
+        QVERIFY(!files.problem());
         // Shown as stored, line end included, but never more than a few KiB of it.
         QCOMPARE(files.read().score, QString::fromUtf8(stored.left(RecordFiles::kReadLimit)));
         QCOMPARE(files.read().name, QString::fromUtf8(storedName.left(RecordFiles::kReadLimit)));
@@ -195,8 +197,8 @@ private slots:
 
     void shorterRecordLeavesNoTail() {
         QTemporaryDir folder;
-        put(folder.filePath(kScoreFileName), "abcdefgh\r\n");
-        put(folder.filePath(kNameFileName), "Massimiliano\r\n");
+        QVERIFY(put(folder.filePath(kScoreFileName), "abcdefgh\r\n"));
+        QVERIFY(put(folder.filePath(kNameFileName), "Massimiliano\r\n"));
         LocalRecordStore files(folder.path());
         QCOMPARE(files.save(5, QStringLiteral("Ugo")).kind, SaveResult::Saved);
         QCOMPARE(contentOf(folder.filePath(kScoreFileName)), QByteArray("5\r\n"));
@@ -258,7 +260,7 @@ private slots:
         RecordFiles files = RecordFiles::open(folder.folder(), true, ops);
         const SaveReport report = files.save(345, "Ugo");
         QCOMPARE(report.outcome, saved ? SaveOutcome::Saved : SaveOutcome::Failed);
-        QCOMPARE(describeRecordProblem(report.error), said);
+        QCOMPARE(texts::recordProblem(report.error), said);
         QCOMPARE(folder.score(), saved ? QByteArray("345\r\n") : kOldScore);
         QCOMPARE(folder.name(), saved ? QByteArray("Ugo\r\n") : kOldName);
         QCOMPARE(folder.journal(), QByteArray());
@@ -329,7 +331,7 @@ private slots:
         RecordFiles files = RecordFiles::open(folder.folder(), true, FileOps::system(), 100);
         const SaveReport report = files.save(30, "Ugo");
         QCOMPARE(report.outcome, SaveOutcome::Failed);
-        QCOMPARE(describeRecordProblem(report.error),
+        QCOMPARE(texts::recordProblem(report.error),
                  QStringLiteral("un'altra partita sta usando i record da troppo tempo"));
         QCOMPARE(folder.score(), kOldScore);
         ::close(holder);
@@ -349,7 +351,7 @@ private slots:
         const QString place = folder.filePath(kScoreFileName);
         const QString target = folder.filePath(QStringLiteral("elsewhere.txt"));
         const QByteArray placeName = QFile::encodeName(place);
-        put(target, "precious\r\n");
+        QVERIFY(put(target, "precious\r\n"));
         if (kind == u"symlink")
             QVERIFY(QFile::link(target, place));
         else if (kind == u"hard link")
@@ -360,20 +362,24 @@ private slots:
             QCOMPARE(mkfifo(placeName.constData(), 0664), 0);
 
         LocalRecordStore files(folder.path()); // must not hang on the FIFO
-        QVERIFY(files.problem().contains(QStringLiteral("non si possono conservare")));
+        QVERIFY(texts::recordsCannotBeKept(files.problem())
+                    .contains(QStringLiteral("non si possono conservare")));
         QCOMPARE(files.read().score, QString());
         const SaveResult result = files.save(9, QStringLiteral("x"));
         QCOMPARE(result.kind, SaveResult::Failed);
-        QCOMPARE(result.reason, QStringLiteral("al posto di un file dei record c'è qualcos'altro"));
+        QCOMPARE(texts::recordProblem(result.error),
+                 QStringLiteral("al posto di un file dei record c'è qualcos'altro"));
         QCOMPARE(contentOf(target), QByteArray("precious\r\n"));
     }
 
     void missingFolder() {
         LocalRecordStore files(QStringLiteral("/nonexistent/quinzetta"));
-        QVERIFY(files.problem().contains(QStringLiteral("la cartella dei record non esiste")));
+        QVERIFY(texts::recordsCannotBeKept(files.problem())
+                    .contains(QStringLiteral("la cartella dei record non esiste")));
         const SaveResult result = files.save(9, QString());
         QCOMPARE(result.kind, SaveResult::Failed);
-        QCOMPARE(result.reason, QStringLiteral("la cartella dei record non esiste"));
+        QCOMPARE(texts::recordProblem(result.error),
+                 QStringLiteral("la cartella dei record non esiste"));
     }
 
     void fileReplacedOrLinkedAfterStartUp_data() {
@@ -390,7 +396,7 @@ private slots:
         if (link) {
             QCOMPARE(::link(place.constData(), other.constData()), 0);
         } else {
-            put(QString::fromLocal8Bit(other), "30\r\n");
+            QVERIFY(put(QString::fromLocal8Bit(other), "30\r\n"));
             QCOMPARE(::rename(other.constData(), place.constData()), 0);
         }
         QCOMPARE(files.save(40, "Ugo").error.problem, RecordProblem::Moved);
@@ -444,7 +450,7 @@ private slots:
         }
         {
             KeeperRecordStore store(socket, folder.dir.path());
-            QVERIFY(store.problem().isEmpty());
+            QVERIFY(!store.problem());
             QCOMPARE(store.read().name, QString::fromUtf8(kOldName));
             QCOMPARE(store.save(11, QStringLiteral("Ugo")).kind, SaveResult::NotBetter);
             QCOMPARE(store.save(13, QStringLiteral("Ugo")).kind, SaveResult::Saved);
@@ -454,7 +460,8 @@ private slots:
         QCOMPARE(folder.name(), QByteArray("Ugo\r\n"));
         // Without a keeper, records are not kept, and that is said.
         KeeperRecordStore none(-1, folder.dir.path());
-        QVERIFY(none.problem().contains(QStringLiteral("il custode dei record non risponde")));
+        QVERIFY(texts::recordsCannotBeKept(none.problem())
+                    .contains(QStringLiteral("il custode dei record non risponde")));
         QCOMPARE(none.save(50, QStringLiteral("Ugo")).kind, SaveResult::Failed);
     }
 };

@@ -1,8 +1,11 @@
+// SPDX-License-Identifier: MIT
+// The rules, without a window: questions, judging, the clock, the record decision.
 #include "fakes.h"
 #include "game/answer.h"
 #include "game/clock.h"
-#include "game/ending.h"
 #include "game/question.h"
+#include "game/record.h"
+#include "game/texts.h"
 
 #include <QTest>
 #include <map>
@@ -26,8 +29,8 @@ private slots:
                 SequenceRandom random;
                 random.values = {middleOf(3, 15), middleOf(n, 10), middleOf(r, 100)};
                 GameState state;
-                const int factor = NewQuestion(state, random);
-                QCOMPARE(int(state.Product), factor * 5);
+                const int factor = newQuestion(state, random);
+                QCOMPARE(int(state.product), factor * 5);
                 ++counts[factor];
             }
         }
@@ -48,31 +51,31 @@ private slots:
     void fallbackBounds() {
         QFETCH(int, r);
         QFETCH(int, factor);
-        QCOMPARE(FallbackFactor(r), factor);
+        QCOMPARE(fallbackFactor(r), factor);
     }
 
     void shadeIsDrawnBeforeReseeding() {
         struct Watching : RandomSource {
-            float Random() override {
+            float next() override {
                 draws.push_back(reseeds);
                 return 0.999f;
             }
-            void Reseed() override { ++reseeds; }
+            void reseed() override { ++reseeds; }
             std::vector<int> draws;
             int reseeds = 0;
         } random;
         GameState state;
-        NewQuestion(state, random);
+        newQuestion(state, random);
         QCOMPARE(random.draws, (std::vector<int>{0, 1, 1}));
-        QCOMPARE(int(state.Shade), 14);
-        QCOMPARE(int(state.Product), 45);
+        QCOMPARE(int(state.shade), 14);
+        QCOMPARE(int(state.product), 45);
     }
 
     void gradientEnds() {
-        QCOMPARE(BandColour(0, 0).blue, 0);
-        QCOMPARE(BandColour(14, 0).red, 140);
-        QCOMPARE(BandColour(14, 255).green, 140);
-        QCOMPARE(BandColour(14, 255).blue, 255);
+        QCOMPARE(bandColour(0, 0).blue, 0);
+        QCOMPARE(bandColour(14, 0).red, 140);
+        QCOMPARE(bandColour(14, 255).green, 140);
+        QCOMPARE(bandColour(14, 255).blue, 255);
     }
 
     void judging_data() {
@@ -93,27 +96,27 @@ private slots:
         QFETCH(bool, right);
         QFETCH(QString, message);
         GameState state;
-        state.PlayerName = QStringLiteral("Ugo");
-        state.Product = static_cast<std::int16_t>(product);
-        state.RightCount = 2;
-        state.WrongCount = 1;
-        const Verdict verdict = JudgeAnswer(state, answer);
+        state.playerName = QStringLiteral("Ugo");
+        state.product = static_cast<std::int16_t>(product);
+        state.rightCount = 2;
+        state.wrongCount = 1;
+        const Verdict verdict = judgeAnswer(state, answer);
         QCOMPARE(verdict.right, right);
         QCOMPARE(verdict.message, message);
-        QCOMPARE(verdict.soundFile, right ? kRightSound : kWrongSound);
-        QCOMPARE(RightCountText(state), right ? QStringLiteral("3") : QStringLiteral("2"));
-        QCOMPARE(WrongCountText(state), right ? QStringLiteral("1") : QStringLiteral("2"));
-        QCOMPARE(TotalCountText(state), QStringLiteral("4"));
+        QCOMPARE(verdict.cue, right ? Cue::Right : Cue::Wrong);
+        QCOMPARE(int(state.rightCount), right ? 3 : 2);
+        QCOMPARE(int(state.wrongCount), right ? 1 : 2);
+        QCOMPARE(state.totalCount(), 4);
     }
 
     void keyFilter() {
         for (char16_t digit = u'0'; digit <= u'9'; ++digit)
-            QCOMPARE(FilterKey(digit), KeyAction::Keep);
-        QCOMPARE(FilterKey(8), KeyAction::Keep);
-        QCOMPARE(FilterKey(13), KeyAction::Judge);
+            QCOMPARE(filterKey(digit), KeyAction::Keep);
+        QCOMPARE(filterKey(8), KeyAction::Keep);
+        QCOMPARE(filterKey(13), KeyAction::Judge);
         for (char16_t other :
              {u'a', u' ', u'-', u'+', u'.', char16_t(22), char16_t(27), char16_t(127), u'\u0663'})
-            QCOMPARE(FilterKey(other), KeyAction::Discard);
+            QCOMPARE(filterKey(other), KeyAction::Discard);
     }
 
     void clock_data() {
@@ -132,36 +135,38 @@ private slots:
         QFETCH(QString, text);
         QFETCH(int, budget);
         GameState state;
-        StartClock(state);
-        CompleteClockStartup(state);
-        QString caption = ClockText(state);
+        startClock(state);
+        completeClockStartup(state);
+        QString caption = clockText(state);
         for (int i = 0; i < ticks; ++i) {
-            QCOMPARE(Tick(state, caption), TickOutcome::Ticked);
-            caption = ClockText(state);
+            QCOMPARE(tick(state), TickOutcome::Ticked);
+            caption = clockText(state);
             QVERIFY2(!caption.contains(u'-'), qPrintable(caption));
         }
         QCOMPARE(caption, text);
-        QCOMPARE(int(state.SecondsBudget), budget);
+        QCOMPARE(int(state.secondsBudget), budget);
     }
 
     void clockEndsOnTheTickAfterZero() {
         GameState state;
-        StartClock(state);
-        CompleteClockStartup(state);
+        startClock(state);
+        completeClockStartup(state);
         for (int i = 0; i < 300; ++i)
-            Tick(state, ClockText(state));
+            tick(state);
         const GameState before = state;
-        QCOMPARE(Tick(state, ClockText(state)), TickOutcome::TimeUp);
-        QCOMPARE(state.SecondsBudget, before.SecondsBudget);
-        QCOMPARE(ClockText(state), kClockAtZero);
-        QCOMPARE(TimeUpMessage(state.SecondsBudget), QStringLiteral("Ciao a presto. Ore 600"));
+        QCOMPARE(tick(state), TickOutcome::TimeUp);
+        QCOMPARE(state.secondsBudget, before.secondsBudget);
+        QCOMPARE(clockText(state), QStringLiteral("00:00:00"));
+        QVERIFY(clockAtZero(state));
+        QCOMPARE(texts::timeUpMessage(state.secondsBudget),
+                 QStringLiteral("Ciao a presto. Ore 600"));
     }
 
     void clockBorrowsFromHours() {
         GameState state;
-        state.ClockHours = 1;
-        Tick(state, QStringLiteral("01:00:00"));
-        QCOMPARE(ClockText(state), QStringLiteral("00:59:59"));
+        state.clockHours = 1;
+        tick(state);
+        QCOMPARE(clockText(state), QStringLiteral("00:59:59"));
     }
 
     void recordDecision_data() {
@@ -196,13 +201,18 @@ private slots:
         QFETCH(QString, stored);
         QFETCH(QString, score);
         QFETCH(bool, beats);
-        QCOMPARE(BeatsRecord(stored, score), beats);
+        QCOMPARE(beatsRecord(stored, score.toInt()), beats);
+        // The record keeper reads the stored bytes and decides the same.
+        QCOMPARE(beatsRecord(storedScore(std::string_view(stored.toLatin1())), score.toInt()),
+                 beats);
     }
 
     void endingTexts() {
-        QCOMPARE(TimeUpRecordMessage(), kRecordMessage + u'"');
-        QCOMPARE(TimeUpCaption(QStringLiteral("22/12/26")), QStringLiteral("Data 22/12/26"));
-        QCOMPARE(RestartNoLimitMessage(QStringLiteral("Ugo")),
+        QCOMPARE(texts::kTimeUpRecordMessage,
+                 QStringLiteral("Ok ho registrato il tuo record, C A M P I O N E\""));
+        QCOMPARE(texts::timeUpCaption(QDate(2026, 12, 22), QLocale::c()),
+                 QStringLiteral("Data 22/12/26"));
+        QCOMPARE(texts::restartNoLimit(QStringLiteral("Ugo")),
                  QStringLiteral(" Ugo siccome non hai scelto arriviamo fino al 10."));
     }
 };

@@ -1,9 +1,12 @@
+// SPDX-License-Identifier: MIT
 // Start-up with scripted dialogs, and what the window does when minimized or closed.
 #include "fakes.h"
+#include "game/texts.h"
 #include "runtime/program.h"
 #include "window/launcher.h"
+#include "window/picturebutton.h"
+#include "window/surface.h"
 #include "window/tavola.h"
-#include "window/widgets.h"
 
 #include <QApplication>
 #include <QLabel>
@@ -34,24 +37,24 @@ private slots:
         if (typed)
             world.dialogs.texts = {name};
         Tavola window(world.services);
-        window.StartUp();
+        window.startUp();
 
         QCOMPARE(world.dialogs.asked, QStringList{QStringLiteral("Come ti chiami?")});
         QCOMPARE(world.dialogs.messages.size(), size_t(1));
-        QCOMPARE(world.dialogs.messages[0].prompt,
+        QCOMPARE(world.dialogs.messages[0].text,
                  u' ' + name + QStringLiteral(" vediamo se sei un vero campione  "));
-        QCOMPARE(world.dialogs.messages[0].buttons, kOkOnly);
+        QVERIFY(!world.dialogs.messages[0].question);
         QVERIFY(world.dialogs.messages[0].caption.isEmpty());
-        QCOMPARE(window.state().PlayerName, name);
-        auto* player = window.findChild<QLabel*>(QStringLiteral("lblnome1"));
+        QCOMPARE(window.state().playerName, name);
+        auto* player = window.findChild<QLabel*>(QStringLiteral("playerName"));
         QCOMPARE(player->text(), name);
         QCOMPARE(player->textFormat(), Qt::PlainText);
-        QCOMPARE(window.state().RightCount, std::int16_t(0));
+        QCOMPARE(window.state().rightCount, std::int16_t(0));
         // The clock is set and running once start-up is done.
-        QCOMPARE(window.findChild<QLabel*>(QStringLiteral("lblconto"))->text(),
+        QCOMPARE(window.findChild<QLabel*>(QStringLiteral("clock"))->text(),
                  QStringLiteral("00:05:00"));
-        QVERIFY(window.findChild<QTimer*>(QStringLiteral("Timer1"))->isActive());
-        QCOMPARE(window.state().SecondsBudget, std::int16_t(900));
+        QVERIFY(window.clockTimer()->isActive());
+        QCOMPARE(window.state().secondsBudget, std::int16_t(900));
         QCOMPARE(world.ending.ended, 0);
     }
 
@@ -59,7 +62,7 @@ private slots:
     void restoredWindowHasTheDesignClientArea() {
         FakeWorld world;
         Tavola window(world.services);
-        window.StartUp();
+        window.startUp();
         window.show();
         QVERIFY(QTest::qWaitForWindowExposed(&window));
         QCOMPARE(window.surface()->size(), QSize(792, 554));
@@ -82,14 +85,14 @@ private slots:
             QTest::keyClick(dialog, Qt::Key_Escape);
         };
         QTimer::singleShot(0, measure);
-        dialogs.MessageBox(QStringLiteral("Ciao"), kOkOnly, caption);
+        dialogs.inform(QStringLiteral("Ciao"), caption);
         QTimer::singleShot(0, measure);
-        dialogs.AskText(QStringLiteral("Come ti chiami?"));
+        dialogs.askText(QStringLiteral("Come ti chiami?"));
         QCOMPARE(widths.size(), 2);
         QFont bold = QApplication::font();
         bold.setBold(true);
         QVERIFY(widths[0] > QFontMetrics(bold).horizontalAdvance(caption) + 100);
-        QVERIFY(widths[1] > QFontMetrics(bold).horizontalAdvance(kProgramTitle) + 100);
+        QVERIFY(widths[1] > QFontMetrics(bold).horizontalAdvance(texts::kProgramTitle) + 100);
         QCOMPARE(maxLength, 255);
     }
 
@@ -97,8 +100,8 @@ private slots:
         FakeWorld world;
         world.dialogs.texts = {QStringLiteral("Massimiliano")};
         Tavola window(world.services);
-        window.StartUp();
-        auto* player = window.findChild<QLabel*>(QStringLiteral("lblnome1"));
+        window.startUp();
+        auto* player = window.findChild<QLabel*>(QStringLiteral("playerName"));
         QCOMPARE(player->pos(), QPoint(8, 432));
         QVERIFY(player->width() > player->fontMetrics().horizontalAdvance(player->text()));
     }
@@ -110,30 +113,30 @@ private slots:
         score.write("12\r\n");
         score.close();
         Tavola window(world.services);
-        window.StartUp();
-        QCOMPARE(window.findChild<QLabel*>(QStringLiteral("lblpunti"))->text(),
+        window.startUp();
+        QCOMPARE(window.findChild<QLabel*>(QStringLiteral("recordScore"))->text(),
                  QStringLiteral("12\r\n"));
-        QCOMPARE(window.findChild<QLabel*>(QStringLiteral("lblnome"))->text(), QString());
-        QCOMPARE(window.state().RecordsDir, world.folder.path() + u'/');
+        QCOMPARE(window.findChild<QLabel*>(QStringLiteral("recordHolder"))->text(), QString());
+        QCOMPARE(window.state().recordsDir, world.folder.path() + u'/');
     }
 
     void minimizingChangesTheCaptionForGood() {
         FakeWorld world;
         Tavola window(world.services);
-        window.StartUp();
+        window.startUp();
         window.show();
-        QCOMPARE(window.windowTitle(), kWindowCaption);
+        QCOMPARE(window.windowTitle(), texts::kWindowCaption);
         window.setWindowState(Qt::WindowMinimized);
-        QCOMPARE(window.windowTitle(), kMinimizedCaption);
+        QCOMPARE(window.windowTitle(), texts::kMinimizedCaption);
         window.setWindowState(Qt::WindowNoState);
         window.setWindowState(Qt::WindowMaximized);
-        QCOMPARE(window.windowTitle(), kMinimizedCaption);
+        QCOMPARE(window.windowTitle(), texts::kMinimizedCaption);
     }
 
     void closeBoxEndsTheProgram() {
         FakeWorld world;
         Tavola window(world.services);
-        window.StartUp();
+        window.startUp();
         window.show();
         window.close();
         QCOMPARE(world.ending.ended, 1);
@@ -141,7 +144,7 @@ private slots:
     }
 
     void qtsOwnTextsAreItalian() {
-        if (!UseItalianQtTexts())
+        if (!useItalianQtTexts())
             QSKIP("Qt's translations are not installed");
         QCOMPARE(QCoreApplication::translate("QLineEdit", "&Paste"), QStringLiteral("&Incolla"));
     }
@@ -151,7 +154,7 @@ private slots:
         bool visibleDuringStartUp = true;
         Launcher launcher(world.services);
         world.dialogs.onMessage = [&] { visibleDuringStartUp = launcher.window()->isVisible(); };
-        launcher.Start();
+        launcher.start();
         QVERIFY(!visibleDuringStartUp);
         QVERIFY(launcher.window()->isVisible());
         QVERIFY(launcher.window()->windowState() & Qt::WindowMaximized);

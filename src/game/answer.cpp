@@ -1,10 +1,12 @@
+// SPDX-License-Identifier: MIT
 #include "game/answer.h"
 
-#include "runtime/conversions.h"
+#include "game/numbers.h"
+#include "game/texts.h"
 
 namespace quinzetta {
 
-KeyAction FilterKey(char16_t key) {
+KeyAction filterKey(char16_t key) {
     if (key == 8 || (key >= u'0' && key <= u'9'))
         return KeyAction::Keep;
     if (key == 13)
@@ -12,27 +14,15 @@ KeyAction FilterKey(char16_t key) {
     return KeyAction::Discard;
 }
 
-Verdict JudgeAnswer(GameState& state, const QString& answerText) {
+Verdict judgeAnswer(GameState& state, const QString& answerText) {
     // A number too large for the game's integers can never be the product.
-    const auto answer = ToInt16(LeadingNumber(answerText));
-    if (answer && *answer == state.Product) {
-        state.RightCount = Incremented(state.RightCount);
-        return {true, QStringLiteral("Esatto! ") + state.PlayerName + QStringLiteral(" sei forte!"),
-                kRightSound};
+    const auto answer = toInt16(leadingNumber(answerText));
+    if (answer && *answer == state.product) {
+        state.rightCount = incremented(state.rightCount);
+        return {true, texts::rightAnswer(state.playerName), Cue::Right};
     }
-    state.WrongCount = Incremented(state.WrongCount);
-    return {false, QStringLiteral("Sbagliato!! ") + FormatNumber(state.Product, u"####0"),
-            kWrongSound};
-}
-
-QString RightCountText(const GameState& state) {
-    return FormatNumber(state.RightCount, u"####0");
-}
-QString WrongCountText(const GameState& state) {
-    return FormatNumber(state.WrongCount, u"###0");
-}
-QString TotalCountText(const GameState& state) {
-    return FormatNumber(state.WrongCount + state.RightCount, u"####0");
+    state.wrongCount = incremented(state.wrongCount);
+    return {false, texts::wrongAnswer(state.product), Cue::Wrong};
 }
 
 } // namespace quinzetta

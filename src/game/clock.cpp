@@ -1,43 +1,50 @@
+// SPDX-License-Identifier: MIT
 #include "game/clock.h"
 
-#include "runtime/conversions.h"
+#include "game/numbers.h"
+
+#include <cstdint>
 
 namespace quinzetta {
 
-void StartClock(GameState& state) {
-    state.ClockHours = 0;
-    state.ClockMinutes = 5;
-    state.ClockSeconds = 0;
+void startClock(GameState& state) {
+    state.clockHours = 0;
+    state.clockMinutes = 5;
+    state.clockSeconds = 0;
 }
 
-void CompleteClockStartup(GameState& state) {
-    state.SecondsBudget = ToInt16(static_cast<double>(state.ClockSeconds) + 900).value_or(900);
+void completeClockStartup(GameState& state) {
+    state.secondsBudget = kSecondsBudget;
 }
 
-QString ClockText(const GameState& state) {
-    return FormatNumber(state.ClockHours, u"00") + u':' + FormatNumber(state.ClockMinutes, u"00") +
-           u':' + FormatNumber(static_cast<double>(state.ClockSeconds), u"00");
+QString clockText(const GameState& state) {
+    return twoDigits(state.clockHours) + u':' + twoDigits(state.clockMinutes) + u':' +
+           twoDigits(static_cast<int>(state.clockSeconds));
 }
 
-TickOutcome Tick(GameState& state, const QString& clockCaption) {
-    if (clockCaption == kClockAtZero)
+bool clockAtZero(const GameState& state) {
+    return state.clockHours == 0 && state.clockMinutes == 0 && state.clockSeconds == 0;
+}
+
+TickOutcome tick(GameState& state) {
+    if (clockAtZero(state))
         return TickOutcome::TimeUp;
-    if (state.ClockSeconds == 0) {
-        if (state.ClockMinutes > 0) {
-            state.ClockSeconds = 60;
-            --state.ClockMinutes;
-        } else if (state.ClockHours <= 0) {
-            state.ClockHours = 0;
-            state.ClockMinutes = 0;
+    if (state.clockSeconds == 0) {
+        if (state.clockMinutes > 0) {
+            state.clockSeconds = 60;
+            --state.clockMinutes;
+        } else if (state.clockHours <= 0) {
+            state.clockHours = 0;
+            state.clockMinutes = 0;
         } else {
-            state.ClockMinutes = 59;
-            --state.ClockHours;
-            state.ClockSeconds = 60;
+            state.clockMinutes = 59;
+            --state.clockHours;
+            state.clockSeconds = 60;
         }
     }
-    state.ClockSeconds -= 1;
-    if (state.SecondsBudget > INT16_MIN)
-        --state.SecondsBudget;
+    state.clockSeconds -= 1;
+    if (state.secondsBudget > INT16_MIN)
+        --state.secondsBudget;
     return TickOutcome::Ticked;
 }
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The five-minute countdown clock.
 #pragma once
 
@@ -5,21 +6,24 @@
 
 namespace quinzetta {
 
-inline const QString kClockAtZero = QStringLiteral("00:00:00");
+constexpr int kSecondsBudget = 900; // counted down beside the clock, shown when time is up
 
 // Sets the clock to 00:05:00. The window starts its one-second timer beside it.
-void StartClock(GameState& state);
+void startClock(GameState& state);
 
-// The last start-up step: the seconds budget beside the clock (900).
-void CompleteClockStartup(GameState& state);
+// The last start-up step: the seconds budget beside the clock.
+void completeClockStartup(GameState& state);
 
 // hh:mm:ss, two digits a field.
-QString ClockText(const GameState& state);
+QString clockText(const GameState& state);
+
+// The clock reads 00:00:00: the next tick ends the game.
+bool clockAtZero(const GameState& state);
 
 enum class TickOutcome { Ticked, TimeUp };
 
-// One second has passed. clockCaption is what the clock label shows: once it reads 00:00:00,
-// the next tick ends the game and changes nothing.
-TickOutcome Tick(GameState& state, const QString& clockCaption);
+// One second has passed. Once the clock reads 00:00:00, the next tick ends the game and
+// changes nothing.
+TickOutcome tick(GameState& state);
 
 } // namespace quinzetta

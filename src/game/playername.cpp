@@ -1,8 +1,9 @@
+// SPDX-License-Identifier: MIT
 #include "game/playername.h"
 
 namespace quinzetta {
 
-QString PlayerNameFrom(const QString& typed) {
+QString playerNameFrom(const QString& typed) {
     QString name;
     name.reserve(std::min<qsizetype>(typed.size(), kNameMaxLength));
     for (qsizetype i = 0; i < typed.size() && name.size() < kNameMaxLength; ++i) {

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The player's name as the game keeps it: what was typed, made one line of bounded length.
 #pragma once
 
@@ -11,6 +12,6 @@ constexpr int kNameMaxLength = 255;
 // Each line break (LF, CR LF, CR, or a Unicode line or paragraph separator), tab and other
 // control character becomes a single blank; the result is cut to kNameMaxLength, never in the
 // middle of a character.
-QString PlayerNameFrom(const QString& typed);
+QString playerNameFrom(const QString& typed);
 
 } // namespace quinzetta

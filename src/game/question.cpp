@@ -1,10 +1,11 @@
+// SPDX-License-Identifier: MIT
 #include "game/question.h"
 
-#include "runtime/conversions.h"
+#include <cmath>
 
 namespace quinzetta {
 
-int FallbackFactor(int r) {
+int fallbackFactor(int r) {
     struct Step {
         int upTo, factor;
     };
@@ -19,19 +20,20 @@ int FallbackFactor(int r) {
 }
 
 namespace {
+// A whole number from 0 to count - 1.
 int draw(RandomSource& random, int count) {
-    return static_cast<int>(Floor(static_cast<double>(random.Random()) * count));
+    return static_cast<int>(std::floor(static_cast<double>(random.next()) * count));
 }
 } // namespace
 
-std::int16_t NewQuestion(GameState& state, RandomSource& random) {
-    state.Shade = static_cast<std::int16_t>(draw(random, kShades));
-    random.Reseed();
+std::int16_t newQuestion(GameState& state, RandomSource& random) {
+    state.shade = static_cast<std::int16_t>(draw(random, kShades));
+    random.reseed();
     int n = draw(random, 10);
-    const int fallback = FallbackFactor(draw(random, 100));
+    const int fallback = fallbackFactor(draw(random, 100));
     if (n == 0)
         n = fallback;
-    state.Product = static_cast<std::int16_t>(n * kFirstFactor);
+    state.product = static_cast<std::int16_t>(n * kFirstFactor);
     return static_cast<std::int16_t>(n);
 }
 

@@ -1,4 +1,5 @@
-// The state of one game, owned by the window for as long as the game runs.
+// SPDX-License-Identifier: MIT
+// The state of one game: the numbers are the truth, the window only shows them.
 #pragma once
 
 #include <QString>
@@ -6,17 +7,28 @@
 
 namespace quinzetta {
 
+// Starting: the start-up dialogs; Playing: questions and the clock; Ending: an ending has
+// begun and no tick or menu may start another; Ended: the program has been told to stop.
+enum class Phase { Starting, Playing, Ending, Ended };
+
 struct GameState {
-    std::int16_t Product = 0;    // correct answer of the question on screen
-    std::int16_t RightCount = 0; // right answers in this game
-    std::int16_t WrongCount = 0; // wrong answers in this game
-    std::int16_t ClockHours = 0;
-    std::int16_t ClockMinutes = 0;
-    float ClockSeconds = 0; // always a whole number
-    std::int16_t SecondsBudget = 0;
-    QString RecordsDir;     // folder of the record files, ending in a separator
-    std::int16_t Shade = 0; // brightness of the background gradient, 0 to 14
-    QString PlayerName;
+    Phase phase = Phase::Starting;
+    std::int16_t product = 0;    // correct answer of the question on screen
+    std::int16_t rightCount = 0; // right answers in this game: its score
+    std::int16_t wrongCount = 0; // wrong answers in this game
+    std::int16_t clockHours = 0;
+    std::int16_t clockMinutes = 0;
+    float clockSeconds = 0; // always a whole number
+    std::int16_t secondsBudget = 0;
+    QString recordsDir;     // folder of the record files, ending in a separator
+    std::int16_t shade = 0; // brightness of the background gradient, 0 to 14
+    QString playerName;
+    // The stored record as read at start-up, line ends included, as it is shown.
+    QString storedScore;
+    QString storedName;
+
+    int totalCount() const { return rightCount + wrongCount; }
+    bool playing() const { return phase == Phase::Playing; }
 };
 
 } // namespace quinzetta

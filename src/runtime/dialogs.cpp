@@ -1,4 +1,7 @@
+// SPDX-License-Identifier: MIT
 #include "runtime/dialogs.h"
+
+#include "game/texts.h"
 
 #include <QGridLayout>
 #include <QInputDialog>
@@ -20,54 +23,61 @@ int widthForCaption(const QWidget& dialog, const QString& caption) {
     return QFontMetrics(font).horizontalAdvance(caption) + kTitleBarExtras;
 }
 
-} // namespace
-
-QWidget* QtDialogs::visibleParent() const {
-    return parent_ && parent_->isVisible() ? parent_.data() : nullptr;
-}
-
-int QtDialogs::MessageBox(const QString& prompt, int buttons, const QString& caption) {
-    QMessageBox box(visibleParent());
-    const QString title = caption.isEmpty() ? kProgramTitle : caption;
+// A message box with its caption and plain text, as wide as its caption needs.
+void prepare(QMessageBox& box, const QString& text, const QString& caption) {
+    const QString title = caption.isEmpty() ? texts::kProgramTitle : caption;
     box.setWindowTitle(title);
     box.setTextFormat(Qt::PlainText);
-    box.setText(prompt);
+    box.setText(text);
     // A message box sizes itself to its text alone; a spacer across its grid widens it.
     if (auto* grid = qobject_cast<QGridLayout*>(box.layout())) {
         grid->addItem(new QSpacerItem(widthForCaption(box, title), 0, QSizePolicy::Minimum,
                                       QSizePolicy::Minimum),
                       grid->rowCount(), 0, 1, grid->columnCount());
     }
-    if (buttons == kYesNoQuestion) {
-        box.setIcon(QMessageBox::Question);
-        QPushButton* yes = box.addButton(QStringLiteral("Sì"), QMessageBox::YesRole);
-        QPushButton* no = box.addButton(QStringLiteral("No"), QMessageBox::NoRole);
-        box.setDefaultButton(no);
-        box.setEscapeButton(no);
-        box.exec();
-        return box.clickedButton() == yes ? kResultYes : kResultNo;
-    }
+}
+
+} // namespace
+
+QWidget* QtDialogs::visibleParent() const {
+    return parent_ && parent_->isVisible() ? parent_.data() : nullptr;
+}
+
+void QtDialogs::inform(const QString& text, const QString& caption) {
+    QMessageBox box(visibleParent());
+    prepare(box, text, caption);
     QPushButton* ok = box.addButton(QStringLiteral("OK"), QMessageBox::AcceptRole);
     box.setDefaultButton(ok);
     box.setEscapeButton(ok);
     box.exec();
-    return kResultOk;
 }
 
-QString QtDialogs::AskText(const QString& prompt) {
+bool QtDialogs::askYesNo(const QString& text, const QString& caption) {
+    QMessageBox box(visibleParent());
+    prepare(box, text, caption);
+    box.setIcon(QMessageBox::Question);
+    QPushButton* yes = box.addButton(QStringLiteral("Sì"), QMessageBox::YesRole);
+    QPushButton* no = box.addButton(QStringLiteral("No"), QMessageBox::NoRole);
+    box.setDefaultButton(no);
+    box.setEscapeButton(no);
+    box.exec();
+    return box.clickedButton() == yes;
+}
+
+QString QtDialogs::askText(const QString& prompt) {
     QInputDialog dialog(visibleParent());
-    dialog.setWindowTitle(kProgramTitle);
+    dialog.setWindowTitle(texts::kProgramTitle);
     dialog.setInputMode(QInputDialog::TextInput);
     dialog.setLabelText(prompt);
+    dialog.setOkButtonText(QStringLiteral("OK"));
+    dialog.setCancelButtonText(QStringLiteral("Annulla"));
     // The dialog takes the size of its contents: the typed line gives it the caption's width.
     // No answer the game asks for is longer than its limit; a name must be read back whole
     // from the record.
     if (auto* line = dialog.findChild<QLineEdit*>()) {
-        line->setMinimumWidth(widthForCaption(dialog, kProgramTitle));
+        line->setMinimumWidth(widthForCaption(dialog, texts::kProgramTitle));
         line->setMaxLength(kMaxAnswerLength);
     }
-    dialog.setOkButtonText(QStringLiteral("OK"));
-    dialog.setCancelButtonText(QStringLiteral("Annulla"));
     if (dialog.exec() != QDialog::Accepted)
         return {};
     return dialog.textValue();

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "runtime/keeper.h"
 
 #include <cerrno>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The record keeper: a small process of its own that alone holds the record files.
 //
 // main() starts it first thing, while an installed game still has the games group. The

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "runtime/program.h"
 
 #include <QApplication>
@@ -8,11 +9,11 @@
 
 namespace quinzetta {
 
-QString ProgramFolder() {
+QString programFolder() {
     return QCoreApplication::applicationDirPath();
 }
 
-bool UseItalianQtTexts() {
+bool useItalianQtTexts() {
     auto* translator = new QTranslator(QCoreApplication::instance());
     if (!translator->load(QLocale(QLocale::Italian), QStringLiteral("qtbase"), QStringLiteral("_"),
                           QLibraryInfo::path(QLibraryInfo::TranslationsPath))) {
@@ -22,7 +23,7 @@ bool UseItalianQtTexts() {
     return QCoreApplication::installTranslator(translator);
 }
 
-void QtEnding::EndProgram() {
+void QtEnding::endProgram() {
     for (QWidget* window : QApplication::topLevelWidgets())
         window->hide();
     QCoreApplication::exit(0);

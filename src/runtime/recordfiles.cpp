@@ -1,6 +1,7 @@
+// SPDX-License-Identifier: MIT
 #include "runtime/recordfiles.h"
 
-#include "runtime/decimal.h"
+#include "game/record.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -277,13 +278,6 @@ bool RecordFiles::validName(std::string_view name) {
     return true;
 }
 
-double RecordFiles::storedScore(std::string_view storedText) {
-    const auto at = [storedText](std::ptrdiff_t i) {
-        return char32_t(static_cast<unsigned char>(storedText[size_t(i)]));
-    };
-    return std::max(0.0, leadingDecimal(at, std::ptrdiff_t(storedText.size())));
-}
-
 RecordError RecordFiles::lock(int operation) const {
     const long long start = millisecondsNow();
     for (;;) {
@@ -413,7 +407,7 @@ SaveReport RecordFiles::save(int score, std::string_view name) {
     StoredPair old;
     if (!readAll(scoreFd_, kKeepLimit, old.score) || !readAll(nameFd_, kKeepLimit, old.name))
         return failed({RecordProblem::Unreadable, errno}); // never written over
-    if (!(storedScore(old.score) < score))
+    if (!beatsRecord(storedScore(std::string_view(old.score)), score))
         return {SaveOutcome::NotBetter, {}};
 
     const std::string newScore = std::to_string(score) + "\r\n";

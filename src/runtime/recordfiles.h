@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The two record files on disk, the best score and its holder, as the record keeper handles
 // them: plain C++ over system calls, with no Qt, so that it can run in a process of its own.
 //
@@ -7,6 +8,8 @@
 // before the failure is reported, and a journal left full by a crash or a kill is rolled back
 // the next time the files are opened or saved, and stands for the record until then.
 #pragma once
+
+#include "game/recordproblem.h"
 
 #include <cstdint>
 #include <string>
@@ -18,30 +21,6 @@ namespace quinzetta {
 inline constexpr char kScoreFile[] = "tavrec5.txt";
 inline constexpr char kNameFile[] = "ntavrec5.txt";
 inline constexpr char kJournalFile[] = "tavrec5.journal";
-
-// What went wrong with the records, for the player to be told in words.
-enum class RecordProblem : std::uint8_t {
-    None,
-    FolderMissing, // the records folder is not there
-    FileMissing,   // a record file is not there, and this run may not create it
-    NoPermission,
-    NotAFile,   // a link, a folder, a FIFO or a file with another name in place of a record file
-    Moved,      // a record file was replaced after the game opened it
-    Unreadable, // the stored record cannot be read back
-    DiskFull,
-    DiskError,
-    Busy,       // another game holds the records for too long
-    LockError,  // the records cannot be locked at all
-    BadRequest, // a save of a score or name the game never makes
-    NoKeeper,   // the record keeper is not running
-    Other,      // see the error number
-};
-
-struct RecordError {
-    RecordProblem problem = RecordProblem::None;
-    int error = 0; // the system's error number, where there was one
-    explicit operator bool() const { return problem != RecordProblem::None; }
-};
 
 // The stored record as the files hold it, line ends included.
 struct StoredPair {
@@ -101,9 +80,6 @@ public:
     // A score the game can make, and a name that is one line of UTF-8 text within kNameLimit.
     static bool validScore(int score) { return score >= 0 && score <= kHighestScore; }
     static bool validName(std::string_view name);
-    // The stored score as a number: what does not start with a number, or starts with a
-    // negative one, counts as 0.
-    static double storedScore(std::string_view storedText);
 
 private:
     RecordError lock(int operation) const;

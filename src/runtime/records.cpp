@@ -1,6 +1,8 @@
+// SPDX-License-Identifier: MIT
 #include "runtime/records.h"
 
 #include "runtime/keeper.h"
+#include "runtime/logging.h"
 
 #include <QCoreApplication>
 #include <QEventLoop>
@@ -29,15 +31,9 @@ SaveResult resultOf(SaveOutcome outcome, const RecordError& error) {
     case SaveOutcome::Failed:
         break;
     }
-    return {SaveResult::Failed, describeRecordProblem(error)};
-}
-
-QString problemOf(const RecordError& error) {
-    if (!error)
-        return {};
-    return QStringLiteral("I record non si possono conservare (%1): si gioca lo stesso, ma il "
-                          "punteggio non sarà registrato.")
-        .arg(describeRecordProblem(error));
+    qCInfo(lcRecords) << "the record was not saved: problem" << int(error.problem) << "error"
+                      << error.error << strerror(error.error);
+    return {SaveResult::Failed, error};
 }
 
 // How long the game waits for the keeper's answer: well beyond the keeper's own wait for
@@ -46,49 +42,9 @@ constexpr int kAnswerWaitMs = RecordFiles::kLockWaitMs + 15000;
 
 } // namespace
 
-QString describeRecordProblem(const RecordError& error) {
-    switch (error.problem) {
-    case RecordProblem::None:
-        return {};
-    case RecordProblem::FolderMissing:
-        return QStringLiteral("la cartella dei record non esiste");
-    case RecordProblem::FileMissing:
-        return QStringLiteral("mancano i file dei record, che si creano installando il gioco");
-    case RecordProblem::NoPermission:
-        return QStringLiteral("non ho il permesso di scrivere nella cartella dei record");
-    case RecordProblem::NotAFile:
-        return QStringLiteral("al posto di un file dei record c'è qualcos'altro");
-    case RecordProblem::Moved:
-        return QStringLiteral("i file dei record sono stati spostati o sostituiti");
-    case RecordProblem::Unreadable:
-        return QStringLiteral("il record salvato non si riesce a leggere");
-    case RecordProblem::DiskFull:
-        return QStringLiteral("il disco è pieno");
-    case RecordProblem::DiskError:
-        return QStringLiteral("errore del disco nello scrivere i record");
-    case RecordProblem::Busy:
-        return QStringLiteral("un'altra partita sta usando i record da troppo tempo");
-    case RecordProblem::LockError:
-        return QStringLiteral("non riesco a riservarmi i file dei record (%1)")
-            .arg(QString::fromLocal8Bit(strerror(error.error)));
-    case RecordProblem::BadRequest:
-        return QStringLiteral("il punteggio o il nome non sono validi");
-    case RecordProblem::NoKeeper:
-        return QStringLiteral("il custode dei record non risponde");
-    case RecordProblem::Other:
-        break;
-    }
-    return QStringLiteral("errore del sistema: %1")
-        .arg(QString::fromLocal8Bit(strerror(error.error)));
-}
-
 LocalRecordStore::LocalRecordStore(const QString& folder, bool mayCreate)
     : folder_(folder)
     , files_(RecordFiles::open(folder.toStdString(), mayCreate)) {
-}
-
-QString LocalRecordStore::problem() {
-    return problemOf(files_.keepProblem());
 }
 
 StoredRecord LocalRecordStore::read() {
@@ -140,10 +96,10 @@ bool KeeperRecordStore::exchange(const std::string& request, std::string& reply)
     return true;
 }
 
-QString KeeperRecordStore::problem() {
+RecordError KeeperRecordStore::problem() {
     if (!statusKnown_)
         read();
-    return problemOf(keepProblem_);
+    return keepProblem_;
 }
 
 StoredRecord KeeperRecordStore::read() {
@@ -151,12 +107,16 @@ StoredRecord KeeperRecordStore::read() {
     std::optional<keeper::Reply> reply;
     if (exchange(keeper::readRequest(), bytes))
         reply = keeper::parseReply(bytes);
+    const bool known = statusKnown_;
     statusKnown_ = true;
-    if (!reply) {
-        keepProblem_ = {RecordProblem::NoKeeper, 0};
-        return {};
+    keepProblem_ = reply ? reply->error : RecordError{RecordProblem::NoKeeper, 0};
+    if (keepProblem_ && !known) {
+        qCInfo(lcRecords) << "records cannot be kept in" << folder_ << ": problem"
+                          << int(keepProblem_.problem) << "error" << keepProblem_.error
+                          << strerror(keepProblem_.error);
     }
-    keepProblem_ = reply->error;
+    if (!reply)
+        return {};
     return recordOf(reply->stored);
 }
 

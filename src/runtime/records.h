@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The machine's record as the game sees it: the best score and its holder, shared by every user.
 //
 // The game never touches the record files itself. The installed program asks the record
@@ -5,6 +6,7 @@
 // the files in the same process.
 #pragma once
 
+#include "game/recordproblem.h"
 #include "runtime/recordfiles.h"
 
 #include <QString>
@@ -24,18 +26,15 @@ struct StoredRecord {
 struct SaveResult {
     enum Kind { Saved, NotBetter, Failed };
     Kind kind = Failed;
-    QString reason; // Italian, for the player, when the save failed
+    RecordError error; // why the save failed
 };
-
-// What went wrong, in Italian, for the player.
-QString describeRecordProblem(const RecordError& error);
 
 class RecordStore {
 public:
     virtual ~RecordStore() = default;
     virtual QString folder() const = 0;
-    // Why records cannot be kept, in Italian; empty when they can.
-    virtual QString problem() = 0;
+    // Why records cannot be kept; none when they can.
+    virtual RecordError problem() = 0;
     virtual StoredRecord read() = 0;
     // Saves score and name when the score still beats the stored record (another game may
     // have set a higher one meanwhile). May wait for another game's save; the window keeps
@@ -48,7 +47,7 @@ class LocalRecordStore final : public RecordStore {
 public:
     explicit LocalRecordStore(const QString& folder, bool mayCreate = true);
     QString folder() const override { return folder_; }
-    QString problem() override;
+    RecordError problem() override { return files_.keepProblem(); }
     StoredRecord read() override;
     SaveResult save(std::int16_t score, const QString& name) override;
 
@@ -67,12 +66,11 @@ public:
     KeeperRecordStore& operator=(const KeeperRecordStore&) = delete;
 
     QString folder() const override { return folder_; }
-    QString problem() override;
+    RecordError problem() override;
     StoredRecord read() override;
     SaveResult save(std::int16_t score, const QString& name) override;
 
 private:
-    struct Exchange;
     bool exchange(const std::string& request, std::string& reply);
     int socket_;
     QString folder_;

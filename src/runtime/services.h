@@ -1,10 +1,11 @@
+// SPDX-License-Identifier: MIT
 // Everything the window needs from the outside world, handed to it when it is built, so that
 // tests can script dialogs, listen for sounds and see the program end.
 #pragma once
 
+#include "game/random.h"
 #include "runtime/dialogs.h"
 #include "runtime/program.h"
-#include "runtime/random.h"
 #include "runtime/records.h"
 #include "runtime/sound.h"
 
@@ -19,7 +20,6 @@ struct Services {
     RandomSource& random;
     Ending& ending;
     RecordStore& records;
-    QString soundFolder; // holds Esatto.wav and no.wav
     std::function<QDate()> today = [] { return QDate::currentDate(); };
     bool recordsProblemShown = false; // the player hears about missing records once a run
 };

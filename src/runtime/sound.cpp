@@ -1,4 +1,7 @@
+// SPDX-License-Identifier: MIT
 #include "runtime/sound.h"
+
+#include "runtime/logging.h"
 
 #include <QFile>
 #include <canberra.h>
@@ -24,18 +27,25 @@ struct Canberra {
     decltype(&ca_context_play) play = nullptr;
     decltype(&ca_context_cancel) cancel = nullptr;
     decltype(&ca_context_destroy) destroy = nullptr;
+    decltype(&ca_strerror) describe = nullptr;
 
     bool open() {
         void* library = dlopen("libcanberra.so.0", RTLD_NOW | RTLD_LOCAL);
-        if (!library)
+        if (!library) {
+            qCInfo(lcSound) << "no sound: libcanberra cannot be loaded:" << dlerror();
             return false;
+        }
         create = reinterpret_cast<decltype(create)>(dlsym(library, "ca_context_create"));
         changeProps =
             reinterpret_cast<decltype(changeProps)>(dlsym(library, "ca_context_change_props"));
         play = reinterpret_cast<decltype(play)>(dlsym(library, "ca_context_play"));
         cancel = reinterpret_cast<decltype(cancel)>(dlsym(library, "ca_context_cancel"));
         destroy = reinterpret_cast<decltype(destroy)>(dlsym(library, "ca_context_destroy"));
-        return create && changeProps && play && cancel && destroy;
+        describe = reinterpret_cast<decltype(describe)>(dlsym(library, "ca_strerror"));
+        const bool whole = create && changeProps && play && cancel && destroy && describe;
+        if (!whole)
+            qCInfo(lcSound) << "no sound: libcanberra lacks a function the game uses";
+        return whole;
     }
 };
 
@@ -65,21 +75,31 @@ struct CanberraSound::Worker {
             }
             if (!tried) {
                 tried = true;
-                if (canberra.open() && canberra.create(&context) == CA_SUCCESS) {
+                int result = CA_ERROR_NOTAVAILABLE;
+                if (canberra.open() && (result = canberra.create(&context)) == CA_SUCCESS) {
                     canberra.changeProps(context, CA_PROP_APPLICATION_NAME, "Quinzetta del 5",
                                          CA_PROP_APPLICATION_ID, "quinzetta", nullptr);
                 } else {
+                    if (canberra.describe)
+                        qCInfo(lcSound) << "no sound:" << canberra.describe(result);
                     context = nullptr;
                 }
             }
-            if (!context || access(path.c_str(), R_OK) != 0)
+            if (!context)
                 continue;
+            if (access(path.c_str(), R_OK) != 0) {
+                qCInfo(lcSound) << "silent: cannot read" << path.c_str();
+                continue;
+            }
             // Only the file name and a role: an event id would let libcanberra fall back on a
             // theme sound, and a missing file must stay silent.
             constexpr uint32_t kCueId = 1;
             canberra.cancel(context, kCueId);
-            canberra.play(context, kCueId, CA_PROP_MEDIA_FILENAME, path.c_str(), CA_PROP_MEDIA_ROLE,
-                          "event", CA_PROP_CANBERRA_CACHE_CONTROL, "never", nullptr);
+            const int result = canberra.play(context, kCueId, CA_PROP_MEDIA_FILENAME, path.c_str(),
+                                             CA_PROP_MEDIA_ROLE, "event",
+                                             CA_PROP_CANBERRA_CACHE_CONTROL, "never", nullptr);
+            if (result != CA_SUCCESS)
+                qCInfo(lcSound) << "silent:" << path.c_str() << canberra.describe(result);
         }
         if (context)
             canberra.destroy(context);
@@ -89,8 +109,13 @@ struct CanberraSound::Worker {
     }
 };
 
-CanberraSound::CanberraSound()
-    : worker_(std::make_shared<Worker>()) {
+QString soundFile(const QString& folder, Cue cue) {
+    return folder + (cue == Cue::Right ? QStringLiteral("/Esatto.wav") : QStringLiteral("/no.wav"));
+}
+
+CanberraSound::CanberraSound(const QString& folder)
+    : folder_(folder)
+    , worker_(std::make_shared<Worker>()) {
     std::thread([worker = worker_] { worker->run(); }).detach();
 }
 
@@ -102,9 +127,9 @@ CanberraSound::~CanberraSound() {
     worker_->finished.wait_for(lock, std::chrono::seconds(1), [this] { return worker_->done; });
 }
 
-void CanberraSound::PlaySoundFile(const QString& path) {
+void CanberraSound::play(Cue cue) {
     std::lock_guard lock(worker_->mutex);
-    worker_->pending = QFile::encodeName(path).toStdString();
+    worker_->pending = QFile::encodeName(soundFile(folder_, cue)).toStdString();
     worker_->wake.notify_all();
 }
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "window/launcher.h"
 
 #include "window/tavola.h"
@@ -12,7 +13,7 @@ Launcher::~Launcher() {
     delete window_;
 }
 
-void Launcher::Start() {
+void Launcher::start() {
     auto* window = new Tavola(services_);
     window_ = window;
     connect(
@@ -20,10 +21,10 @@ void Launcher::Start() {
         [this, window] {
             window->hide();
             window->deleteLater();
-            Start();
+            start();
         },
         Qt::QueuedConnection);
-    window->StartUp();
+    window->startUp();
     window->showMaximized();
 }
 

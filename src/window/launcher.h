@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Keeps one game window going: the first, and a fresh one after each restart.
 #pragma once
 
@@ -17,7 +18,7 @@ public:
     ~Launcher() override;
 
     // Builds a window, runs its start-up and shows it maximized.
-    void Start();
+    void start();
     Tavola* window() const { return window_; }
 
 private:

@@ -1,4 +1,7 @@
-#include "runtime/conversions.h"
+// SPDX-License-Identifier: MIT
+// Reading the numbers players type and files hold.
+#include "game/numbers.h"
+#include "game/texts.h"
 
 #include <QTest>
 #include <cmath>
@@ -6,10 +9,10 @@
 
 using namespace quinzetta;
 
-class TestConversions : public QObject {
+class TestNumbers : public QObject {
     Q_OBJECT
 private slots:
-    void leadingNumber_data() {
+    void leadingNumberCases_data() {
         QTest::addColumn<QString>("text");
         QTest::addColumn<double>("value");
         QTest::newRow("with CR LF") << "12\r\n" << 12.0;
@@ -28,20 +31,20 @@ private slots:
         QTest::newRow("non-ASCII digits") << QString::fromUtf8("٣") << 0.0;
         QTest::newRow("line end first") << "\r\n12" << 0.0;
     }
-    void leadingNumber() {
+    void leadingNumberCases() {
         QFETCH(QString, text);
         QFETCH(double, value);
-        QCOMPARE(LeadingNumber(text), value);
+        QCOMPARE(leadingNumber(text), value);
     }
 
     void leadingNumberOfEndlessDigits() {
         // Far past double's range: no crash, and the value is out of 16-bit range.
-        const double value = LeadingNumber(QString(5000, u'9'));
+        const double value = quinzetta::leadingNumber(QString(5000, u'9'));
         QVERIFY(value > 1e300);
-        QVERIFY(!ToInt16(value));
+        QVERIFY(!toInt16(value));
     }
 
-    void strictNumber_data() {
+    void strictNumberCases_data() {
         QTest::addColumn<QString>("text");
         QTest::addColumn<bool>("valid");
         QTest::addColumn<double>("value");
@@ -51,17 +54,17 @@ private slots:
         QTest::newRow("trailing letter") << "12a" << false << 0.0;
         QTest::newRow("empty") << "" << false << 0.0;
     }
-    void strictNumber() {
+    void strictNumberCases() {
         QFETCH(QString, text);
         QFETCH(bool, valid);
         QFETCH(double, value);
-        const auto number = StrictNumber(text);
+        const auto number = quinzetta::strictNumber(text);
         QCOMPARE(number.has_value(), valid);
         if (valid)
             QCOMPARE(*number, value);
     }
 
-    void toInt16_data() {
+    void toInt16Cases_data() {
         QTest::addColumn<double>("x");
         QTest::addColumn<bool>("fits");
         QTest::addColumn<int>("value");
@@ -79,49 +82,24 @@ private slots:
         QTest::newRow("infinite") << std::numeric_limits<double>::infinity() << false << 0;
         QTest::newRow("not a number") << std::nan("") << false << 0;
     }
-    void toInt16() {
+    void toInt16Cases() {
         QFETCH(double, x);
         QFETCH(bool, fits);
         QFETCH(int, value);
-        const auto result = ToInt16(x);
+        const auto result = quinzetta::toInt16(x);
         QCOMPARE(result.has_value(), fits);
         if (fits)
             QCOMPARE(int(*result), value);
     }
 
-    void formatNumber_data() {
-        QTest::addColumn<double>("x");
-        QTest::addColumn<QString>("pattern");
-        QTest::addColumn<QString>("text");
-        QTest::newRow("two digits") << 5.0 << "00"
-                                    << "05";
-        QTest::newRow("two digits zero") << 0.0 << "00"
-                                         << "00";
-        QTest::newRow("wider than pattern") << 125.0 << "00"
-                                            << "125";
-        QTest::newRow("#0 zero") << 0.0 << "#0"
-                                 << "0";
-        QTest::newRow("####0") << 35.0 << "####0"
-                               << "35";
-        QTest::newRow("###0 negative") << -7.0 << "###0"
-                                       << "-7";
-        QTest::newRow("float seconds") << 59.0 << "00"
-                                       << "59";
-        QTest::newRow("infinite") << std::numeric_limits<double>::infinity() << "0"
-                                  << "inf";
-    }
-    void formatNumber() {
-        QFETCH(double, x);
-        QFETCH(QString, pattern);
-        QFETCH(QString, text);
-        QCOMPARE(FormatNumber(x, pattern), text);
-    }
-
-    void intTextAndIncrement() {
-        QCOMPARE(IntText(600), QStringLiteral("600"));
-        QCOMPARE(IntText(-3), QStringLiteral("-3"));
-        QCOMPARE(int(Incremented(41)), 42);
-        QCOMPARE(int(Incremented(32767)), 32767);
+    void twoDigitsAndIncrement() {
+        QCOMPARE(twoDigits(5), QStringLiteral("05"));
+        QCOMPARE(twoDigits(0), QStringLiteral("00"));
+        QCOMPARE(twoDigits(59), QStringLiteral("59"));
+        QCOMPARE(twoDigits(125), QStringLiteral("125"));
+        QCOMPARE(twoDigits(-7), QStringLiteral("-07"));
+        QCOMPARE(int(incremented(41)), 42);
+        QCOMPARE(int(incremented(32767)), 32767);
     }
 
     // The short date of the locale; without a real one (C, POSIX), the Italian one.
@@ -142,14 +120,9 @@ private slots:
     void todayTextIsTheShortDate() {
         QFETCH(QString, locale);
         QFETCH(QString, text);
-        QCOMPARE(TodayText(QDate(2026, 12, 22), QLocale(locale)), text);
-    }
-
-    void floorOfNegatives() {
-        QCOMPARE(Floor(-0.5), -1.0);
-        QCOMPARE(Floor(14.999), 14.0);
+        QCOMPARE(texts::today(QDate(2026, 12, 22), QLocale(locale)), text);
     }
 };
 
-QTEST_APPLESS_MAIN(TestConversions)
-#include "tst_conversions.moc"
+QTEST_APPLESS_MAIN(TestNumbers)
+#include "tst_numbers.moc"

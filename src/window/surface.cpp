@@ -1,29 +1,13 @@
-#include "window/widgets.h"
+// SPDX-License-Identifier: MIT
+#include "window/surface.h"
 
 #include "game/question.h"
 
 #include <QPaintEvent>
 #include <QPainter>
-#include <QStyleOptionButton>
-#include <QStylePainter>
 #include <QtMath>
 
 namespace quinzetta {
-
-QPixmap RenderSvg(const QString& path, QSize size, qreal devicePixelRatio) {
-    // Qt's SVG icon engine is loaded the first time a picture is drawn, not at start-up.
-    return QIcon(path).pixmap(size, devicePixelRatio);
-}
-
-QValidator::State DigitsValidator::validate(QString& input, int&) const {
-    if (input.size() > 4)
-        return Invalid;
-    for (QChar c : input) {
-        if (c < u'0' || c > u'9')
-            return Invalid;
-    }
-    return Acceptable;
-}
 
 Surface::Surface(QWidget* parent)
     : QWidget(parent)
@@ -31,7 +15,7 @@ Surface::Surface(QWidget* parent)
     setAttribute(Qt::WA_OpaquePaintEvent);
 }
 
-void Surface::PaintGradient(int shade) {
+void Surface::paintGradient(int shade) {
     shade_ = shade;
     // The picture is one pixel wide: every row of the gradient is a single colour, so the
     // column holds all of it, and painting fills each row across the surface. A full-size
@@ -41,7 +25,7 @@ void Surface::PaintGradient(int shade) {
         picture_ = QImage(1, std::max(height, 1), QImage::Format_RGB32);
     // 256 bands, each 1/256 of the height; the rounding spreads any remainder evenly.
     for (int band = 0; band < kGradientBands; ++band) {
-        const Rgb colour = BandColour(shade, band);
+        const Rgb colour = bandColour(shade, band);
         const QRgb value = qRgb(colour.red, colour.green, colour.blue);
         const int bottom = (band + 1) * height / kGradientBands;
         for (int y = band * height / kGradientBands; y < bottom; ++y)
@@ -50,7 +34,7 @@ void Surface::PaintGradient(int shade) {
     update();
 }
 
-void Surface::SetBackground(const QColor& colour) {
+void Surface::setBackground(const QColor& colour) {
     background_ = colour;
     picture_ = QImage();
     shade_ = -1;
@@ -86,45 +70,7 @@ void Surface::paintEvent(QPaintEvent* event) {
 void Surface::resizeEvent(QResizeEvent* event) {
     QWidget::resizeEvent(event);
     if (shade_ >= 0)
-        PaintGradient(shade_); // the gradient always covers the whole surface
-}
-
-PictureButton::PictureButton(const QString& text, QWidget* parent)
-    : QPushButton(text, parent) {
-}
-
-void PictureButton::SetPictures(const QString& normal, const QString& disabled,
-                                const QString& pressed) {
-    normal_ = normal;
-    disabled_ = disabled;
-    pressed_ = pressed;
-    update();
-}
-
-void PictureButton::paintEvent(QPaintEvent*) {
-    QStylePainter painter(this);
-    QStyleOptionButton option;
-    initStyleOption(&option);
-    const QString caption = option.text;
-    option.text.clear();
-    option.icon = QIcon();
-    painter.drawControl(QStyle::CE_PushButton, option);
-
-    const QRect inner = rect().adjusted(4, 4, -4, -4);
-    const int textHeight = fontMetrics().height();
-    const QString& picture = !isEnabled() ? disabled_ : isDown() ? pressed_ : normal_;
-    if (!picture.isEmpty()) {
-        const int side = std::max(0, std::min(inner.height() - textHeight - 2, inner.width()));
-        const QRect place(inner.left() + (inner.width() - side) / 2, inner.top(), side, side);
-        const QString key =
-            picture + QString::number(side) + u'@' + QString::number(devicePixelRatioF());
-        auto cached = pictures_.find(key);
-        if (cached == pictures_.end())
-            cached = pictures_.insert(key, RenderSvg(picture, place.size(), devicePixelRatioF()));
-        painter.drawPixmap(place, *cached);
-    }
-    painter.drawItemText(inner, Qt::AlignHCenter | Qt::AlignBottom | Qt::TextShowMnemonic,
-                         palette(), isEnabled(), caption, QPalette::ButtonText);
+        paintGradient(shade_); // the gradient always covers the whole surface
 }
 
 } // namespace quinzetta

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Reading a decimal number at the start of a text, for the game's texts and for the record
 // keeper's raw bytes alike, so that both read a stored score the same way.
 #pragma once

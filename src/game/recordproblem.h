@@ -1,0 +1,33 @@
+// SPDX-License-Identifier: MIT
+// What can go wrong with the machine's record, as the record files report it and the game
+// tells the player. Plain C++: the record keeper uses it with no Qt.
+#pragma once
+
+#include <cstdint>
+
+namespace quinzetta {
+
+enum class RecordProblem : std::uint8_t {
+    None,
+    FolderMissing, // the records folder is not there
+    FileMissing,   // a record file is not there, and this run may not create it
+    NoPermission,
+    NotAFile,   // a link, a folder, a FIFO or a file with another name in place of a record file
+    Moved,      // a record file was replaced after the game opened it
+    Unreadable, // the stored record cannot be read back
+    DiskFull,
+    DiskError,
+    Busy,       // another game holds the records for too long
+    LockError,  // the records cannot be locked at all
+    BadRequest, // a save of a score or name the game never makes
+    NoKeeper,   // the record keeper is not running
+    Other,      // see the error number
+};
+
+struct RecordError {
+    RecordProblem problem = RecordProblem::None;
+    int error = 0; // the system's error number, where there was one
+    explicit operator bool() const { return problem != RecordProblem::None; }
+};
+
+} // namespace quinzetta

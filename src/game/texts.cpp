@@ -1,0 +1,86 @@
+// SPDX-License-Identifier: MIT
+#include "game/texts.h"
+
+#include <cstring>
+
+namespace quinzetta::texts {
+
+QString greeting(const QString& playerName) {
+    return u' ' + playerName + QStringLiteral(" vediamo se sei un vero campione  ");
+}
+
+QString rightAnswer(const QString& playerName) {
+    return QStringLiteral("Esatto! ") + playerName + QStringLiteral(" sei forte!");
+}
+
+QString wrongAnswer(std::int16_t product) {
+    return QStringLiteral("Sbagliato!! ") + QString::number(product);
+}
+
+QString timeUpMessage(std::int16_t secondsBudget) {
+    return QStringLiteral("Ciao a presto. Ore ") + QString::number(secondsBudget);
+}
+
+QString today(QDate date, const QLocale& locale) {
+    if (locale.language() == QLocale::C)
+        return QLocale(QLocale::Italian, QLocale::Italy).toString(date, QLocale::ShortFormat);
+    return locale.toString(date, QLocale::ShortFormat);
+}
+
+QString timeUpCaption(QDate date, const QLocale& locale) {
+    return QStringLiteral("Data ") + today(date, locale);
+}
+
+QString recordProblem(const RecordError& error) {
+    switch (error.problem) {
+    case RecordProblem::None:
+        return {};
+    case RecordProblem::FolderMissing:
+        return QStringLiteral("la cartella dei record non esiste");
+    case RecordProblem::FileMissing:
+        return QStringLiteral("mancano i file dei record, che si creano installando il gioco");
+    case RecordProblem::NoPermission:
+        return QStringLiteral("non ho il permesso di scrivere nella cartella dei record");
+    case RecordProblem::NotAFile:
+        return QStringLiteral("al posto di un file dei record c'è qualcos'altro");
+    case RecordProblem::Moved:
+        return QStringLiteral("i file dei record sono stati spostati o sostituiti");
+    case RecordProblem::Unreadable:
+        return QStringLiteral("il record salvato non si riesce a leggere");
+    case RecordProblem::DiskFull:
+        return QStringLiteral("il disco è pieno");
+    case RecordProblem::DiskError:
+        return QStringLiteral("errore del disco nello scrivere i record");
+    case RecordProblem::Busy:
+        return QStringLiteral("un'altra partita sta usando i record da troppo tempo");
+    case RecordProblem::LockError:
+        return QStringLiteral("non riesco a riservarmi i file dei record (%1)")
+            .arg(QString::fromLocal8Bit(strerror(error.error)));
+    case RecordProblem::BadRequest:
+        return QStringLiteral("il punteggio o il nome non sono validi");
+    case RecordProblem::NoKeeper:
+        return QStringLiteral("il custode dei record non risponde");
+    case RecordProblem::Other:
+        break;
+    }
+    return QStringLiteral("errore del sistema: %1")
+        .arg(QString::fromLocal8Bit(strerror(error.error)));
+}
+
+QString recordsCannotBeKept(const RecordError& error) {
+    return QStringLiteral("I record non si possono conservare (%1): si gioca lo stesso, ma il "
+                          "punteggio non sarà registrato.")
+        .arg(recordProblem(error));
+}
+
+QString saveFailed(const RecordError& error) {
+    return QStringLiteral("Non sono riuscito a registrare il tuo record: ") + recordProblem(error) +
+           u'.';
+}
+
+QString restartNoLimit(const QString& playerName) {
+    return QStringLiteral(" ") + playerName +
+           QStringLiteral(" siccome non hai scelto arriviamo fino al 10.");
+}
+
+} // namespace quinzetta::texts

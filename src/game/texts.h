@@ -1,0 +1,52 @@
+// SPDX-License-Identifier: MIT
+// Every sentence the game says to the player, in Italian, in one place. The controls' own
+// captions are in the window's declaration.
+#pragma once
+
+#include "game/recordproblem.h"
+
+#include <QDate>
+#include <QLocale>
+#include <QString>
+#include <cstdint>
+
+namespace quinzetta::texts {
+
+inline const QString kProgramTitle = QStringLiteral("Quinzetta del 5");
+inline const QString kWindowCaption = QStringLiteral("Giochiamo con la quinzetta del 5");
+inline const QString kMinimizedCaption = QStringLiteral("Giocare con la tavola pitagorica");
+
+inline const QString kNamePrompt = QStringLiteral("Come ti chiami?");
+QString greeting(const QString& playerName);
+
+QString rightAnswer(const QString& playerName);
+QString wrongAnswer(std::int16_t product);
+
+inline const QString kRecordMessage =
+    QStringLiteral("Ok ho registrato il tuo record, C A M P I O N E");
+// The goodbye when time is up, with its caption, and the record message that follows it.
+QString timeUpMessage(std::int16_t secondsBudget);
+// The date in the locale's short date format (the system's, unless given). The C and POSIX
+// locales, which have no language, give the Italian short date, as the game speaks Italian.
+QString today(QDate date, const QLocale& locale = QLocale::system());
+QString timeUpCaption(QDate date, const QLocale& locale = QLocale::system());
+inline const QString kTimeUpRecordMessage = kRecordMessage + u'"';
+
+// Why a record could not be kept or saved.
+QString recordProblem(const RecordError& error);
+QString recordsCannotBeKept(const RecordError& error);
+QString saveFailed(const RecordError& error);
+inline const QString kHigherRecordMeanwhile =
+    QStringLiteral("Nel frattempo un'altra partita ha fatto un record più alto: il tuo "
+                   "punteggio non è stato registrato.");
+
+// Restart from the menu.
+inline const QString kRestartQuestion = QStringLiteral("INIZIAMO UNA NUOVA GARA  ?");
+inline const QString kRestartCaption = QStringLiteral("INIZIARE NUOVA GARA");
+inline const QString kRestartLimitQuestion = QStringLiteral("Tavola pitagorica fino al numero? ");
+QString restartNoLimit(const QString& playerName);
+
+// What a screen reader says of the next-question button before any answer.
+inline const QString kNextDescription = QStringLiteral("Pone una nuova domanda");
+
+} // namespace quinzetta::texts

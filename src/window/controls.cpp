@@ -1,0 +1,363 @@
+// SPDX-License-Identifier: MIT
+#include "window/controls.h"
+
+#include "game/texts.h"
+#include "window/digitsvalidator.h"
+#include "window/picturebutton.h"
+
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <algorithm>
+#include <vector>
+
+namespace quinzetta {
+
+namespace {
+
+constexpr QRgb rgb(QRgb value) {
+    return 0xff000000u | value;
+}
+
+// The nearest faces a Linux desktop has: Liberation Sans stands in for MS Sans Serif and Arial
+// (Arial Black as its bold), Liberation Serif for Times New Roman.
+constexpr const char* kSans = "Liberation Sans";
+constexpr const char* kSerif = "Liberation Serif";
+
+constexpr FontLook kButtonFont{kSans, 8.25, true};
+constexpr FontLook kRecordFont{kSans, 24};
+constexpr FontLook kPlayerFont{kSans, 13.5};
+constexpr FontLook kHeadingFont{kSans, 18};
+constexpr FontLook kCountFont{kSerif, 36, true};
+constexpr FontLook kQuestionFont{kSans, 48, true};
+constexpr FontLook kMessageFont{kSans, 24, true, true};
+
+constexpr QRgb kYellow = rgb(0xffff00);
+constexpr QRgb kBlue = rgb(0x0000ff);
+constexpr QRgb kRed = rgb(0xff0000);
+constexpr QRgb kCyan = rgb(0x00ffff);
+
+using K = ControlKind;
+using C = Controls;
+
+// The original control names are kept in the comments.
+const ControlSpec kControls[] = {
+    {.kind = K::AnswerBox, // txtAnswer
+     .role = "answerBox",
+     .twips = {8160, 0, 2775, 1200},
+     .foreground = kBlue,
+     .background = rgb(0xffff80),
+     .font = kQuestionFont,
+     .toolTip = "Inserisci il risultato e  premi il tasto  Invio",
+     .accessibleName = "Risposta",
+     .description = "Scrivi il risultato e premi Invio",
+     .tab = 8,
+     .box = &C::answerBox},
+    {.kind = K::PictureButton, // cmdNext
+     .role = "nextButton",
+     .twips = {4200, 5280, 1815, 1095},
+     .text = "&Nuovo calcolo",
+     .background = rgb(0x00c0c0),
+     .font = kButtonFont,
+     .toolTip = "Go",
+     .description = "Pone una nuova domanda",
+     .pointer = Pointer::Hand,
+     .tab = 2,
+     .pictures = {":/assets/faccina.svg", ":/assets/faccina-seria.svg",
+                  ":/assets/faccina-ride.svg"},
+     .button = &C::nextButton},
+    {.kind = K::PictureButton, // cmdExit
+     .role = "exitButton",
+     .twips = {7680, 5280, 2055, 1095},
+     .text = "E&xit",
+     .background = rgb(0xc000c0),
+     .font = kButtonFont,
+     .toolTip = "Ti prego resta ancora, forse riuscirai a farmi uscire ",
+     .description = "Termina la gara e registra il record",
+     .tab = 0,
+     .pictures = {":/assets/divieto.svg", ":/assets/divieto.svg", ":/assets/divieto.svg"},
+     .button = &C::exitButton},
+    {.kind = K::Button, // Command1: wholly inside cmdNext and beneath it, never seen
+     .role = "hiddenButton",
+     .twips = {4680, 5640, 855, 615},
+     .text = "Command1",
+     .tab = 14},
+    {.role = "recordScore", // lblpunti
+     .twips = {9600, 7560, 270, 555},
+     .text = "0",
+     .foreground = kYellow,
+     .font = kRecordFont,
+     .autoSize = true,
+     .description = "Punti del record",
+     .label = &C::recordScore},
+    {.role = "withPoints", // Label13
+     .twips = {7320, 7560, 1965, 555},
+     .text = "con punti",
+     .foreground = kYellow,
+     .font = kRecordFont,
+     .autoSize = true},
+    {.role = "recordHolder", // lblnome
+     .twips = {3240, 7560, 1275, 555},
+     .text = "nome",
+     .foreground = kYellow,
+     .font = {kSans, 24, true},
+     .autoSize = true,
+     .description = "Nome di chi ha il record",
+     .label = &C::recordHolder},
+    {.role = "recordIntro", // Label12
+     .twips = {120, 7560, 2775, 615},
+     .text = "Il record  è di ",
+     .foreground = kYellow,
+     .font = kRecordFont},
+    {.role = "playerName", // lblnome1
+     .twips = {120, 6480, 165, 420},
+     .foreground = kCyan,
+     .font = {kSans, 13.5, true},
+     .border = true,
+     .autoSize = true,
+     .description = "Nome del giocatore",
+     .label = &C::playerName},
+    {.role = "challenger", // Label14
+     .twips = {480, 5520, 1425, 420},
+     .text = "Sfidante",
+     .foreground = kCyan,
+     .font = kPlayerFont,
+     .border = true,
+     .centred = true,
+     .autoSize = true},
+    {.role = "spareMessage", // Label5: never written
+     .twips = {2040, 2160, 6615, 615},
+     .foreground = kRed,
+     .font = kMessageFont,
+     .centred = true,
+     .pointer = Pointer::Hand},
+    {.role = "clock", // lblconto
+     .twips = {0, 2280, 1575, 495},
+     .text = "00.00.00",
+     .foreground = kYellow,
+     .font = {kSans, 12, true},
+     .border = true,
+     .description = "Tempo restante",
+     .label = &C::clock},
+    {.role = "clockHeading", // Label11
+     .twips = {0, 1320, 1575, 375},
+     .text = "Tempo restante",
+     .foreground = kYellow,
+     .font = {kSans, 9.75}},
+    {.role = "totalHeading", // Label3
+     .twips = {7440, 3360, 2340, 495},
+     .text = "Risposte totali",
+     .foreground = kBlue,
+     .font = kHeadingFont,
+     .border = true,
+     .autoSize = true},
+    {.role = "wrongHeading", // Label1
+     .twips = {3840, 3360, 2520, 495},
+     .text = "Risposte errate",
+     .foreground = kRed,
+     .font = kHeadingFont,
+     .border = true,
+     .autoSize = true},
+    {.role = "totalCount", // lblScore2
+     .twips = {8310, 4080, 555, 885},
+     .text = "0",
+     .foreground = kBlue,
+     .font = kCountFont,
+     .border = true,
+     .centred = true,
+     .autoSize = true,
+     .description = "Risposte totali",
+     .label = &C::totalCount},
+    {.role = "wrongCount", // lblScore1
+     .twips = {4830, 4080, 540, 885},
+     .text = "0",
+     .foreground = kRed,
+     .font = kCountFont,
+     .border = true,
+     .centred = true,
+     .autoSize = true,
+     .description = "Risposte errate",
+     .label = &C::wrongCount},
+    {.kind = K::Picture, // Image1
+     .role = "stopwatch",
+     .twips = {480, 1680, 480, 480},
+     .toolTip = "Clicca sotto di me per impostare il Timer",
+     .accessibleName = "Cronometro",
+     .label = &C::stopwatch},
+    {.role = "secondFactor", // lblNum2
+     .twips = {4155, 0, 345, 1185},
+     .foreground = kBlue,
+     .background = kYellow,
+     .font = kQuestionFont,
+     .border = true,
+     .centred = true,
+     .autoSize = true,
+     .description = "Secondo fattore",
+     .label = &C::secondFactor},
+    {.role = "equalsSign", // Label4
+     .twips = {5880, 0, 615, 975},
+     .text = "=",
+     .foreground = kYellow,
+     .font = kQuestionFont,
+     .centred = true},
+    {.role = "timesSign", // Label2
+     .twips = {2400, 0, 615, 975},
+     .text = "X",
+     .foreground = kYellow,
+     .font = {kSans, 48},
+     .centred = true},
+    {.role = "firstFactor", // lblNum1
+     .twips = {840, 0, 345, 1185},
+     .foreground = kBlue,
+     .background = kYellow,
+     .font = kQuestionFont,
+     .border = true,
+     .centred = true,
+     .autoSize = true,
+     .description = "Primo fattore",
+     .label = &C::firstFactor},
+    {.role = "rightCount", // lblScore
+     .twips = {1080, 4080, 555, 885},
+     .text = "0",
+     .font = kCountFont,
+     .border = true,
+     .centred = true,
+     .autoSize = true,
+     .toolTip = "Questo è il tuo punteggio. Forza con il  record",
+     .description = "Risposte esatte",
+     .label = &C::rightCount},
+    {.role = "message", // lblMessage
+     .twips = {1680, 2040, 6615, 615},
+     .foreground = kRed,
+     .font = kMessageFont,
+     .centred = true,
+     .description = "Esito della risposta",
+     .pointer = Pointer::Hand,
+     .label = &C::message},
+    {.role = "rightHeading", // Label6
+     .twips = {240, 3360, 2565, 495},
+     .text = "Risposte esatte",
+     .foreground = rgb(0x00c000),
+     .font = kHeadingFont,
+     .border = true,
+     .centred = true,
+     .autoSize = true},
+};
+
+QFont fontFor(const FontLook& look, const QFont& fallback) {
+    if (!look.family)
+        return fallback;
+    QFont font{QString::fromLatin1(look.family)};
+    font.setPointSizeF(look.points);
+    font.setWeight(look.bold ? QFont::Bold : QFont::Normal);
+    font.setItalic(look.italic);
+    return font;
+}
+
+QLabel* makeLabel(const ControlSpec& spec, QWidget* surface) {
+    auto* label = new QLabel(QString::fromUtf8(spec.text), surface);
+    label->setTextFormat(Qt::PlainText); // whatever text it is given, never markup
+    label->setAlignment(spec.centred ? Qt::AlignHCenter | Qt::AlignTop
+                                     : Qt::AlignLeft | Qt::AlignTop);
+    if (spec.border)
+        label->setFrameStyle(QFrame::Box | QFrame::Plain);
+    label->setIndent(0); // the text starts right inside the border
+    label->setAutoFillBackground(spec.background != 0);
+    return label;
+}
+
+} // namespace
+
+std::span<const ControlSpec> windowControls() {
+    return kControls;
+}
+
+Controls buildControls(QWidget* surface, QObject* eventFilter) {
+    Controls controls;
+    std::vector<std::pair<int, QWidget*>> tabOrder;
+    std::vector<QWidget*> aboveLabels;
+    for (const ControlSpec& spec : kControls) {
+        QWidget* widget = nullptr;
+        QPalette::ColorRole foreground = QPalette::WindowText;
+        QPalette::ColorRole background = QPalette::Window;
+        switch (spec.kind) {
+        case ControlKind::Label:
+        case ControlKind::Picture: {
+            QLabel* label = makeLabel(spec, surface);
+            if (spec.label)
+                controls.*spec.label = label;
+            widget = label;
+            break;
+        }
+        case ControlKind::AnswerBox: {
+            auto* box = new QLineEdit(surface);
+            box->setMaxLength(4);
+            box->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+            // However text arrives (typed, pasted, dropped), only up to four digits stay.
+            box->setValidator(new DigitsValidator(box));
+            foreground = QPalette::Text;
+            background = QPalette::Base;
+            controls.*spec.box = box;
+            widget = box;
+            break;
+        }
+        case ControlKind::PictureButton:
+        case ControlKind::Button: {
+            const QString text = QString::fromUtf8(spec.text);
+            QPushButton* button = nullptr;
+            if (spec.kind == ControlKind::PictureButton) {
+                auto* pictured = new PictureButton(text, surface);
+                pictured->setPictures(QString::fromLatin1(spec.pictures[0]),
+                                      QString::fromLatin1(spec.pictures[1]),
+                                      QString::fromLatin1(spec.pictures[2]));
+                button = pictured;
+            } else {
+                button = new QPushButton(text, surface);
+            }
+            button->setAutoDefault(true); // a focused button takes Enter
+            foreground = QPalette::ButtonText;
+            background = QPalette::Button;
+            if (spec.button)
+                controls.*spec.button = button;
+            widget = button;
+            break;
+        }
+        }
+        widget->setObjectName(QString::fromLatin1(spec.role));
+        widget->setProperty("autoSize", spec.autoSize);
+        widget->setGeometry(spec.pixels());
+        widget->setFont(fontFor(spec.font, widget->font()));
+        QPalette palette = widget->palette();
+        if (spec.foreground)
+            palette.setColor(foreground, QColor::fromRgb(spec.foreground));
+        if (spec.background)
+            palette.setColor(background, QColor::fromRgb(spec.background));
+        widget->setPalette(palette);
+        if (spec.toolTip[0])
+            widget->setToolTip(QString::fromUtf8(spec.toolTip));
+        if (spec.accessibleName[0])
+            widget->setAccessibleName(QString::fromUtf8(spec.accessibleName));
+        if (spec.description[0])
+            widget->setAccessibleDescription(QString::fromUtf8(spec.description));
+        if (spec.pointer == Pointer::Hand)
+            widget->setCursor(Qt::PointingHandCursor);
+        if (spec.tab >= 0)
+            tabOrder.emplace_back(spec.tab, widget);
+        if (spec.kind == ControlKind::AnswerBox || spec.kind == ControlKind::PictureButton ||
+            spec.kind == ControlKind::Button) {
+            widget->installEventFilter(eventFilter);
+            aboveLabels.push_back(widget);
+        }
+    }
+    // Labels lie on the surface beneath the buttons and the answer box; among those, the
+    // earlier declared lies on top, so Command1 hides beneath cmdNext.
+    for (auto widget = aboveLabels.rbegin(); widget != aboveLabels.rend(); ++widget)
+        (*widget)->raise();
+    std::sort(tabOrder.begin(), tabOrder.end(),
+              [](const auto& a, const auto& b) { return a.first < b.first; });
+    for (size_t i = 1; i < tabOrder.size(); ++i)
+        QWidget::setTabOrder(tabOrder[i - 1].second, tabOrder[i].second);
+    return controls;
+}
+
+} // namespace quinzetta

@@ -1,0 +1,88 @@
+// SPDX-License-Identifier: MIT
+// The window's controls, each declared once: what it is, where it sits and how it looks.
+#pragma once
+
+#include <QColor>
+#include <QRect>
+#include <array>
+#include <span>
+
+class QLabel;
+class QLineEdit;
+class QObject;
+class QPushButton;
+class QWidget;
+
+namespace quinzetta {
+
+// The controls the window's code touches, by role.
+struct Controls {
+    QLineEdit* answerBox = nullptr;
+    QPushButton* nextButton = nullptr;
+    QPushButton* exitButton = nullptr;
+    QLabel* firstFactor = nullptr;
+    QLabel* secondFactor = nullptr;
+    QLabel* message = nullptr;
+    QLabel* rightCount = nullptr;
+    QLabel* wrongCount = nullptr;
+    QLabel* totalCount = nullptr;
+    QLabel* clock = nullptr;
+    QLabel* stopwatch = nullptr;
+    QLabel* playerName = nullptr;
+    QLabel* recordScore = nullptr;
+    QLabel* recordHolder = nullptr;
+};
+
+// Places and sizes are in twips, 15 to a pixel, from the top-left corner of the surface.
+constexpr int kTwipsPerPixel = 15;
+// The design size of the surface, in pixels.
+constexpr int kDesignWidth = 792;
+constexpr int kDesignHeight = 554;
+
+enum class ControlKind { Label, AnswerBox, PictureButton, Button, Picture };
+enum class Pointer { Default, Hand };
+
+struct FontLook {
+    const char* family = nullptr; // nullptr: the platform's default
+    double points = 0;
+    bool bold = false;
+    bool italic = false;
+};
+
+struct ControlSpec {
+    ControlKind kind = ControlKind::Label;
+    const char* role = ""; // its object name
+    QRect twips;           // left, top, width, height
+    const char* text = ""; // initial caption
+    QRgb foreground = 0;   // 0: the platform's default (every real colour is opaque)
+    QRgb background = 0;   // 0: transparent for labels, the platform's default otherwise
+    FontLook font{};
+    bool border = false;   // a single-line box around a label
+    bool centred = false;  // a label's text centred across it
+    bool autoSize = false; // a label sized to its text whenever the text changes
+    const char* toolTip = "";
+    const char* accessibleName = ""; // what a screen reader calls it, where its text does not
+    const char* description = "";    // what a screen reader says it is
+    Pointer pointer = Pointer::Default;
+    int tab = -1; // place in the keyboard order; -1 for what never takes the focus
+    std::array<const char*, 3> pictures{}; // a picture button's: normal, disabled, pressed
+    // Where the window keeps the control, when its code touches it.
+    QLabel* Controls::*label = nullptr;
+    QLineEdit* Controls::*box = nullptr;
+    QPushButton* Controls::*button = nullptr;
+
+    QRect pixels() const {
+        return {twips.x() / kTwipsPerPixel, twips.y() / kTwipsPerPixel,
+                twips.width() / kTwipsPerPixel, twips.height() / kTwipsPerPixel};
+    }
+};
+
+// In stored order: later controls lie above earlier ones among their kind.
+std::span<const ControlSpec> windowControls();
+
+// Creates every control on the surface as declared, in the keyboard order declared, buttons
+// and the answer box above the labels. The answer box and buttons get eventFilter as their
+// event filter.
+Controls buildControls(QWidget* surface, QObject* eventFilter);
+
+} // namespace quinzetta

@@ -1,0 +1,49 @@
+// SPDX-License-Identifier: MIT
+#include "window/picturebutton.h"
+
+#include "window/svg.h"
+
+#include <QStyleOptionButton>
+#include <QStylePainter>
+
+namespace quinzetta {
+
+PictureButton::PictureButton(const QString& text, QWidget* parent)
+    : QPushButton(text, parent) {
+}
+
+void PictureButton::setPictures(const QString& normal, const QString& disabled,
+                                const QString& pressed) {
+    normal_ = normal;
+    disabled_ = disabled;
+    pressed_ = pressed;
+    update();
+}
+
+void PictureButton::paintEvent(QPaintEvent*) {
+    QStylePainter painter(this);
+    QStyleOptionButton option;
+    initStyleOption(&option);
+    const QString caption = option.text;
+    option.text.clear();
+    option.icon = QIcon();
+    painter.drawControl(QStyle::CE_PushButton, option);
+
+    const QRect inner = rect().adjusted(4, 4, -4, -4);
+    const int textHeight = fontMetrics().height();
+    const QString& picture = !isEnabled() ? disabled_ : isDown() ? pressed_ : normal_;
+    if (!picture.isEmpty()) {
+        const int side = std::max(0, std::min(inner.height() - textHeight - 2, inner.width()));
+        const QRect place(inner.left() + (inner.width() - side) / 2, inner.top(), side, side);
+        const QString key =
+            picture + QString::number(side) + u'@' + QString::number(devicePixelRatioF());
+        auto cached = pictures_.find(key);
+        if (cached == pictures_.end())
+            cached = pictures_.insert(key, renderSvg(picture, place.size(), devicePixelRatioF()));
+        painter.drawPixmap(place, *cached);
+    }
+    painter.drawItemText(inner, Qt::AlignHCenter | Qt::AlignBottom | Qt::TextShowMnemonic,
+                         palette(), isEnabled(), caption, QPalette::ButtonText);
+}
+
+} // namespace quinzetta

@@ -1,0 +1,26 @@
+// SPDX-License-Identifier: MIT
+// A push button with a picture above its caption.
+#pragma once
+
+#include <QHash>
+#include <QPixmap>
+#include <QPushButton>
+
+namespace quinzetta {
+
+// One picture for normal, disabled and pressed; the caption keeps its access key.
+class PictureButton final : public QPushButton {
+    Q_OBJECT
+public:
+    explicit PictureButton(const QString& text, QWidget* parent = nullptr);
+    void setPictures(const QString& normal, const QString& disabled, const QString& pressed);
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    QString normal_, disabled_, pressed_;
+    QHash<QString, QPixmap> pictures_; // rendered pictures by path, size and screen scale
+};
+
+} // namespace quinzetta

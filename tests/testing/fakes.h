@@ -1,0 +1,72 @@
+// SPDX-License-Identifier: MIT
+// Stand-ins for the outside world: dialogs answered from a script, sounds and endings
+// recorded, chance replaced by a fixed sequence.
+#pragma once
+
+#include "runtime/services.h"
+
+#include <QStringList>
+#include <QTemporaryDir>
+#include <deque>
+#include <functional>
+#include <vector>
+
+namespace quinzetta::testing {
+
+// The whole content of a file, or "<unreadable>".
+QByteArray contentOf(const QString& path);
+// Writes the file whole; false when it could not. Use as QVERIFY(put(...)).
+[[nodiscard]] bool put(const QString& path, const QByteArray& bytes);
+
+struct ShownMessage {
+    QString text;
+    QString caption;
+    bool question = false; // a yes-or-no question
+};
+
+class ScriptedDialogs final : public Dialogs {
+public:
+    void inform(const QString& text, const QString& caption) override;
+    bool askYesNo(const QString& text, const QString& caption) override;
+    QString askText(const QString& prompt) override;
+
+    std::deque<QString> texts; // what the player types, in order
+    std::deque<bool> yesNo;    // answers to yes-or-no questions; No when none is left
+    std::vector<ShownMessage> messages;
+    QStringList asked;
+    std::function<void()> onMessage; // runs while a message is "open"
+};
+
+class RecordedSound final : public SoundPlayer {
+public:
+    void play(Cue cue) override { played.push_back(cue); }
+    std::vector<Cue> played;
+};
+
+class RecordedEnding final : public Ending {
+public:
+    void endProgram() override { ++ended; }
+    int ended = 0;
+};
+
+// Returns the values given, in order, then zeros; counts the reseeds.
+class SequenceRandom final : public RandomSource {
+public:
+    float next() override;
+    void reseed() override { ++reseeds; }
+    std::deque<float> values;
+    int reseeds = 0;
+};
+
+// Everything a window needs, with the record files in a folder of the test's own.
+struct FakeWorld {
+    QTemporaryDir folder;
+    ScriptedDialogs dialogs;
+    RecordedSound sound;
+    SequenceRandom random;
+    RecordedEnding ending;
+    LocalRecordStore records{folder.path()};
+    Services services{dialogs, sound, random, ending, records, [] { return QDate(2026, 12, 22); }};
+};
+
+} // namespace quinzetta::testing
