@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // A bare Qt Widgets program whose first window is a one-line question, like the game's name
 // dialog: the least any program pays to show text, for comparison.
 #include <QApplication>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The smallest Qt Widgets program that shows a window, maximized like the game's: what the
 // game is compared with.
 #include <QApplication>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Painting costs on a 3840 × 2160 window: the gradient against one plain fill of the same
 // image, and the feedback to an answer (message, counts, black background, repaint).
 #include "fakes.h"

@@ -1,4 +1,5 @@
 #!/usr/bin/python3
+# SPDX-License-Identifier: MIT
 """Times programs from exec to their first window mapped on the X display.
 
 mapped.py RUNS PROGRAM...   runs each program RUNS times, interleaved, and prints one line a

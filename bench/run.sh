@@ -1,4 +1,5 @@
 #!/bin/sh
+# SPDX-License-Identifier: MIT
 # Measures the game against a bare Qt Widgets window, side by side in one run, and prints each
 # figure as a ratio with its median and spread over interleaved runs.
 # Usage: bench/run.sh [BUILD-DIR]   (builds the game and the benchmarks there first)

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 # Installs the game the way Linux games are laid out: the program and its sounds in a private
 # folder, a launcher on PATH, and the shared records folder.
 include(GNUInstallDirs)

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 # Sets up the machine-wide records: the folder root:GROUP 0775 with the two record files and
 # the save journal root:GROUP 0660, and the program EXE setgid GROUP, so that only the game
 # reads, locks and writes the record. The installed game never creates these files itself.

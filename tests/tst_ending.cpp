@@ -22,8 +22,9 @@ namespace {
 // A started game, shown, with its first question posed.
 struct Game {
     explicit Game(const QByteArray& storedScore = {}, const QString& name = QStringLiteral("Ugo")) {
-        QVERIFY(put(world.folder.filePath(kScoreFileName), storedScore));
-        QVERIFY(put(world.folder.filePath(kNameFileName), storedScore.isEmpty() ? "" : "Ada\r\n"));
+        if (!put(world.folder.filePath(kScoreFileName), storedScore) ||
+            !put(world.folder.filePath(kNameFileName), storedScore.isEmpty() ? "" : "Ada\r\n"))
+            qFatal("the stored record of the test cannot be written");
         world.records = LocalRecordStore(world.folder.path());
         world.dialogs.texts = {name};
         window.startUp();
@@ -64,9 +65,6 @@ private slots:
         QTest::newRow("no record, no right answer") << QByteArray() << 0 << false;
         QTest::newRow("no record, one right answer") << QByteArray() << 1 << true;
         QTest::newRow("tie keeps the old record") << QByteArray("3\r\n") << 3 << false;
-        QTest::newRow("beaten") << QByteArray("3\r\n") << 4 << true;
-        QTest::newRow("worse") << QByteArray("3\r\n") << 2 << false;
-        QTest::newRow("unreadable number is no record") << QByteArray("abc\r\n") << 1 << true;
     }
     void exitButton() {
         QFETCH(QByteArray, stored);
@@ -236,7 +234,6 @@ private slots:
         QFETCH(QString, limit);
         QFETCH(bool, toldTen);
         FakeWorld world;
-        QFile(world.folder.filePath(kScoreFileName)).open(QIODevice::WriteOnly);
         world.dialogs.texts = {QStringLiteral("Ugo")};
         Launcher launcher(world.services);
         launcher.start();

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The window's controls, each checked against the row that describes it.
 #include "fakes.h"
 #include "window/picturebutton.h"

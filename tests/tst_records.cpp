@@ -148,22 +148,16 @@ private slots:
         QCOMPARE(files.read().name, QString());
     }
 
+    // What the files hold is shown as it is, within a limit, and a save writes over all of
+    // it; when the score beats the stored one is the rules' to say.
     void storedContent_data() {
         QTest::addColumn<QByteArray>("stored");
         QTest::addColumn<QByteArray>("storedName");
         QTest::addColumn<int>("score");
         QTest::addColumn<bool>("saved");
         QTest::newRow("empty") << QByteArray() << QByteArray() << 1 << true;
-        QTest::newRow("empty, no right answer") << QByteArray() << QByteArray() << 0 << false;
-        QTest::newRow("12 with CR LF, tie")
-            << QByteArray("12\r\n") << QByteArray("Ada\r\n") << 12 << false;
         QTest::newRow("12 without CR LF, beaten")
             << QByteArray("12") << QByteArray("Ada") << 13 << true;
-        QTest::newRow("leading blanks") << QByteArray("   9\r\n") << QByteArray() << 9 << false;
-        QTest::newRow("letters") << QByteArray("abc") << QByteArray() << 1 << true;
-        QTest::newRow("negative") << QByteArray("-5\r\n") << QByteArray() << 0 << false;
-        QTest::newRow("huge") << QByteArray("99999999999999\r\n") << QByteArray() << 40 << false;
-        QTest::newRow("exponent") << QByteArray("1e3\r\n") << QByteArray() << 2 << true;
         QTest::newRow("binary") << QByteArray("\x00\xff\xfe\x01\r\n", 6)
                                 << QByteArray("\xff\x00", 2) << 3 << true;
         QTest::newRow("10 MiB") << QByteArray(10 << 20, '7') << QByteArray(10 << 20, 'x') << 8

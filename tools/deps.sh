@@ -1,4 +1,5 @@
 #!/bin/sh
+# SPDX-License-Identifier: MIT
 # Installs the Debian 12 packages the game needs: "play" to build and run it, "package" to
 # build its Debian package too, "test" for the whole test suite as well. Uses sudo when not root; does nothing when all are there.
 set -eu

@@ -1,4 +1,5 @@
 #!/bin/sh
+# SPDX-License-Identifier: MIT
 # Makes the game's two sound cues, 16-bit mono PCM WAV at 44.1 kHz, with sox.
 # The output is committed; run this again only to change how they sound.
 set -eu

@@ -1,4 +1,5 @@
 #!/bin/sh
+# SPDX-License-Identifier: MIT
 # Installs what is missing, builds the game and starts it.
 set -eu
 top=$(cd "$(dirname "$0")/.." && pwd)

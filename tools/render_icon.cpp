@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Renders an SVG into a square PNG at the given size, for the icon theme.
 // Usage: render_icon INPUT.svg SIZE OUTPUT.png
 #include <QGuiApplication>

@@ -1,4 +1,5 @@
 #!/bin/sh
+# SPDX-License-Identifier: MIT
 # Installs what is missing, builds everything with warnings as errors and runs every test.
 # The test build keeps its records in its own tree, never in the machine's records folder.
 set -eu

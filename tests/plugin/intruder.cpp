@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // A Qt generic plugin that anyone can make the game load (QT_PLUGIN_PATH and
 // QT_QPA_GENERIC_PLUGINS=intruder), standing for code the player chooses. It tries to write
 // the record through every descriptor the game's process holds, and to open the record files

@@ -1,4 +1,5 @@
 #!/bin/sh
+# SPDX-License-Identifier: MIT
 # A screen reader can follow the game: through the accessibility bus it finds the question's
 # factors, the answer box, the message after an answer and the three counts, and it hears the
 # verdict when it is shown. Usage: accessibility.sh PROGRAM WORKDIR RECORDS

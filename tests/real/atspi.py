@@ -1,4 +1,5 @@
 #!/usr/bin/python3
+# SPDX-License-Identifier: MIT
 """Reads the running game through the desktop accessibility bus, as a screen reader would.
 
 atspi.py text DESCRIPTION   prints the current text of the control so described

@@ -1,4 +1,5 @@
 #!/bin/sh
+# SPDX-License-Identifier: MIT
 # A whole game with the real program, as a child plays it: name, three right answers and a
 # wrong one, Exit; then a second start that shows the new record, a restart from the menu, and
 # the close box.

@@ -1,4 +1,5 @@
 #!/bin/sh
+# SPDX-License-Identifier: MIT
 # The real-program tests never touch a records folder that is not their own: pointed at one
 # outside the build tree, a test skips, says why, and leaves the record there as it was.
 # Usage: guard.sh TEST-SCRIPT PROGRAM WORKDIR

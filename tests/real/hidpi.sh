@@ -1,4 +1,5 @@
 #!/bin/sh
+# SPDX-License-Identifier: MIT
 # On a 200 % screen the window shows the same layout twice as large, with crisp artwork.
 # Usage: hidpi.sh PROGRAM WORKDIR RECORDS
 set -eu

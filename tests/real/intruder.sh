@@ -1,4 +1,5 @@
 #!/bin/sh
+# SPDX-License-Identifier: MIT
 # Code the player chooses, loaded into the game as a Qt plugin, cannot write the record: the
 # game's process holds no record file. Usage: intruder.sh PROGRAM WORKDIR RECORDS PLUGINS
 set -eu

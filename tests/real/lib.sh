@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 # Shared by the tests that run the real program: a private X display with a window manager,
 # xdotool to act as the player, screenshots to look at the result.
 # Usage: . lib.sh; begin "$@"   (or start_display WORKDIR)

@@ -1,4 +1,5 @@
 #!/bin/sh
+# SPDX-License-Identifier: MIT
 # The Debian package, as a newcomer meets it: built from a clean tree with the machine-wide
 # records folder, installed with apt-get, started from the menu's command, upgraded with a
 # record in place, removed and purged. Needs root. Usage: package.sh SOURCE WORKDIR

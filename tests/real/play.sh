@@ -1,4 +1,5 @@
 #!/bin/sh
+# SPDX-License-Identifier: MIT
 # Plays one game with the real program: a name, some right answers, then Exit, accepting the
 # record message. Usage: play.sh PROGRAM WORKDIR NAME RIGHT-ANSWERS
 set -eu

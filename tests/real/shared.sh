@@ -1,4 +1,5 @@
 #!/bin/sh
+# SPDX-License-Identifier: MIT
 # One record for every user of the machine: the program is setgid games and the records
 # folder root:games, so an unprivileged user's game saves a record that the same user cannot
 # write, read or lock directly, nor through a plugin loaded into the game. Needs root.

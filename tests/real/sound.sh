@@ -1,4 +1,5 @@
 #!/bin/sh
+# SPDX-License-Identifier: MIT
 # The sound cues for real, through a headless PulseAudio with a null sink: the chime for a
 # right answer, the buzz for a wrong one; silence when the files are missing; and a game that
 # goes on with no sound server at all.

@@ -1,4 +1,5 @@
 #!/bin/sh
+# SPDX-License-Identifier: MIT
 # Starts the real game as a child would: sees the name dialog, types a name, accepts the
 # greeting and finds the game window mapped, maximized and captioned.
 # Usage: startup.sh PROGRAM WORKDIR RECORDS

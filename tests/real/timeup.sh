@@ -1,4 +1,5 @@
 #!/bin/sh
+# SPDX-License-Identifier: MIT
 # A game left to run its five minutes: the goodbye with the seconds budget and today's date,
 # then the record message with its closing quote, and the record saved.
 # Usage: timeup.sh PROGRAM WORKDIR RECORDS
