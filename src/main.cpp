@@ -1,9 +1,10 @@
 // SPDX-License-Identifier: MIT
-#include "runtime/dialogs.h"
+#include "runtime/canberrasound.h"
 #include "runtime/keeper.h"
+#include "runtime/keeperrecordstore.h"
 #include "runtime/program.h"
-#include "runtime/records.h"
-#include "runtime/sound.h"
+#include "runtime/qtdialogs.h"
+#include "runtime/qtending.h"
 #include "runtime/timeseededrandom.h"
 #include "window/launcher.h"
 #include "window/tavola.h"

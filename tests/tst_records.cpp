@@ -4,7 +4,8 @@
 #include "fakes.h"
 #include "game/texts.h"
 #include "runtime/keeper.h"
-#include "runtime/records.h"
+#include "runtime/keeperrecordstore.h"
+#include "runtime/localrecordstore.h"
 
 #include <QDir>
 #include <QFile>

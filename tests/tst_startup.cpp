@@ -3,6 +3,7 @@
 #include "fakes.h"
 #include "game/texts.h"
 #include "runtime/program.h"
+#include "runtime/qtdialogs.h"
 #include "window/launcher.h"
 #include "window/picturebutton.h"
 #include "window/surface.h"

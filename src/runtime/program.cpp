@@ -23,10 +23,4 @@ bool useItalianQtTexts() {
     return QCoreApplication::installTranslator(translator);
 }
 
-void QtEnding::endProgram() {
-    for (QWidget* window : QApplication::topLevelWidgets())
-        window->hide();
-    QCoreApplication::exit(0);
-}
-
 } // namespace quinzetta

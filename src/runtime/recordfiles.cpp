@@ -167,20 +167,6 @@ bool parseJournal(std::string_view text, StoredPair& pair) {
 
 } // namespace
 
-ssize_t FileOps::pwrite(int fd, const void* data, size_t size, off_t offset) {
-    return ::pwrite(fd, data, size, offset);
-}
-int FileOps::ftruncate(int fd, off_t size) {
-    return ::ftruncate(fd, size);
-}
-int FileOps::fsync(int fd) {
-    return ::fsync(fd);
-}
-FileOps& FileOps::system() {
-    static FileOps ops;
-    return ops;
-}
-
 RecordFiles RecordFiles::open(const std::string& folder, bool mayCreate, FileOps& ops,
                               int lockWaitMs) {
     RecordFiles files;

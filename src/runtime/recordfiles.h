@@ -10,11 +10,11 @@
 #pragma once
 
 #include "game/recordproblem.h"
+#include "runtime/fileops.h"
 
 #include <cstdint>
 #include <string>
 #include <string_view>
-#include <sys/types.h>
 
 namespace quinzetta {
 
@@ -34,17 +34,6 @@ enum class SaveOutcome : std::uint8_t { Saved, NotBetter, Failed };
 struct SaveReport {
     SaveOutcome outcome = SaveOutcome::Failed;
     RecordError error;
-};
-
-// The system calls that change a file. Tests replace them to make a save fail, write short,
-// lie about what it wrote, or die at any step.
-class FileOps {
-public:
-    virtual ~FileOps() = default;
-    virtual ssize_t pwrite(int fd, const void* data, size_t size, off_t offset);
-    virtual int ftruncate(int fd, off_t size);
-    virtual int fsync(int fd);
-    static FileOps& system();
 };
 
 class RecordFiles {

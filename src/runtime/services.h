@@ -5,8 +5,8 @@
 
 #include "game/random.h"
 #include "runtime/dialogs.h"
-#include "runtime/program.h"
-#include "runtime/records.h"
+#include "runtime/ending.h"
+#include "runtime/recordstore.h"
 #include "runtime/sound.h"
 
 #include <QDate>

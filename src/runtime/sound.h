@@ -5,7 +5,6 @@
 #include "game/cue.h"
 
 #include <QString>
-#include <memory>
 
 namespace quinzetta {
 
@@ -19,22 +18,5 @@ public:
 
 // The cue's file in a folder: Esatto.wav for a right answer, no.wav for a wrong one.
 QString soundFile(const QString& folder, Cue cue);
-
-// libcanberra behind one worker thread, so that a slow or hung sound server never holds up
-// the window. Only the newest request waits; older ones not yet started are dropped.
-class CanberraSound final : public SoundPlayer {
-public:
-    explicit CanberraSound(const QString& folder);
-    ~CanberraSound() override;
-    CanberraSound(const CanberraSound&) = delete;
-    CanberraSound& operator=(const CanberraSound&) = delete;
-
-    void play(Cue cue) override;
-
-private:
-    struct Worker;
-    QString folder_;
-    std::shared_ptr<Worker> worker_;
-};
 
 } // namespace quinzetta

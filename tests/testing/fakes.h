@@ -3,6 +3,7 @@
 // recorded, chance replaced by a fixed sequence.
 #pragma once
 
+#include "runtime/localrecordstore.h"
 #include "runtime/services.h"
 
 #include <QStringList>

@@ -29,6 +29,10 @@ struct SaveResult {
     RecordError error; // why the save failed
 };
 
+// The Qt forms of what the record files report.
+StoredRecord storedRecordOf(const StoredPair& pair);
+SaveResult saveResultOf(SaveOutcome outcome, const RecordError& error);
+
 class RecordStore {
 public:
     virtual ~RecordStore() = default;
@@ -40,42 +44,6 @@ public:
     // have set a higher one meanwhile). May wait for another game's save; the window keeps
     // being painted meanwhile.
     virtual SaveResult save(std::int16_t score, const QString& name) = 0;
-};
-
-// The record files held by this process.
-class LocalRecordStore final : public RecordStore {
-public:
-    explicit LocalRecordStore(const QString& folder, bool mayCreate = true);
-    QString folder() const override { return folder_; }
-    RecordError problem() override { return files_.keepProblem(); }
-    StoredRecord read() override;
-    SaveResult save(std::int16_t score, const QString& name) override;
-
-private:
-    QString folder_;
-    RecordFiles files_;
-};
-
-// The record files held by the record keeper, reached through its socket.
-class KeeperRecordStore final : public RecordStore {
-public:
-    // socket: the game's end, from startRecordKeeper(); -1 when no keeper runs.
-    KeeperRecordStore(int socket, const QString& folder);
-    ~KeeperRecordStore() override;
-    KeeperRecordStore(const KeeperRecordStore&) = delete;
-    KeeperRecordStore& operator=(const KeeperRecordStore&) = delete;
-
-    QString folder() const override { return folder_; }
-    RecordError problem() override;
-    StoredRecord read() override;
-    SaveResult save(std::int16_t score, const QString& name) override;
-
-private:
-    bool exchange(const std::string& request, std::string& reply);
-    int socket_;
-    QString folder_;
-    bool statusKnown_ = false;
-    RecordError keepProblem_;
 };
 
 } // namespace quinzetta

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-#include "runtime/dialogs.h"
+#include "runtime/qtdialogs.h"
 
 #include "game/texts.h"
 

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-#include "runtime/records.h"
+#include "runtime/keeperrecordstore.h"
 
 #include "runtime/keeper.h"
 #include "runtime/logging.h"
@@ -18,43 +18,11 @@ namespace quinzetta {
 
 namespace {
 
-StoredRecord recordOf(const StoredPair& pair) {
-    return {QString::fromUtf8(pair.score), QString::fromUtf8(pair.name)};
-}
-
-SaveResult resultOf(SaveOutcome outcome, const RecordError& error) {
-    switch (outcome) {
-    case SaveOutcome::Saved:
-        return {SaveResult::Saved, {}};
-    case SaveOutcome::NotBetter:
-        return {SaveResult::NotBetter, {}};
-    case SaveOutcome::Failed:
-        break;
-    }
-    qCInfo(lcRecords) << "the record was not saved: problem" << int(error.problem) << "error"
-                      << error.error << strerror(error.error);
-    return {SaveResult::Failed, error};
-}
-
 // How long the game waits for the keeper's answer: well beyond the keeper's own wait for
 // another game's lock.
 constexpr int kAnswerWaitMs = RecordFiles::kLockWaitMs + 15000;
 
 } // namespace
-
-LocalRecordStore::LocalRecordStore(const QString& folder, bool mayCreate)
-    : folder_(folder)
-    , files_(RecordFiles::open(folder.toStdString(), mayCreate)) {
-}
-
-StoredRecord LocalRecordStore::read() {
-    return recordOf(files_.read());
-}
-
-SaveResult LocalRecordStore::save(std::int16_t score, const QString& name) {
-    const SaveReport report = files_.save(score, name.toStdString());
-    return resultOf(report.outcome, report.error);
-}
 
 KeeperRecordStore::KeeperRecordStore(int socket, const QString& folder)
     : socket_(socket)
@@ -117,7 +85,7 @@ StoredRecord KeeperRecordStore::read() {
     }
     if (!reply)
         return {};
-    return recordOf(reply->stored);
+    return storedRecordOf(reply->stored);
 }
 
 SaveResult KeeperRecordStore::save(std::int16_t score, const QString& name) {
@@ -126,8 +94,8 @@ SaveResult KeeperRecordStore::save(std::int16_t score, const QString& name) {
     if (exchange(keeper::saveRequest(score, name.toStdString()), bytes))
         reply = keeper::parseReply(bytes);
     if (!reply)
-        return resultOf(SaveOutcome::Failed, {RecordProblem::NoKeeper, 0});
-    return resultOf(reply->outcome, reply->error);
+        return saveResultOf(SaveOutcome::Failed, {RecordProblem::NoKeeper, 0});
+    return saveResultOf(reply->outcome, reply->error);
 }
 
 } // namespace quinzetta

@@ -1,0 +1,132 @@
+// SPDX-License-Identifier: MIT
+#include "runtime/canberrasound.h"
+
+#include "runtime/logging.h"
+
+#include <QFile>
+#include <canberra.h>
+
+#include <chrono>
+#include <condition_variable>
+#include <dlfcn.h>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <thread>
+#include <unistd.h>
+
+namespace quinzetta {
+
+namespace {
+
+// libcanberra, opened on the worker at the first sound: start-up does not load it, and a
+// machine without it is simply silent.
+struct Canberra {
+    decltype(&ca_context_create) create = nullptr;
+    decltype(&ca_context_change_props) changeProps = nullptr;
+    decltype(&ca_context_play) play = nullptr;
+    decltype(&ca_context_cancel) cancel = nullptr;
+    decltype(&ca_context_destroy) destroy = nullptr;
+    decltype(&ca_strerror) describe = nullptr;
+
+    bool open() {
+        void* library = dlopen("libcanberra.so.0", RTLD_NOW | RTLD_LOCAL);
+        if (!library) {
+            qCInfo(lcSound) << "no sound: libcanberra cannot be loaded:" << dlerror();
+            return false;
+        }
+        create = reinterpret_cast<decltype(create)>(dlsym(library, "ca_context_create"));
+        changeProps =
+            reinterpret_cast<decltype(changeProps)>(dlsym(library, "ca_context_change_props"));
+        play = reinterpret_cast<decltype(play)>(dlsym(library, "ca_context_play"));
+        cancel = reinterpret_cast<decltype(cancel)>(dlsym(library, "ca_context_cancel"));
+        destroy = reinterpret_cast<decltype(destroy)>(dlsym(library, "ca_context_destroy"));
+        describe = reinterpret_cast<decltype(describe)>(dlsym(library, "ca_strerror"));
+        const bool whole = create && changeProps && play && cancel && destroy && describe;
+        if (!whole)
+            qCInfo(lcSound) << "no sound: libcanberra lacks a function the game uses";
+        return whole;
+    }
+};
+
+} // namespace
+
+struct CanberraSound::Worker {
+    std::mutex mutex;
+    std::condition_variable wake;
+    std::condition_variable finished;
+    std::optional<std::string> pending;
+    bool stopping = false;
+    bool done = false;
+
+    void run() {
+        Canberra canberra;
+        bool tried = false;
+        ca_context* context = nullptr; // opened on the first sound, so start-up pays nothing
+        for (;;) {
+            std::string path;
+            {
+                std::unique_lock lock(mutex);
+                wake.wait(lock, [this] { return stopping || pending.has_value(); });
+                if (stopping)
+                    break;
+                path = std::move(*pending);
+                pending.reset();
+            }
+            if (!tried) {
+                tried = true;
+                int result = CA_ERROR_NOTAVAILABLE;
+                if (canberra.open() && (result = canberra.create(&context)) == CA_SUCCESS) {
+                    canberra.changeProps(context, CA_PROP_APPLICATION_NAME, "Quinzetta del 5",
+                                         CA_PROP_APPLICATION_ID, "quinzetta", nullptr);
+                } else {
+                    if (canberra.describe)
+                        qCInfo(lcSound) << "no sound:" << canberra.describe(result);
+                    context = nullptr;
+                }
+            }
+            if (!context)
+                continue;
+            if (access(path.c_str(), R_OK) != 0) {
+                qCInfo(lcSound) << "silent: cannot read" << path.c_str();
+                continue;
+            }
+            // Only the file name and a role: an event id would let libcanberra fall back on a
+            // theme sound, and a missing file must stay silent.
+            constexpr uint32_t kCueId = 1;
+            canberra.cancel(context, kCueId);
+            const int result = canberra.play(context, kCueId, CA_PROP_MEDIA_FILENAME, path.c_str(),
+                                             CA_PROP_MEDIA_ROLE, "event",
+                                             CA_PROP_CANBERRA_CACHE_CONTROL, "never", nullptr);
+            if (result != CA_SUCCESS)
+                qCInfo(lcSound) << "silent:" << path.c_str() << canberra.describe(result);
+        }
+        if (context)
+            canberra.destroy(context);
+        std::lock_guard lock(mutex);
+        done = true;
+        finished.notify_all();
+    }
+};
+
+CanberraSound::CanberraSound(const QString& folder)
+    : folder_(folder)
+    , worker_(std::make_shared<Worker>()) {
+    std::thread([worker = worker_] { worker->run(); }).detach();
+}
+
+CanberraSound::~CanberraSound() {
+    std::unique_lock lock(worker_->mutex);
+    worker_->stopping = true;
+    worker_->wake.notify_all();
+    // A worker stuck on a hung server is left behind rather than holding up the exit.
+    worker_->finished.wait_for(lock, std::chrono::seconds(1), [this] { return worker_->done; });
+}
+
+void CanberraSound::play(Cue cue) {
+    std::lock_guard lock(worker_->mutex);
+    worker_->pending = QFile::encodeName(soundFile(folder_, cue)).toStdString();
+    worker_->wake.notify_all();
+}
+
+} // namespace quinzetta

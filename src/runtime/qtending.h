@@ -1,0 +1,14 @@
+// SPDX-License-Identifier: MIT
+// Ending the program on a real desktop.
+#pragma once
+
+#include "runtime/ending.h"
+
+namespace quinzetta {
+
+class QtEnding final : public Ending {
+public:
+    void endProgram() override;
+};
+
+} // namespace quinzetta
