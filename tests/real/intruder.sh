@@ -17,15 +17,7 @@ printf 'Ada\r\n' >"$records/ntavrec5.txt"
 
 QT_QPA_PLATFORM=offscreen QT_PLUGIN_PATH="$plugins" QT_QPA_GENERIC_PLUGINS="intruder:$records" \
     INTRUDER_REPORT="$work/report.txt" "$program" >"$work/game.log" 2>&1 &
-game_pid=$!
-for _ in $(seq 100); do
-    grep -qx done "$work/report.txt" 2>/dev/null && break
-    sleep 0.1
-done
-kill "$game_pid" 2>/dev/null || true
-wait "$game_pid" 2>/dev/null || true
-grep -qx done "$work/report.txt" || fail "the plugin was not loaded: $(cat "$work/game.log")"
+await_intruder "$work/report.txt" $! "$work/game.log"
 grep '^descriptor' "$work/report.txt" && fail "the game's process held a record file"
-[ "$(od -An -c "$records/tavrec5.txt" | tr -d ' \n')" = '12\r\n' ] || fail "the score was changed"
-[ "$(od -An -c "$records/ntavrec5.txt" | tr -d ' \n')" = 'Ada\r\n' ] || fail "the name was changed"
+record_is "$records" '12\r\n' 'Ada\r\n' || fail "the record was changed"
 echo "intruder: held"

@@ -132,6 +132,24 @@ fresh_records() {
     rm -f "$records/tavrec5.txt" "$records/ntavrec5.txt" "$records/tavrec5.journal"
 }
 
+# The intruder plugin's run: waits for its report ($1) to end with "done", then stops the game
+# (pid $2); fails, showing the game's log ($3), if the plugin was never loaded.
+await_intruder() {
+    for _ in $(seq 100); do
+        grep -qx done "$1" 2>/dev/null && break
+        sleep 0.1
+    done
+    kill "$2" 2>/dev/null || true
+    wait "$2" 2>/dev/null || true
+    grep -qx done "$1" || fail "the plugin was not loaded: $(cat "$3")"
+}
+
+# The record files hold exactly: score $2 and name $3 (as od -c spells them), in folder $1.
+record_is() {
+    [ "$(od -An -c "$1/tavrec5.txt" | tr -d ' \n')" = "$2" ] &&
+        [ "$(od -An -c "$1/ntavrec5.txt" | tr -d ' \n')" = "$3" ]
+}
+
 stop_display() {
     [ -n "${game_pid:-}" ] && kill "$game_pid" 2>/dev/null || true
     [ -n "${atspi_pid:-}" ] && kill "$atspi_pid" 2>/dev/null || true

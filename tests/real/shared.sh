@@ -6,16 +6,13 @@
 # Usage: shared.sh PROGRAM PREFIX SETUP-SCRIPT INTRUDER-PLUGIN
 set -eu
 [ "$(id -u)" = 0 ] || { echo "needs root: skipped"; exit 77; }
-fail() {
-    echo "FAIL: $*" >&2
-    exit 1
-}
 program=$1
 prefix=$2
 setup=$3
 intruder=$4
 player=quinzetta-player
 here=$(cd "$(dirname "$0")" && pwd)
+. "$here/lib.sh"
 
 getent group games >/dev/null || groupadd -r games
 id "$player" >/dev/null 2>&1 || useradd -M -r -s /bin/sh "$player"
@@ -53,17 +50,9 @@ as_player env -i PATH="$PATH" HOME="$prefix/work" QT_QPA_PLATFORM=offscreen \
     QT_PLUGIN_PATH="$prefix/plugins" QT_QPA_GENERIC_PLUGINS="intruder:$prefix/records" \
     INTRUDER_REPORT="$prefix/work/intruder.txt" INTRUDER_BY_NAME=1 \
     "$prefix/bin/quinzetta" >"$prefix/intruder.log" 2>&1 &
-intruder_pid=$!
-for _ in $(seq 100); do
-    grep -qx done "$prefix/work/intruder.txt" 2>/dev/null && break
-    sleep 0.1
-done
-kill "$intruder_pid" 2>/dev/null || true
-wait "$intruder_pid" 2>/dev/null || true
-grep -qx done "$prefix/work/intruder.txt" || { cat "$prefix/intruder.log"; fail "the plugin was not loaded"; }
+await_intruder "$prefix/work/intruder.txt" $! "$prefix/intruder.log"
 grep -q written "$prefix/work/intruder.txt" && fail "the plugin wrote: $(cat "$prefix/work/intruder.txt")"
-[ "$(od -An -c "$prefix/records/tavrec5.txt" | tr -d ' \n')" = '12\r\n' ] || fail "the plugin changed the score"
-[ "$(od -An -c "$prefix/records/ntavrec5.txt" | tr -d ' \n')" = 'Ada\r\n' ] || fail "the plugin changed the name"
+record_is "$prefix/records" '12\r\n' 'Ada\r\n' || fail "the plugin changed the record"
 truncate -s 0 "$prefix/records/tavrec5.txt" "$prefix/records/ntavrec5.txt"
 
 # The player's game, through the setgid program, does save the record.
@@ -71,8 +60,7 @@ as_player env -i PATH="$PATH" HOME="$prefix/work" sh "$prefix/scripts/play.sh" \
     "$prefix/bin/quinzetta" "$prefix/work/game" Pia 2 >"$prefix/said.txt" 2>&1 ||
     { cat "$prefix/said.txt"; fail "the player's game failed"; }
 grep -q "Ok ho registrato il tuo record, C A M P I O N E" "$prefix/said.txt" || { cat "$prefix/said.txt"; fail "no record message"; }
-[ "$(od -An -c "$prefix/records/tavrec5.txt" | tr -d ' \n')" = '2\r\n' ] || fail "score not saved"
-[ "$(od -An -c "$prefix/records/ntavrec5.txt" | tr -d ' \n')" = 'Pia\r\n' ] || fail "name not saved"
+record_is "$prefix/records" '2\r\n' 'Pia\r\n' || fail "the record was not saved"
 [ "$(stat -c '%U:%G %a' "$prefix/records/tavrec5.txt")" = "root:games 660" ] || fail "record file changed hands"
 
 # The game gave up the group before anything else ran: real, effective and saved ids are all
