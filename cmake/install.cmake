@@ -57,27 +57,4 @@ add_custom_command(OUTPUT ${QUINZETTA_MAN}
 add_custom_target(manual ALL DEPENDS ${QUINZETTA_MAN})
 install(FILES ${QUINZETTA_MAN} DESTINATION ${CMAKE_INSTALL_MANDIR}/man6)
 install(FILES LICENSE DESTINATION ${CMAKE_INSTALL_DOCDIR} RENAME copyright)
-
-# A Debian package: cpack -G DEB in the build folder.
-set(CPACK_PACKAGE_NAME quinzetta)
-set(CPACK_PACKAGE_VENDOR "The Quinzetta del 5 developers")
-set(CPACK_PACKAGE_CONTACT "The Quinzetta del 5 developers <quinzetta@localhost>")
-set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "five times table drill game for children (Italian)")
-set(CPACK_PACKAGE_DESCRIPTION "A drill game for children that practises the five times table,
-with an Italian interface: questions over a colourful gradient, a five-minute clock and a record
-shared by every user of the machine.")
-set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
-set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
-set(CPACK_DEBIAN_PACKAGE_SECTION games)
-set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
-set(CPACK_STRIP_FILES ON)
-# Loaded at run time, so shlibdeps cannot see them: the X11 platform plugin, the SVG icon
-# engine, libcanberra and its sound server plugin, and the fonts the window is laid out with.
-set(CPACK_DEBIAN_PACKAGE_DEPENDS
-    "qt6-qpa-plugins, libqt6svg6, libcanberra0, libcanberra-pulse, fonts-liberation2")
-# Qt's own texts (context menus) in Italian.
-set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "qt6-translations-l10n")
-set(CPACK_DEBIAN_PACKAGE_CONTROL_EXTRA
-    ${PROJECT_SOURCE_DIR}/packaging/postinst ${PROJECT_SOURCE_DIR}/packaging/postrm)
-set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION ON)
-include(CPack)
+install(FILES README.md DESTINATION ${CMAKE_INSTALL_DOCDIR})

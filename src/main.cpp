@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: MIT
 #include "runtime/canberrasound.h"
+#include "runtime/commandline.h"
 #include "runtime/keeper.h"
 #include "runtime/keeperrecordstore.h"
 #include "runtime/program.h"
@@ -17,6 +18,8 @@
 
 int main(int argc, char* argv[]) {
     using namespace quinzetta;
+    if (const std::optional<int> status = handleCommandLine(argc, argv))
+        return *status;
     // The record keeper starts first, while an installed game still holds the games group: it
     // alone opens the record files. Then this process gives the group up for good, before any
     // other code runs; it never holds a record file.

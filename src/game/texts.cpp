@@ -83,4 +83,21 @@ QString restartNoLimit(const QString& playerName) {
            QStringLiteral(" siccome non hai scelto arriviamo fino al 10.");
 }
 
+QString help(const QString& version) {
+    return QStringLiteral(
+               "Uso: quinzetta [--help | --version]\n"
+               "\n"
+               "Quinzetta del 5 %1: un gioco per esercitarsi con la tabellina del 5.\n"
+               "Chiede il tuo nome, poi propone 5 × n: scrivi il risultato e premi Invio.\n"
+               "Una gara dura cinque minuti; il record del computer resta salvato con il nome\n"
+               "di chi l'ha fatto, per tutti gli utenti.\n"
+               "\n"
+               "  -h, --help     mostra questo aiuto ed esce\n"
+               "  -v, --version  mostra la versione ed esce\n"
+               "\n"
+               "Il gioco si usa con la tastiera: cifre, Invio, Tab. Altre informazioni:\n"
+               "man 6 quinzetta.\n")
+        .arg(version);
+}
+
 } // namespace quinzetta::texts

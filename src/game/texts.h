@@ -49,4 +49,11 @@ QString restartNoLimit(const QString& playerName);
 // What a screen reader says of the next-question button before any answer.
 inline const QString kNextDescription = QStringLiteral("Pone una nuova domanda");
 
+// The command line.
+QString help(const QString& version);
+inline const QString kNoDisplay =
+    QStringLiteral("quinzetta: non trovo uno schermo su cui aprire la finestra (DISPLAY e "
+                   "WAYLAND_DISPLAY non indicano uno schermo raggiungibile): avvia il gioco dal "
+                   "desktop.");
+
 } // namespace quinzetta::texts

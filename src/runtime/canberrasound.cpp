@@ -27,6 +27,8 @@ struct Canberra {
     decltype(&ca_context_play) play = nullptr;
     decltype(&ca_context_cancel) cancel = nullptr;
     decltype(&ca_context_destroy) destroy = nullptr;
+    decltype(&ca_context_set_driver) setDriver = nullptr;
+    decltype(&ca_context_open) openContext = nullptr;
     decltype(&ca_strerror) describe = nullptr;
 
     bool open() {
@@ -41,13 +43,39 @@ struct Canberra {
         play = reinterpret_cast<decltype(play)>(dlsym(library, "ca_context_play"));
         cancel = reinterpret_cast<decltype(cancel)>(dlsym(library, "ca_context_cancel"));
         destroy = reinterpret_cast<decltype(destroy)>(dlsym(library, "ca_context_destroy"));
+        setDriver = reinterpret_cast<decltype(setDriver)>(dlsym(library, "ca_context_set_driver"));
+        openContext = reinterpret_cast<decltype(openContext)>(dlsym(library, "ca_context_open"));
         describe = reinterpret_cast<decltype(describe)>(dlsym(library, "ca_strerror"));
-        const bool whole = create && changeProps && play && cancel && destroy && describe;
+        const bool whole = create && changeProps && play && cancel && destroy && setDriver &&
+                           openContext && describe;
         if (!whole)
             qCInfo(lcSound) << "no sound: libcanberra lacks a function the game uses";
         return whole;
     }
+
+    // A context on the given driver (nullptr: the desktop's sound server, as libcanberra
+    // chooses), connected; nullptr when it cannot be.
+    ca_context* connect(const char* driver) {
+        ca_context* context = nullptr;
+        int result = create(&context);
+        if (result == CA_SUCCESS && driver)
+            result = setDriver(context, driver);
+        if (result == CA_SUCCESS)
+            result = changeProps(context, CA_PROP_APPLICATION_NAME, "Quinzetta del 5",
+                                 CA_PROP_APPLICATION_ID, "quinzetta", nullptr);
+        if (result == CA_SUCCESS)
+            result = openContext(context);
+        if (result == CA_SUCCESS)
+            return context;
+        qCInfo(lcSound) << "no sound through" << (driver ? driver : "the sound server") << ":"
+                        << describe(result);
+        if (context)
+            destroy(context);
+        return nullptr;
+    }
 };
+
+constexpr const char* kAlsa = "alsa";
 
 } // namespace
 
@@ -62,6 +90,7 @@ struct CanberraSound::Worker {
     void run() {
         Canberra canberra;
         bool tried = false;
+        bool onAlsa = false;
         ca_context* context = nullptr; // opened on the first sound, so start-up pays nothing
         for (;;) {
             std::string path;
@@ -75,14 +104,13 @@ struct CanberraSound::Worker {
             }
             if (!tried) {
                 tried = true;
-                int result = CA_ERROR_NOTAVAILABLE;
-                if (canberra.open() && (result = canberra.create(&context)) == CA_SUCCESS) {
-                    canberra.changeProps(context, CA_PROP_APPLICATION_NAME, "Quinzetta del 5",
-                                         CA_PROP_APPLICATION_ID, "quinzetta", nullptr);
-                } else {
-                    if (canberra.describe)
-                        qCInfo(lcSound) << "no sound:" << canberra.describe(result);
-                    context = nullptr;
+                // The desktop's sound server first; where none answers, ALSA directly.
+                if (canberra.open()) {
+                    context = canberra.connect(nullptr);
+                    if (!context) {
+                        context = canberra.connect(kAlsa);
+                        onAlsa = true;
+                    }
                 }
             }
             if (!context)
@@ -94,10 +122,23 @@ struct CanberraSound::Worker {
             // Only the file name and a role: an event id would let libcanberra fall back on a
             // theme sound, and a missing file must stay silent.
             constexpr uint32_t kCueId = 1;
-            canberra.cancel(context, kCueId);
-            const int result = canberra.play(context, kCueId, CA_PROP_MEDIA_FILENAME, path.c_str(),
-                                             CA_PROP_MEDIA_ROLE, "event",
-                                             CA_PROP_CANBERRA_CACHE_CONTROL, "never", nullptr);
+            const auto play = [&] {
+                canberra.cancel(context, kCueId);
+                return canberra.play(context, kCueId, CA_PROP_MEDIA_FILENAME, path.c_str(),
+                                     CA_PROP_MEDIA_ROLE, "event", CA_PROP_CANBERRA_CACHE_CONTROL,
+                                     "never", nullptr);
+            };
+            int result = play();
+            // A sound server that took the context but cannot play: ALSA, once and for good.
+            if (result != CA_SUCCESS && !onAlsa) {
+                qCInfo(lcSound) << "the sound server cannot play:" << canberra.describe(result);
+                onAlsa = true;
+                if (ca_context* alsa = canberra.connect(kAlsa)) {
+                    canberra.destroy(context);
+                    context = alsa;
+                    result = play();
+                }
+            }
             if (result != CA_SUCCESS)
                 qCInfo(lcSound) << "silent:" << path.c_str() << canberra.describe(result);
         }

@@ -98,19 +98,19 @@ Opened openOne(const std::string& folder, const char* name, bool mayCreate) {
 
 // Up to limit bytes of the file from its start; false when it cannot be read.
 bool readAll(int fd, size_t limit, std::string& bytes) {
-    bytes.assign(limit, '\0');
-    size_t total = 0;
-    while (total < limit) {
-        const ssize_t n = pread(fd, bytes.data() + total, limit - total, off_t(total));
+    bytes.clear();
+    char chunk[4096];
+    while (bytes.size() < limit) {
+        const size_t wanted = std::min(sizeof chunk, limit - bytes.size());
+        const ssize_t n = pread(fd, chunk, wanted, off_t(bytes.size()));
         if (n < 0 && errno == EINTR)
             continue;
         if (n < 0)
             return false;
         if (n == 0)
             break;
-        total += size_t(n);
+        bytes.append(chunk, size_t(n));
     }
-    bytes.resize(total);
     return true;
 }
 

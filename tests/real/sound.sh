@@ -98,3 +98,29 @@ wait_control "Esito della risposta" ""
 answer right
 wait_control "Esito della risposta" "Esatto! Ugo sei forte!"
 echo "real sound: ok"
+kill "$game_pid"
+wait "$game_pid" 2>/dev/null || true
+
+# ALSA alone, no sound server: the cue still plays, into an ALSA file device.
+mkdir -p "$work/alsa-home"
+cat >"$work/alsa-home/.asoundrc" <<ALSA
+pcm.!default {
+    type file
+    slave.pcm "null"
+    file "$work/alsa.raw"
+    format "raw"
+}
+ALSA
+HOME="$work/alsa-home" PULSE_SERVER="unix:$work/no-such-socket" start_game "$program" Ugo
+answer right
+wait_control "Esito della risposta" "Esatto! Ugo sei forte!"
+for _ in $(seq 30); do
+    [ -s "$work/alsa.raw" ] && break
+    sleep 0.1
+done
+sleep 1
+[ -s "$work/alsa.raw" ] || fail "nothing was played through ALSA"
+# Not silence: some sample is far from zero.
+od -An -v -t d2 -w2 "$work/alsa.raw" | awk '$1 > 3000 || $1 < -3000 { loud = 1 } END { exit !loud }' ||
+    fail "ALSA played only silence"
+echo "sound: ok"
