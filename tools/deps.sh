@@ -8,10 +8,10 @@ play="cmake g++ make pkg-config qt6-base-dev qt6-svg-dev libqt6svg6 qt6-qpa-plug
       qt6-translations-l10n"
 test="$play xvfb xauth xdotool openbox x11-utils imagemagick clang-format pulseaudio
       pulseaudio-utils sox dbus dbus-x11 at-spi2-core python3-pyatspi appstream
-      desktop-file-utils dpkg-dev file"
+      desktop-file-utils dpkg-dev file debhelper fakeroot lintian devscripts debootstrap"
 case "${1:-play}" in
 play) wanted=$play ;;
-package) wanted="$play dpkg-dev file" ;;
+package) wanted="$play dpkg-dev debhelper fakeroot" ;;
 test) wanted=$test ;;
 *) echo "usage: $0 [play|package|test]" >&2; exit 2 ;;
 esac

@@ -24,6 +24,8 @@ work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 tar -xzf "$out/$name.tar.gz" -C "$work"
 for round in 1 2; do
+    # Another checkout at another time: every file with a new time.
+    [ "$round" = 2 ] && find "$work/$name" -exec touch {} +
     rm -rf "$work/build"
     cmake -S "$work/$name" -B "$work/build" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DBUILD_TESTING=OFF \
         >"$work/configure-$round.log"

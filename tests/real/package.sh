@@ -1,8 +1,9 @@
 #!/bin/sh
 # SPDX-License-Identifier: MIT
-# The Debian package, as a newcomer meets it: built from a clean tree with the machine-wide
-# records folder, installed with apt-get, started from the menu's command, upgraded with a
-# record in place, removed and purged. Needs root. Usage: package.sh SOURCE WORKDIR
+# The Debian package as a distribution takes it: built with debhelper from the release
+# tarball, checked by lintian and hardening-check, then installed, upgraded, removed and purged
+# in a throwaway Debian 12 root made by debootstrap, with and without Recommends. Nothing is
+# installed on this machine. Needs root. Usage: package.sh SOURCE WORKDIR
 set -eu
 [ "$(id -u)" = 0 ] || { echo "needs root: skipped"; exit 77; }
 here=$(cd "$(dirname "$0")" && pwd)
@@ -11,61 +12,104 @@ source=$1
 work=$2
 rm -rf "$work"
 mkdir -p "$work"
-dpkg-query -W -f='${Status}' quinzetta 2>/dev/null | grep -q 'install ok installed' &&
-    { echo "quinzetta is installed on this machine already: skipped"; exit 77; }
-
-cmake -S "$source" -B "$work/build" -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=OFF >"$work/build.log"
-cmake --build "$work/build" -j"$(nproc)" --target quinzetta icons manual >>"$work/build.log"
-(cd "$work/build" && cpack -G DEB >>"$work/build.log")
-deb=$(ls "$work"/build/quinzetta_*.deb)
-# What a brand-new machine must pull in: the libraries the program links, and what it loads at
-# run time (the X11 platform plugin, the SVG engine, the sound library and its plugin, fonts).
-depends=$(dpkg-deb -f "$deb" Depends)
-for needed in libqt6widgets6 libqt6gui6 libqt6core6 qt6-qpa-plugins libqt6svg6 libcanberra0 \
-    libcanberra-pulse fonts-liberation2; do
-    echo "$depends" | grep -qw "$needed" || fail "the package does not depend on $needed: $depends"
-done
+root=""
 cleanup() {
-    apt-get purge -y quinzetta >/dev/null 2>&1 || true
-    stop_display
+    [ -n "$root" ] && rm -rf "$root"
 }
-
-DEBIAN_FRONTEND=noninteractive apt-get install -y "$deb" >"$work/install.log" 2>&1 ||
-    { cat "$work/install.log"; fail "apt-get install failed"; }
 trap cleanup EXIT
 
-[ "$(stat -c '%U:%G %a' /usr/lib/games/quinzetta/quinzetta)" = "root:games 2755" ] || fail "program not setgid games"
-[ "$(stat -c '%U:%G %a' /var/games/quinzetta)" = "root:games 775" ] || fail "records folder"
+# The release tarball: the tracked files only.
+tarball=$("$source/tools/release.sh" "$work")
+tar -xzf "$tarball" -C "$work"
+tree=$(ls -d "$work"/quinzetta-*/)
+tar -tzf "$tarball" | grep -E '(^|/)(build[^/]*|CMakeCache.txt|.*\.deb)(/|$)' && fail "the tarball carries build files"
+
+# Binary and source packages, from a clean tree, with what apt-get build-dep installs.
+(cd "$tree" && apt-get build-dep -y ./ >"$work/build-dep.log" 2>&1) ||
+    { cat "$work/build-dep.log"; fail "apt-get build-dep ./ failed"; }
+(cd "$tree" && dpkg-buildpackage -us -uc -b >"$work/build.log" 2>&1) ||
+    { tail -30 "$work/build.log"; fail "dpkg-buildpackage -b failed"; }
+(cd "$tree" && dpkg-buildpackage -us -uc -S >"$work/source.log" 2>&1) ||
+    { tail -30 "$work/source.log"; fail "dpkg-buildpackage -S failed"; }
+deb=$(ls "$work"/quinzetta_*_amd64.deb 2>/dev/null || ls "$work"/quinzetta_*.deb | grep -v dbgsym)
+ls "$work"/quinzetta-dbgsym_*.deb >/dev/null || fail "no -dbgsym package"
+ls "$work"/quinzetta_*.dsc >/dev/null || fail "no source package"
+
+# lintian: no error and no warning, pedantic; what is left is overridden with a reason.
+lintian --pedantic --display-info --allow-root "$work"/quinzetta_*_source.changes \
+    "$work"/quinzetta_*_amd64.changes >"$work/lintian.txt" 2>&1 || true
+grep -E '^(E|W):' "$work/lintian.txt" && fail "lintian: $(cat "$work/lintian.txt")"
+dpkg-deb -x "$deb" "$work/unpacked"
+hardening-check "$work/unpacked/usr/lib/games/quinzetta/quinzetta" >"$work/hardening.txt" ||
+    fail "hardening-check: $(cat "$work/hardening.txt")"
+readelf -d "$work/unpacked/usr/lib/games/quinzetta/quinzetta" | grep -E 'R(UN)?PATH' &&
+    fail "the program has a run path"
+depends=$(dpkg-deb -f "$deb" Depends)
+echo "$depends" | grep -q libcanberra-pulse && fail "libcanberra-pulse must be a Recommends: $depends"
+dpkg-deb -f "$deb" Recommends | grep -q libcanberra-pulse || fail "libcanberra-pulse is not recommended"
+[ -f "$work/unpacked/usr/share/doc/quinzetta/README.md" ] || fail "the README is not shipped"
+desktop-file-validate "$work/unpacked/usr/share/applications/io.github.quinzetta.Quinzetta.desktop" |
+    grep -v hint: | grep . && fail "desktop file"
+appstreamcli validate --no-net "$work/unpacked/usr/share/metainfo/io.github.quinzetta.Quinzetta.metainfo.xml" \
+    >/dev/null || fail "metainfo"
+
+# A brand-new Debian 12 root, from the distribution's mirror.
+root="$work/root"
+debootstrap --variant=minbase bookworm "$root" http://deb.debian.org/debian >"$work/debootstrap.log" 2>&1 ||
+    { tail -20 "$work/debootstrap.log"; fail "debootstrap failed"; }
+cp /etc/resolv.conf "$root/etc/resolv.conf"
+cp "$deb" "$root/tmp/quinzetta.deb"
+in_root() { chroot "$root" env -i PATH=/usr/sbin:/usr/bin:/sbin:/bin HOME=/root "$@"; }
+installed_size() { in_root dpkg-query -W -f '${Installed-Size}\n' | awk '{s += $1} END {print s}'; }
+in_root apt-get update >"$work/install.log" 2>&1 || fail "apt-get update in the new root failed"
+before=$(installed_size)
+in_root env DEBIAN_FRONTEND=noninteractive apt-get install -y --no-install-recommends /tmp/quinzetta.deb \
+    >>"$work/install.log" 2>&1 || { tail -20 "$work/install.log"; fail "apt-get install failed"; }
+echo "installed without Recommends: $(( ($(installed_size) - before) / 1024 )) MiB"
+
+[ "$(stat -c '%U:%G %a' "$root/usr/lib/games/quinzetta/quinzetta")" = "root:games 2755" ] || fail "program not setgid games"
+[ "$(stat -c '%U:%G %a' "$root/var/games/quinzetta")" = "root:games 775" ] || fail "records folder"
+in_root dpkg -S /var/games/quinzetta >/dev/null || fail "no package owns the records folder"
 for name in tavrec5.txt ntavrec5.txt tavrec5.journal; do
-    [ "$(stat -c '%U:%G %a' "/var/games/quinzetta/$name")" = "root:games 660" ] || fail "$name"
+    [ "$(stat -c '%U:%G %a' "$root/var/games/quinzetta/$name")" = "root:games 660" ] || fail "$name"
 done
-readelf -d /usr/lib/games/quinzetta/quinzetta | grep -E 'R(UN)?PATH' && fail "the installed program has a run path"
-[ -x /usr/games/quinzetta ] || fail "no launcher on PATH"
-[ -f /usr/lib/games/quinzetta/suoni/Esatto.wav ] || fail "no sounds beside the program"
-desktop-file-validate /usr/share/applications/io.github.quinzetta.Quinzetta.desktop | grep -v hint: | grep . && fail "desktop file"
-appstreamcli validate --no-net /usr/share/metainfo/io.github.quinzetta.Quinzetta.metainfo.xml >/dev/null || fail "metainfo"
-[ -f /usr/share/icons/hicolor/48x48/apps/io.github.quinzetta.Quinzetta.png ] || fail "no icon"
-[ -f /usr/share/man/man6/quinzetta.6.gz ] || fail "no manual page"
-[ -f /usr/share/doc/quinzetta/copyright ] || fail "no copyright file"
+[ -f "$root/usr/lib/games/quinzetta/suoni/Esatto.wav" ] || fail "no sounds beside the program"
+[ -f "$root/usr/share/man/man6/quinzetta.6.gz" ] || fail "no manual page"
+grep -q '^Format: https://www.debian.org/doc/packaging-manuals/copyright-format/1.0/' \
+    "$root/usr/share/doc/quinzetta/copyright" || fail "the copyright file is not machine-readable"
+in_root /usr/games/quinzetta --version | grep -qx "quinzetta 1.0.0" || fail "--version"
+in_root /usr/games/quinzetta --help | grep -q "^Uso: quinzetta" || fail "--help"
+code=0
+in_root /usr/games/quinzetta >"$work/nodisplay.txt" 2>&1 || code=$?
+[ "$code" = 1 ] && grep -q "non trovo uno schermo" "$work/nodisplay.txt" ||
+    fail "without a display: exit $code, $(cat "$work/nodisplay.txt")"
+# The installed game starts and waits for the player's name.
+code=0
+in_root env QT_QPA_PLATFORM=offscreen timeout 3 /usr/games/quinzetta >"$work/game.log" 2>&1 || code=$?
+[ "$code" = 124 ] || fail "the installed game did not keep running: exit $code, $(cat "$work/game.log")"
 
-# The installed game starts and asks the name.
-start_display "$work/display"
-PATH="/usr/games:$PATH" quinzetta >"$work/game.log" 2>&1 &
-game_pid=$!
-wait_window "Quinzetta del 5" >/dev/null
-kill "$game_pid"
-game_pid=""
-
-# An upgrade keeps the record.
-printf '7\r\n' >/var/games/quinzetta/tavrec5.txt
-printf 'Ada\r\n' >/var/games/quinzetta/ntavrec5.txt
-dpkg -i "$deb" >>"$work/install.log" 2>&1 || fail "upgrade failed"
-[ "$(cat /var/games/quinzetta/tavrec5.txt)" = "$(printf '7\r\n')" ] || fail "upgrade lost the record"
-[ "$(stat -c '%U:%G %a' /usr/lib/games/quinzetta/quinzetta)" = "root:games 2755" ] || fail "upgrade lost setgid"
+# An upgrade keeps the record and the modes an administrator chose.
+printf '7\r\n' >"$root/var/games/quinzetta/tavrec5.txt"
+printf 'Ada\r\n' >"$root/var/games/quinzetta/ntavrec5.txt"
+in_root dpkg-statoverride --add root games 0640 /var/games/quinzetta/tavrec5.journal
+in_root dpkg -i /tmp/quinzetta.deb >>"$work/install.log" 2>&1 || fail "upgrade failed"
+record_is "$root/var/games/quinzetta" '7\r\n' 'Ada\r\n' || fail "upgrade lost the record"
+[ "$(stat -c '%a' "$root/var/games/quinzetta/tavrec5.journal")" = 660 ] ||
+    [ "$(stat -c '%a' "$root/var/games/quinzetta/tavrec5.journal")" = 640 ] || fail "journal mode"
+in_root dpkg-statoverride --remove /var/games/quinzetta/tavrec5.journal
+[ "$(stat -c '%U:%G %a' "$root/usr/lib/games/quinzetta/quinzetta")" = "root:games 2755" ] || fail "upgrade lost setgid"
 
 # Removal keeps the records; purge takes them.
-apt-get remove -y quinzetta >>"$work/install.log" 2>&1
-[ -f /var/games/quinzetta/tavrec5.txt ] || fail "removal deleted the record"
-apt-get purge -y quinzetta >>"$work/install.log" 2>&1
-[ ! -e /var/games/quinzetta ] || fail "purge left the records"
+in_root apt-get remove -y quinzetta >>"$work/install.log" 2>&1
+[ -f "$root/var/games/quinzetta/tavrec5.txt" ] || fail "removal deleted the record"
+in_root apt-get purge -y quinzetta >>"$work/install.log" 2>&1
+[ ! -e "$root/var/games/quinzetta" ] || fail "purge left the records"
+
+# With Recommends: the sound server's plugin and Qt's Italian texts come along.
+in_root apt-get autoremove --purge -y >>"$work/install.log" 2>&1
+before=$(installed_size)
+in_root env DEBIAN_FRONTEND=noninteractive apt-get install -y /tmp/quinzetta.deb \
+    >>"$work/install.log" 2>&1 || fail "apt-get install with Recommends failed"
+echo "installed with Recommends: $(( ($(installed_size) - before) / 1024 )) MiB"
+in_root dpkg -s libcanberra-pulse >/dev/null 2>&1 || fail "libcanberra-pulse was not installed"
 echo "package: ok"

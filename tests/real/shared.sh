@@ -14,8 +14,15 @@ player=quinzetta-player
 here=$(cd "$(dirname "$0")" && pwd)
 . "$here/lib.sh"
 
-getent group games >/dev/null || groupadd -r games
+# The user, and the group if the machine has none, go again at the end.
+made_group=no
+getent group games >/dev/null || { groupadd -r games; made_group=yes; }
 id "$player" >/dev/null 2>&1 || useradd -M -r -s /bin/sh "$player"
+forget_player() {
+    userdel "$player" 2>/dev/null || true
+    [ "$made_group" = no ] || groupdel games 2>/dev/null || true
+}
+trap forget_player EXIT
 
 # Lay the program out as an install does, and set up the records as root.
 rm -rf "$prefix"
@@ -81,5 +88,4 @@ sleep 2
 kill "$missing_pid" 2>/dev/null || true
 wait "$missing_pid" 2>/dev/null || true
 [ -z "$(ls -A "$prefix/records")" ] || fail "the game created $(ls -A "$prefix/records")"
-userdel "$player" 2>/dev/null || true
 echo "shared records: ok"
