@@ -8,6 +8,7 @@
 #include <cstring>
 #include <string>
 #include <sys/stat.h>
+#include <sys/un.h>
 
 namespace quinzetta {
 
@@ -27,8 +28,13 @@ bool xDisplayThere(const char* display) {
     if (name.empty() || name[0] != ':')
         return true;
     const std::string number = name.substr(1, name.find('.') - 1);
+    // As long as a socket's path may be.
+    char socket[sizeof(sockaddr_un::sun_path)];
+    if (std::snprintf(socket, sizeof socket, "/tmp/.X11-unix/X%s", number.c_str()) >=
+        int(sizeof socket))
+        return false;
     struct stat info {};
-    return stat(("/tmp/.X11-unix/X" + number).c_str(), &info) == 0;
+    return stat(socket, &info) == 0;
 }
 
 // A screen Qt can open the window on. With QT_QPA_PLATFORM set, Qt is told where to go.
