@@ -40,7 +40,10 @@ lintian --pedantic --display-info --allow-root "$work"/quinzetta_*_source.change
     "$work"/quinzetta_*_amd64.changes >"$work/lintian.txt" 2>&1 || true
 grep -E '^(E|W):' "$work/lintian.txt" && fail "lintian: $(cat "$work/lintian.txt")"
 dpkg-deb -x "$deb" "$work/unpacked"
-hardening-check "$work/unpacked/usr/lib/games/quinzetta/quinzetta" >"$work/hardening.txt" ||
+# Control flow marks cannot pass on Debian 12: its own C start files (Scrt1.o, crti.o) lack
+# them, so no program linked there carries them, whatever it is compiled with.
+hardening-check --nocfprotection "$work/unpacked/usr/lib/games/quinzetta/quinzetta" \
+    >"$work/hardening.txt" ||
     fail "hardening-check: $(cat "$work/hardening.txt")"
 readelf -d "$work/unpacked/usr/lib/games/quinzetta/quinzetta" | grep -E 'R(UN)?PATH' &&
     fail "the program has a run path"
