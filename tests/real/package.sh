@@ -50,7 +50,7 @@ readelf -d "$work/unpacked/usr/lib/games/quinzetta/quinzetta" | grep -E 'R(UN)?P
 depends=$(dpkg-deb -f "$deb" Depends)
 echo "$depends" | grep -q libcanberra-pulse && fail "libcanberra-pulse must be a Recommends: $depends"
 dpkg-deb -f "$deb" Recommends | grep -q libcanberra-pulse || fail "libcanberra-pulse is not recommended"
-[ -f "$work/unpacked/usr/share/doc/quinzetta/README.md" ] || fail "the README is not shipped"
+ls "$work/unpacked/usr/share/doc/quinzetta/README.md"* >/dev/null 2>&1 || fail "the README is not shipped"
 desktop-file-validate "$work/unpacked/usr/share/applications/io.github.quinzetta.Quinzetta.desktop" |
     grep -v hint: | grep . && fail "desktop file"
 appstreamcli validate --no-net "$work/unpacked/usr/share/metainfo/io.github.quinzetta.Quinzetta.metainfo.xml" \
