@@ -19,6 +19,7 @@ made_group=no
 getent group games >/dev/null || { groupadd -r games; made_group=yes; }
 id "$player" >/dev/null 2>&1 || useradd -M -r -s /bin/sh "$player"
 forget_player() {
+    rm -rf "$prefix"
     userdel "$player" 2>/dev/null || true
     [ "$made_group" = no ] || groupdel games 2>/dev/null || true
 }
