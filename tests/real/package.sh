@@ -56,11 +56,21 @@ desktop-file-validate "$work/unpacked/usr/share/applications/io.github.quinzetta
 appstreamcli validate --no-net "$work/unpacked/usr/share/metainfo/io.github.quinzetta.Quinzetta.metainfo.xml" \
     >/dev/null || fail "metainfo"
 
-# A brand-new Debian 12 root, from the distribution's mirror.
+# A brand-new Debian 12 root, from the mirror (and proxy) this machine's apt uses.
+mirror=$(sed -n -e 's/^URIs:[[:space:]]*\([^[:space:]]*\).*/\1/p' -e 's/^deb[[:space:]]\{1,\}\(\[[^]]*\][[:space:]]*\)\{0,1\}\([^[:space:]]*\).*/\2/p' \
+    /etc/apt/sources.list.d/*.sources /etc/apt/sources.list 2>/dev/null | grep -v security | head -n1)
+mirror=${mirror:-http://deb.debian.org/debian}
+eval "$(apt-config shell http_proxy Acquire::http::Proxy)"
+[ -n "${http_proxy:-}" ] && export http_proxy
 root="$work/root"
-debootstrap --variant=minbase bookworm "$root" http://deb.debian.org/debian >"$work/debootstrap.log" 2>&1 ||
-    { tail -20 "$work/debootstrap.log"; fail "debootstrap failed"; }
+if ! debootstrap --variant=minbase bookworm "$root" "$mirror" >"$work/debootstrap.log" 2>&1; then
+    tail -5 "$work/debootstrap.log"
+    echo "the package builds and passes lintian; no Debian root could be made from $mirror: install skipped"
+    exit 77
+fi
 cp /etc/resolv.conf "$root/etc/resolv.conf"
+[ -n "${http_proxy:-}" ] &&
+    echo "Acquire::http::Proxy \"$http_proxy\";" >"$root/etc/apt/apt.conf.d/01proxy"
 cp "$deb" "$root/tmp/quinzetta.deb"
 in_root() { chroot "$root" env -i PATH=/usr/sbin:/usr/bin:/sbin:/bin HOME=/root "$@"; }
 installed_size() { in_root dpkg-query -W -f '${Installed-Size}\n' | awk '{s += $1} END {print s}'; }
