@@ -41,7 +41,7 @@ using K = ControlKind;
 using C = Controls;
 
 // The original control names are kept in the comments.
-const ControlSpec kControls[] = {
+const DeclaredControl kControls[] = {
     {.kind = K::AnswerBox, // txtAnswer
      .role = "answerBox",
      .twips = {8160, 0, 2775, 1200},
@@ -254,21 +254,21 @@ QFont fontFor(const FontLook& look, const QFont& fallback) {
     return font;
 }
 
-QLabel* makeLabel(const ControlSpec& spec, QWidget* surface) {
-    auto* label = new QLabel(QString::fromUtf8(spec.text), surface);
+QLabel* makeLabel(const DeclaredControl& declared, QWidget* surface) {
+    auto* label = new QLabel(QString::fromUtf8(declared.text), surface);
     label->setTextFormat(Qt::PlainText); // whatever text it is given, never markup
-    label->setAlignment(spec.centred ? Qt::AlignHCenter | Qt::AlignTop
-                                     : Qt::AlignLeft | Qt::AlignTop);
-    if (spec.border)
+    label->setAlignment(declared.centred ? Qt::AlignHCenter | Qt::AlignTop
+                                         : Qt::AlignLeft | Qt::AlignTop);
+    if (declared.border)
         label->setFrameStyle(QFrame::Box | QFrame::Plain);
     label->setIndent(0); // the text starts right inside the border
-    label->setAutoFillBackground(spec.background != 0);
+    label->setAutoFillBackground(declared.background != 0);
     return label;
 }
 
 } // namespace
 
-std::span<const ControlSpec> windowControls() {
+std::span<const DeclaredControl> windowControls() {
     return kControls;
 }
 
@@ -276,16 +276,16 @@ Controls buildControls(QWidget* surface, QObject* eventFilter) {
     Controls controls;
     std::vector<std::pair<int, QWidget*>> tabOrder;
     std::vector<QWidget*> aboveLabels;
-    for (const ControlSpec& spec : kControls) {
+    for (const DeclaredControl& declared : kControls) {
         QWidget* widget = nullptr;
         QPalette::ColorRole foreground = QPalette::WindowText;
         QPalette::ColorRole background = QPalette::Window;
-        switch (spec.kind) {
+        switch (declared.kind) {
         case ControlKind::Label:
         case ControlKind::Picture: {
-            QLabel* label = makeLabel(spec, surface);
-            if (spec.label)
-                controls.*spec.label = label;
+            QLabel* label = makeLabel(declared, surface);
+            if (declared.label)
+                controls.*declared.label = label;
             widget = label;
             break;
         }
@@ -297,19 +297,19 @@ Controls buildControls(QWidget* surface, QObject* eventFilter) {
             box->setValidator(new DigitsValidator(box));
             foreground = QPalette::Text;
             background = QPalette::Base;
-            controls.*spec.box = box;
+            controls.*declared.box = box;
             widget = box;
             break;
         }
         case ControlKind::PictureButton:
         case ControlKind::Button: {
-            const QString text = QString::fromUtf8(spec.text);
+            const QString text = QString::fromUtf8(declared.text);
             QPushButton* button = nullptr;
-            if (spec.kind == ControlKind::PictureButton) {
+            if (declared.kind == ControlKind::PictureButton) {
                 auto* pictured = new PictureButton(text, surface);
-                pictured->setPictures(QString::fromLatin1(spec.pictures[0]),
-                                      QString::fromLatin1(spec.pictures[1]),
-                                      QString::fromLatin1(spec.pictures[2]));
+                pictured->setPictures(QString::fromLatin1(declared.pictures[0]),
+                                      QString::fromLatin1(declared.pictures[1]),
+                                      QString::fromLatin1(declared.pictures[2]));
                 button = pictured;
             } else {
                 button = new QPushButton(text, surface);
@@ -317,34 +317,34 @@ Controls buildControls(QWidget* surface, QObject* eventFilter) {
             button->setAutoDefault(true); // a focused button takes Enter
             foreground = QPalette::ButtonText;
             background = QPalette::Button;
-            if (spec.button)
-                controls.*spec.button = button;
+            if (declared.button)
+                controls.*declared.button = button;
             widget = button;
             break;
         }
         }
-        widget->setObjectName(QString::fromLatin1(spec.role));
-        widget->setProperty("autoSize", spec.autoSize);
-        widget->setGeometry(spec.pixels());
-        widget->setFont(fontFor(spec.font, widget->font()));
+        widget->setObjectName(QString::fromLatin1(declared.role));
+        widget->setProperty("autoSize", declared.autoSize);
+        widget->setGeometry(declared.pixels());
+        widget->setFont(fontFor(declared.font, widget->font()));
         QPalette palette = widget->palette();
-        if (spec.foreground)
-            palette.setColor(foreground, QColor::fromRgb(spec.foreground));
-        if (spec.background)
-            palette.setColor(background, QColor::fromRgb(spec.background));
+        if (declared.foreground)
+            palette.setColor(foreground, QColor::fromRgb(declared.foreground));
+        if (declared.background)
+            palette.setColor(background, QColor::fromRgb(declared.background));
         widget->setPalette(palette);
-        if (spec.toolTip[0])
-            widget->setToolTip(QString::fromUtf8(spec.toolTip));
-        if (spec.accessibleName[0])
-            widget->setAccessibleName(QString::fromUtf8(spec.accessibleName));
-        if (spec.description[0])
-            widget->setAccessibleDescription(QString::fromUtf8(spec.description));
-        if (spec.pointer == Pointer::Hand)
+        if (declared.toolTip[0])
+            widget->setToolTip(QString::fromUtf8(declared.toolTip));
+        if (declared.accessibleName[0])
+            widget->setAccessibleName(QString::fromUtf8(declared.accessibleName));
+        if (declared.description[0])
+            widget->setAccessibleDescription(QString::fromUtf8(declared.description));
+        if (declared.pointer == Pointer::Hand)
             widget->setCursor(Qt::PointingHandCursor);
-        if (spec.tab >= 0)
-            tabOrder.emplace_back(spec.tab, widget);
-        if (spec.kind == ControlKind::AnswerBox || spec.kind == ControlKind::PictureButton ||
-            spec.kind == ControlKind::Button) {
+        if (declared.tab >= 0)
+            tabOrder.emplace_back(declared.tab, widget);
+        if (declared.kind == ControlKind::AnswerBox ||
+            declared.kind == ControlKind::PictureButton || declared.kind == ControlKind::Button) {
             widget->installEventFilter(eventFilter);
             aboveLabels.push_back(widget);
         }

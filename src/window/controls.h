@@ -49,7 +49,7 @@ struct FontLook {
     bool italic = false;
 };
 
-struct ControlSpec {
+struct DeclaredControl {
     ControlKind kind = ControlKind::Label;
     const char* role = ""; // its object name
     QRect twips;           // left, top, width, height
@@ -78,7 +78,7 @@ struct ControlSpec {
 };
 
 // In stored order: later controls lie above earlier ones among their kind.
-std::span<const ControlSpec> windowControls();
+std::span<const DeclaredControl> windowControls();
 
 // Creates every control on the surface as declared, in the keyboard order declared, buttons
 // and the answer box above the labels. The answer box and buttons get eventFilter as their
