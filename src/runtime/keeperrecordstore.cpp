@@ -41,7 +41,8 @@ bool KeeperRecordStore::exchange(const std::string& request, std::string& reply)
         return false;
     if (send(socket_, request.data(), request.size(), MSG_NOSIGNAL) < 0)
         return false;
-    if (QCoreApplication::instance()) {
+    const bool eventLoop = QCoreApplication::instance() != nullptr;
+    if (eventLoop) {
         QEventLoop loop;
         QSocketNotifier ready(socket_, QSocketNotifier::Read);
         QObject::connect(&ready, &QSocketNotifier::activated, &loop, &QEventLoop::quit);
@@ -49,10 +50,9 @@ bool KeeperRecordStore::exchange(const std::string& request, std::string& reply)
         loop.exec();
     }
     reply.assign(keeper::kMaxReply + 1, '\0');
-    const bool wait = !QCoreApplication::instance();
     ssize_t n = -1;
     do {
-        n = recv(socket_, reply.data(), reply.size(), wait ? 0 : MSG_DONTWAIT);
+        n = recv(socket_, reply.data(), reply.size(), eventLoop ? MSG_DONTWAIT : 0);
     } while (n < 0 && errno == EINTR);
     if (n <= 0) {
         // No answer in time, or the keeper is gone: it is not asked again.

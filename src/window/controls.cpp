@@ -60,7 +60,6 @@ const DeclaredControl kControls[] = {
      .background = rgb(0x00c0c0),
      .font = kButtonFont,
      .toolTip = "Go",
-     .description = "Pone una nuova domanda",
      .pointer = Pointer::Hand,
      .tab = 2,
      .pictures = {":/assets/faccina.svg", ":/assets/faccina-seria.svg",
@@ -267,10 +266,6 @@ QLabel* makeLabel(const DeclaredControl& declared, QWidget* surface) {
 }
 
 } // namespace
-
-std::span<const DeclaredControl> windowControls() {
-    return kControls;
-}
 
 Controls buildControls(QWidget* surface, QObject* eventFilter) {
     Controls controls;

@@ -5,7 +5,6 @@
 #include <QColor>
 #include <QRect>
 #include <array>
-#include <span>
 
 class QLabel;
 class QLineEdit;
@@ -76,9 +75,6 @@ struct DeclaredControl {
                 twips.width() / kTwipsPerPixel, twips.height() / kTwipsPerPixel};
     }
 };
-
-// In stored order: later controls lie above earlier ones among their kind.
-std::span<const DeclaredControl> windowControls();
 
 // Creates every control on the surface as declared, in the keyboard order declared, buttons
 // and the answer box above the labels. The answer box and buttons get eventFilter as their

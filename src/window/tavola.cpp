@@ -44,6 +44,7 @@ Tavola::Tavola(Services& services, QWidget* parent)
     surface_->setObjectName(QStringLiteral("surface"));
     setCentralWidget(surface_);
     controls_ = buildControls(surface_, this);
+    controls_.nextButton->setAccessibleDescription(texts::kNextDescription);
     controls_.nextButton->setDefault(true);
     controls_.nextButton->setEnabled(false);
     connect(controls_.nextButton, &QPushButton::clicked, this, &Tavola::newQuestion);
@@ -88,9 +89,9 @@ void Tavola::buildMenus() {
         ->setObjectName(QStringLiteral("licenceEntry"));
     bar->addAction(QStringLiteral("Scrivici: vedi il file README"))
         ->setObjectName(QStringLiteral("contactEntry"));
-    restartEntry_ = bar->addAction(QStringLiteral("nuovo"));
-    restartEntry_->setObjectName(QStringLiteral("restartEntry"));
-    connect(restartEntry_, &QAction::triggered, this, &Tavola::restart);
+    QAction* restartEntry = bar->addAction(QStringLiteral("nuovo"));
+    restartEntry->setObjectName(QStringLiteral("restartEntry"));
+    connect(restartEntry, &QAction::triggered, this, &Tavola::restart);
 }
 
 void Tavola::setCaption(QLabel* label, const QString& text) {

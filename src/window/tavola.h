@@ -28,7 +28,6 @@ public:
     Surface* surface() const { return surface_; }
     const Controls& controls() const { return controls_; }
     QTimer* clockTimer() const { return clockTimer_; }
-    QAction* restartEntry() const { return restartEntry_; }
 
 public slots:
     void newQuestion();
@@ -67,7 +66,6 @@ private:
     Surface* surface_ = nullptr;
     Controls controls_;
     QTimer* clockTimer_ = nullptr;
-    QAction* restartEntry_ = nullptr;
     bool polished_ = false;        // artwork and sizes are ready for the first showing
     bool questionPending_ = false; // the first activation after start-up poses a question
 };

@@ -31,13 +31,13 @@ tar -tzf "$tarball" | grep -E '(^|/)(build[^/]*|CMakeCache.txt|.*\.deb)(/|$)' &&
     { tail -30 "$work/build.log"; fail "dpkg-buildpackage -b failed"; }
 (cd "$tree" && dpkg-buildpackage -us -uc -S >"$work/source.log" 2>&1) ||
     { tail -30 "$work/source.log"; fail "dpkg-buildpackage -S failed"; }
-deb=$(ls "$work"/quinzetta_*_amd64.deb 2>/dev/null || ls "$work"/quinzetta_*.deb | grep -v dbgsym)
+deb=$(ls "$work"/quinzetta_*.deb | grep -v dbgsym)
 ls "$work"/quinzetta-dbgsym_*.deb >/dev/null || fail "no -dbgsym package"
 ls "$work"/quinzetta_*.dsc >/dev/null || fail "no source package"
 
 # lintian: no error and no warning, pedantic; what is left is overridden with a reason.
-lintian --pedantic --display-info --allow-root "$work"/quinzetta_*_source.changes \
-    "$work"/quinzetta_*_amd64.changes >"$work/lintian.txt" 2>&1 || true
+lintian --pedantic --display-info --allow-root "$work"/quinzetta_*.changes >"$work/lintian.txt" 2>&1 ||
+    true
 grep -E '^(E|W):' "$work/lintian.txt" && fail "lintian: $(cat "$work/lintian.txt")"
 dpkg-deb -x "$deb" "$work/unpacked"
 # Control flow marks cannot pass on Debian 12: its own C start files (Scrt1.o, crti.o) lack
