@@ -9,6 +9,8 @@
 #include <QClipboard>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
+#include <QMenuBar>
 #include <QPushButton>
 #include <QTest>
 
@@ -141,6 +143,46 @@ private slots:
             QCOMPARE(QApplication::focusWidget(), order[i]);
         }
         QCOMPARE(answer->text(), typed);
+    }
+
+    // F10 opens the menu on its first entry; Escape in it gives the focus back to where the
+    // game goes on; the arrows reach "nuovo", and after "No" the focus is back in the game.
+    void menuBarFromTheKeyboard_data() {
+        QTest::addColumn<bool>("answered");
+        QTest::newRow("at a question") << false;
+        QTest::newRow("after an answer") << true;
+    }
+    void menuBarFromTheKeyboard() {
+        QFETCH(bool, answered);
+        if (answered)
+            QTest::keyClick(answer, Qt::Key_Return);
+        QWidget* before = QApplication::focusWidget();
+        QMenuBar* bar = window->menuBar();
+        QMenu* menu = bar->actions().first()->menu();
+        QTest::keyClick(before, Qt::Key_F10);
+        QTRY_VERIFY(menu->isVisible());
+        QCOMPARE(menu->activeAction(), menu->actions().first());
+        QTest::keyClick(menu, Qt::Key_Escape);
+        QVERIFY(!menu->isVisible());
+        QCOMPARE(QApplication::focusWidget(), before);
+        QCOMPARE(bar->activeAction(), nullptr);
+        // Escape in the window itself does nothing.
+        QTest::keyClick(before, Qt::Key_Escape);
+        QCOMPARE(QApplication::focusWidget(), before);
+
+        const size_t shown = world->dialogs.messages.size();
+        QTest::keyClick(before, Qt::Key_F10);
+        QTRY_VERIFY(menu->isVisible());
+        for (int i = 0; i < 3; ++i)
+            QTest::keyClick(QApplication::activePopupWidget() ? QApplication::activePopupWidget()
+                                                               : QApplication::focusWidget(),
+                            Qt::Key_Right);
+        QCOMPARE(bar->activeAction()->objectName(), QStringLiteral("restartEntry"));
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return); // "No": the game goes on
+        QTRY_COMPARE(world->dialogs.messages.size(), shown + 1);
+        QVERIFY(world->dialogs.messages.back().question);
+        // (The offscreen platform leaves the window inactive after the popup.)
+        QCOMPARE(window->focusWidget(), before);
     }
 
     // A new question starts with an empty box that cannot bring old answers back.

@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: MIT
 #include "game/texts.h"
 
+#include <QStringList>
+
 #include <cstring>
 
 namespace quinzetta::texts {
@@ -81,6 +83,56 @@ QString saveFailed(const RecordError& error) {
 QString restartNoLimit(const QString& playerName) {
     return QStringLiteral(" ") + playerName +
            QStringLiteral(" siccome non hai scelto arriviamo fino al 10.");
+}
+
+QString spokenQuestion(int firstFactor, int secondFactor) {
+    return QStringLiteral("%1 per %2").arg(firstFactor).arg(secondFactor);
+}
+
+namespace {
+
+// "1 esatta", "2 esatte": a number and its word, singular or plural.
+QString counted(int count, const char* one, const char* many) {
+    return QString::number(count) + u' ' + QString::fromUtf8(count == 1 ? one : many);
+}
+
+} // namespace
+
+QString spokenCounts(int right, int wrong) {
+    return counted(right, "esatta", "esatte") + QStringLiteral(", ") +
+           counted(wrong, "sbagliata", "sbagliate") + QStringLiteral(", ") +
+           QString::number(right + wrong) + QStringLiteral(" in tutto");
+}
+
+QString spokenTimeLeft(int hours, int minutes, int seconds) {
+    QStringList parts;
+    if (hours > 0)
+        parts << counted(hours, "ora", "ore");
+    if (minutes > 0)
+        parts << counted(minutes, "minuto", "minuti");
+    if (seconds > 0 || parts.isEmpty())
+        parts << counted(seconds, "secondo", "secondi");
+    const QString last = parts.takeLast();
+    return QStringLiteral("Tempo restante: ") +
+           (parts.isEmpty() ? last : parts.join(QStringLiteral(", ")) + QStringLiteral(" e ") + last);
+}
+
+QString spokenRecord(const QString& storedScore, const QString& storedName) {
+    // As the record line shows them, without their line ends.
+    const QString score = storedScore.trimmed();
+    const QString name = storedName.trimmed();
+    if (score.isEmpty())
+        return QStringLiteral("Nessun record ancora");
+    return QStringLiteral("Record: ") + score +
+           (score == u"1" ? QStringLiteral(" punto") : QStringLiteral(" punti")) +
+           (name.isEmpty() ? QString() : QStringLiteral(", di ") + name);
+}
+
+QString spokenVerdict(const QString& message, int right, int wrong) {
+    // "Esatto! Luca sei forte!" ends a sentence already; "Sbagliato!! 40" needs a stop.
+    const bool ended = message.endsWith(u'!') || message.endsWith(u'.');
+    return message + (ended ? QStringLiteral(" ") : QStringLiteral(". ")) +
+           spokenCounts(right, wrong) + u'.';
 }
 
 QString help(const QString& version) {

@@ -49,6 +49,16 @@ QString restartNoLimit(const QString& playerName);
 // What a screen reader says of the next-question button before any answer.
 inline const QString kNextDescription = QStringLiteral("Pone una nuova domanda");
 
+// What a listener hears beside the screen: the question as a child says it ("5 per 9"), the
+// counts, the time left and the record, in short sentences.
+QString spokenQuestion(int firstFactor, int secondFactor);
+QString spokenCounts(int right, int wrong);
+QString spokenTimeLeft(int hours, int minutes, int seconds);
+// The stored record as read from its files, line ends and all.
+QString spokenRecord(const QString& storedScore, const QString& storedName);
+// The verdict, then the counts.
+QString spokenVerdict(const QString& message, int right, int wrong);
+
 // The command line.
 QString help(const QString& version);
 inline const QString kNoDisplay =

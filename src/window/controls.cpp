@@ -3,6 +3,7 @@
 
 #include "game/texts.h"
 #include "window/digitsvalidator.h"
+#include "window/outlinedlabel.h"
 #include "window/picturebutton.h"
 
 #include <QLabel>
@@ -60,7 +61,7 @@ const DeclaredControl kControls[] = {
      .background = rgb(0x00c0c0),
      .font = kButtonFont,
      .toolTip = "Go",
-     .pointer = Pointer::Hand,
+     .pointer = Pointer::Icon,
      .tab = 2,
      .pictures = {":/assets/faccina.svg", ":/assets/faccina-seria.svg",
                   ":/assets/faccina-ride.svg"},
@@ -80,6 +81,8 @@ const DeclaredControl kControls[] = {
      .role = "hiddenButton",
      .twips = {4680, 5640, 855, 615},
      .text = "Command1",
+     .accessibleName = "Pulsante senza funzione",
+     .description = "Non fa niente: premi Tab per tornare al gioco",
      .tab = 14},
     {.role = "recordScore", // lblpunti
      .twips = {9600, 7560, 270, 555},
@@ -129,7 +132,7 @@ const DeclaredControl kControls[] = {
      .foreground = kRed,
      .font = kMessageFont,
      .centred = true,
-     .pointer = Pointer::Hand},
+     .pointer = Pointer::Icon},
     {.role = "clock", // lblconto
      .twips = {0, 2280, 1575, 495},
      .text = "00.00.00",
@@ -165,6 +168,7 @@ const DeclaredControl kControls[] = {
      .border = true,
      .centred = true,
      .autoSize = true,
+     .halo = true,
      .description = "Risposte totali",
      .label = &C::totalCount},
     {.role = "wrongCount", // lblScore1
@@ -175,6 +179,7 @@ const DeclaredControl kControls[] = {
      .border = true,
      .centred = true,
      .autoSize = true,
+     .halo = true,
      .description = "Risposte errate",
      .label = &C::wrongCount},
     {.kind = K::Picture, // Image1
@@ -222,6 +227,7 @@ const DeclaredControl kControls[] = {
      .border = true,
      .centred = true,
      .autoSize = true,
+     .halo = true,
      .toolTip = "Questo è il tuo punteggio. Forza con il  record",
      .description = "Risposte esatte",
      .label = &C::rightCount},
@@ -231,7 +237,7 @@ const DeclaredControl kControls[] = {
      .font = kMessageFont,
      .centred = true,
      .description = "Esito della risposta",
-     .pointer = Pointer::Hand,
+     .pointer = Pointer::Icon,
      .label = &C::message},
     {.role = "rightHeading", // Label6
      .twips = {240, 3360, 2565, 495},
@@ -254,7 +260,8 @@ QFont fontFor(const FontLook& look, const QFont& fallback) {
 }
 
 QLabel* makeLabel(const DeclaredControl& declared, QWidget* surface) {
-    auto* label = new QLabel(QString::fromUtf8(declared.text), surface);
+    const QString text = QString::fromUtf8(declared.text);
+    QLabel* label = declared.halo ? new OutlinedLabel(text, surface) : new QLabel(text, surface);
     label->setTextFormat(Qt::PlainText); // whatever text it is given, never markup
     label->setAlignment(declared.centred ? Qt::AlignHCenter | Qt::AlignTop
                                          : Qt::AlignLeft | Qt::AlignTop);
@@ -334,8 +341,8 @@ Controls buildControls(QWidget* surface, QObject* eventFilter) {
             widget->setAccessibleName(QString::fromUtf8(declared.accessibleName));
         if (declared.description[0])
             widget->setAccessibleDescription(QString::fromUtf8(declared.description));
-        if (declared.pointer == Pointer::Hand)
-            widget->setCursor(Qt::PointingHandCursor);
+        // The pointer's picture is drawn when the window is first shown.
+        widget->setProperty("iconPointer", declared.pointer == Pointer::Icon);
         if (declared.tab >= 0)
             tabOrder.emplace_back(declared.tab, widget);
         if (declared.kind == ControlKind::AnswerBox ||

@@ -39,7 +39,8 @@ constexpr int kDesignWidth = 792;
 constexpr int kDesignHeight = 554;
 
 enum class ControlKind { Label, AnswerBox, PictureButton, Button, Picture };
-enum class Pointer { Default, Hand };
+// Icon: the old "icon" pointer, a small square within a square.
+enum class Pointer { Default, Icon };
 
 struct FontLook {
     const char* family = nullptr; // nullptr: the platform's default
@@ -59,6 +60,7 @@ struct DeclaredControl {
     bool border = false;   // a single-line box around a label
     bool centred = false;  // a label's text centred across it
     bool autoSize = false; // a label sized to its text whenever the text changes
+    bool halo = false;     // a label's text ringed to stand out from any background
     const char* toolTip = "";
     const char* accessibleName = ""; // what a screen reader calls it, where its text does not
     const char* description = "";    // what a screen reader says it is

@@ -3,7 +3,6 @@
 
 #include "window/svg.h"
 
-#include <QStyleOptionButton>
 #include <QStylePainter>
 
 namespace quinzetta {
@@ -22,12 +21,18 @@ void PictureButton::setPictures(const QString& normal, const QString& disabled,
 
 void PictureButton::paintEvent(QPaintEvent*) {
     QStylePainter painter(this);
-    QStyleOptionButton option;
-    initStyleOption(&option);
-    const QString caption = option.text;
-    option.text.clear();
-    option.icon = QIcon();
-    painter.drawControl(QStyle::CE_PushButton, option);
+    // The face is flat in the button's own colour, whatever its state: the pictures tell
+    // normal, pressed and disabled apart. A darker edge outlines it.
+    const QColor face = palette().color(QPalette::Active, QPalette::Button);
+    painter.fillRect(rect(), face);
+    painter.setPen(face.darker(160));
+    painter.drawRect(rect().adjusted(0, 0, -1, -1));
+    if (hasFocus()) {
+        // The focus ring: black shows on both faces (10:1 on cyan, 4:1 on magenta).
+        painter.setPen(QPen(Qt::black, 2));
+        painter.drawRect(QRectF(rect()).adjusted(3, 3, -3, -3));
+    }
+    const QString caption = text();
 
     const QRect inner = rect().adjusted(4, 4, -4, -4);
     const int textHeight = fontMetrics().height();

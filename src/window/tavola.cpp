@@ -7,12 +7,14 @@
 #include "game/question.h"
 #include "game/record.h"
 #include "game/texts.h"
+#include "window/quietdescription.h"
 #include "window/surface.h"
 #include "window/svg.h"
 
 #include <QCloseEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
 #include <QMenuBar>
 #include <QPushButton>
 #include <QTimer>
@@ -72,6 +74,12 @@ bool Tavola::event(QEvent* event) {
             QCursor(renderSvg(QStringLiteral(":/assets/cursore.svg"), {32, 32}, ratio), 4, 2));
         controls_.stopwatch->setPixmap(
             renderSvg(QStringLiteral(":/assets/cronometro.svg"), {32, 32}, ratio));
+        const QCursor iconPointer(
+            renderSvg(QStringLiteral(":/assets/puntatore-icona.svg"), {32, 32}, ratio), 16, 16);
+        for (QWidget* control : surface_->findChildren<QWidget*>()) {
+            if (control->property("iconPointer").toBool())
+                control->setCursor(iconPointer);
+        }
         for (QLabel* label : surface_->findChildren<QLabel*>())
             fitToText(label);
     }
@@ -80,8 +88,10 @@ bool Tavola::event(QEvent* event) {
 
 void Tavola::buildMenus() {
     QMenuBar* bar = menuBar();
+    bar->installEventFilter(this); // Escape gives the focus back
     QMenu* about = bar->addMenu(texts::kProgramTitle);
     about->setObjectName(QStringLiteral("aboutMenu"));
+    about->installEventFilter(this); // Escape closes the whole menu
     about->menuAction()->setObjectName(QStringLiteral("aboutMenu"));
     about->addAction(QStringLiteral("La tabellina del 5 per giocare"))
         ->setObjectName(QStringLiteral("aboutEntry"));
@@ -91,7 +101,9 @@ void Tavola::buildMenus() {
         ->setObjectName(QStringLiteral("contactEntry"));
     QAction* restartEntry = bar->addAction(QStringLiteral("nuovo"));
     restartEntry->setObjectName(QStringLiteral("restartEntry"));
-    connect(restartEntry, &QAction::triggered, this, &Tavola::restart);
+    // Once the menu bar has finished with the key or click that chose the entry: its
+    // questions are asked from the game, and the focus comes back to the game after them.
+    connect(restartEntry, &QAction::triggered, this, &Tavola::restart, Qt::QueuedConnection);
 }
 
 void Tavola::setCaption(QLabel* label, const QString& text) {
@@ -103,6 +115,26 @@ void Tavola::showCounts() {
     setCaption(controls_.rightCount, QString::number(state_.rightCount));
     setCaption(controls_.wrongCount, QString::number(state_.wrongCount));
     setCaption(controls_.totalCount, QString::number(state_.totalCount()));
+}
+
+void Tavola::updateListenerStatus() {
+    // Read with the question when the focus reaches the answer box, and on demand.
+    setDescriptionQuietly(
+        controls_.answerBox,
+        texts::spokenTimeLeft(state_.clockHours, state_.clockMinutes,
+                              static_cast<int>(state_.clockSeconds)) +
+            QStringLiteral(". ") + texts::spokenCounts(state_.rightCount, state_.wrongCount) +
+            QStringLiteral(". ") + texts::spokenRecord(state_.storedScore, state_.storedName) +
+            u'.');
+}
+
+void Tavola::restoreFocus() {
+    // Where the player goes on: the answer box while a question waits for its answer, the
+    // next-question button once it is answered.
+    if (controls_.nextButton->isEnabled())
+        controls_.nextButton->setFocus();
+    else
+        controls_.answerBox->setFocus();
 }
 
 void Tavola::startUp() {
@@ -120,6 +152,7 @@ void Tavola::startUp() {
     clockTimer_->start();
     completeClockStartup(state_);
     setCaption(controls_.clock, clockText(state_));
+    updateListenerStatus();
     state_.phase = Phase::Playing;
     questionPending_ = true;
 }
@@ -146,14 +179,20 @@ void Tavola::newQuestion() {
     if (over())
         return;
     const std::int16_t factor = quinzetta::newQuestion(state_, services_.random);
-    controls_.answerBox->setText(QString()); // unlike clear(), forgets earlier answers for undo
+    // A screen reader hears the question as the answer box's name when the focus reaches it,
+    // so the name is set before the focus moves there. The box is emptied only once it has
+    // the focus: emptied before, its caret would move first, and Orca would take the focus
+    // as already there and say nothing. The button the focus leaves is disabled last (a
+    // disabled focused button hands the focus on by itself, unheard).
     setCaption(controls_.message, QString());
     setCaption(controls_.firstFactor, QString::number(kFirstFactor));
     setCaption(controls_.secondFactor, QString::number(factor));
-    controls_.nextButton->setEnabled(false);
-    controls_.nextButton->setAccessibleDescription(texts::kNextDescription);
+    controls_.answerBox->setAccessibleName(texts::spokenQuestion(kFirstFactor, factor));
     surface_->paintGradient(state_.shade);
     controls_.answerBox->setFocus();
+    controls_.answerBox->setText(QString()); // unlike clear(), forgets earlier answers for undo
+    controls_.nextButton->setEnabled(false);
+    controls_.nextButton->setAccessibleDescription(texts::kNextDescription);
 }
 
 void Tavola::judgeAnswer() {
@@ -165,9 +204,11 @@ void Tavola::judgeAnswer() {
     if (!verdict.right)
         surface_->setBackground(Qt::black);
     showCounts();
+    updateListenerStatus();
     // The focus moves to the next-question button, and a screen reader says the focused
-    // button with its description: the verdict is heard as soon as it is shown.
-    controls_.nextButton->setAccessibleDescription(verdict.message);
+    // button with its description: the verdict and the counts are heard as soon as shown.
+    controls_.nextButton->setAccessibleDescription(
+        texts::spokenVerdict(verdict.message, state_.rightCount, state_.wrongCount));
     controls_.nextButton->setEnabled(true);
     controls_.nextButton->setFocus();
 }
@@ -180,6 +221,7 @@ void Tavola::tick() {
         return;
     }
     setCaption(controls_.clock, clockText(state_));
+    updateListenerStatus();
 }
 
 void Tavola::stopGame(Phase next) {
@@ -238,7 +280,12 @@ void Tavola::restart() {
     if (over())
         return;
     Dialogs& dialogs = services_.dialogs;
-    if (!dialogs.askYesNo(texts::kRestartQuestion, texts::kRestartCaption) || over())
+    if (!dialogs.askYesNo(texts::kRestartQuestion, texts::kRestartCaption)) {
+        if (!over())
+            restoreFocus(); // not left on the menu bar, where typed digits go nowhere
+        return;
+    }
+    if (over())
         return;
     const QString limit = dialogs.askText(texts::kRestartLimitQuestion);
     if (over())
@@ -260,10 +307,37 @@ bool Tavola::forwardEnterToNext(QKeyEvent* key) {
     return true;
 }
 
+bool Tavola::openMenuBar(QKeyEvent* key) {
+    // F10 opens the menu on its first entry, as on every Linux desktop. The bar takes the
+    // keyboard, so the arrows walk its entries, Enter triggers one, Escape gives the focus back.
+    if (key->key() != Qt::Key_F10 || key->modifiers() != Qt::NoModifier)
+        return false;
+    QMenuBar* bar = menuBar();
+    QAction* first = bar->actions().value(0);
+    if (!first)
+        return false;
+    bar->setFocus(Qt::MenuBarFocusReason);
+    bar->setActiveAction(first);
+    if (QMenu* menu = first->menu())
+        menu->setActiveAction(menu->actions().value(0));
+    return true;
+}
+
 bool Tavola::eventFilter(QObject* watched, QEvent* event) {
     if (event->type() != QEvent::KeyPress)
         return QMainWindow::eventFilter(watched, event);
     auto* key = static_cast<QKeyEvent*>(event);
+    if (watched == menuBar() || qobject_cast<QMenu*>(watched)) {
+        // Escape in the menu closes it whole and gives the focus back to the game.
+        if (key->key() != Qt::Key_Escape)
+            return false;
+        if (auto* menu = qobject_cast<QMenu*>(watched))
+            menu->close();
+        restoreFocus(); // the menu bar loses the focus and lets its entry go
+        return true;
+    }
+    if (openMenuBar(key))
+        return true;
     if (watched == controls_.nextButton)
         return false;
     if (forwardEnterToNext(key))
@@ -285,7 +359,7 @@ bool Tavola::eventFilter(QObject* watched, QEvent* event) {
 }
 
 void Tavola::keyPressEvent(QKeyEvent* event) {
-    if (!forwardEnterToNext(event))
+    if (!forwardEnterToNext(event) && !openMenuBar(event))
         QMainWindow::keyPressEvent(event);
 }
 

@@ -52,6 +52,10 @@ private:
     void buildMenus();
     void setCaption(QLabel* label, const QString& text);
     void showCounts();
+    // What a screen reader reads in the answer box beside the question: time, counts, record.
+    void updateListenerStatus();
+    void restoreFocus();
+    bool openMenuBar(QKeyEvent* key);
     void warnIfNoRecords();
     void showStoredRecord();
     // The one place where the clock stops: the game moves on to an ending, or ends.
