@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 // The window's controls, each checked against the row that describes it.
 #include "fakes.h"
+#include "window/outlinedlabel.h"
 #include "window/picturebutton.h"
 #include "window/surface.h"
 #include "window/tavola.h"
@@ -8,8 +9,10 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenuBar>
+#include <QPainter>
 #include <QPushButton>
 #include <QTest>
+#include <cmath>
 
 using namespace quinzetta;
 
@@ -51,6 +54,19 @@ const char* const kRows[] = {
     "centred "
     "auto",
 };
+
+double luminance(const QColor& colour) {
+    const auto linear = [](double c) {
+        return c <= 0.03928 ? c / 12.92 : std::pow((c + 0.055) / 1.055, 2.4);
+    };
+    return 0.2126 * linear(colour.redF()) + 0.7152 * linear(colour.greenF()) +
+           0.0722 * linear(colour.blueF());
+}
+
+double contrast(const QColor& a, const QColor& b) {
+    const double la = luminance(a) + 0.05, lb = luminance(b) + 0.05;
+    return std::max(la, lb) / std::min(la, lb);
+}
 
 QString faceFor(const QString& original) {
     if (original == u"Times New Roman")
@@ -183,6 +199,60 @@ private slots:
                  QStringLiteral("Risposte esatte"));
         QCOMPARE(window->findChild<QWidget*>(QStringLiteral("clock"))->accessibleDescription(),
                  QStringLiteral("Tempo restante"));
+        // The hidden button says what it is instead of its caption, which nobody sees.
+        auto* hidden = window->findChild<QWidget*>(QStringLiteral("hiddenButton"));
+        QCOMPARE(hidden->accessibleName(), QStringLiteral("Pulsante senza funzione"));
+        QVERIFY(hidden->accessibleDescription().contains(QStringLiteral("Non fa niente")));
+    }
+
+    // The counts keep their colours and stand out, by a halo, from any background: the
+    // gradient at their row, light or dark, and black.
+    void countsStandOut_data() {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QColor>("background");
+        for (const char* name : {"rightCount", "wrongCount", "totalCount"}) {
+            QTest::addRow("%s on black", name) << QString::fromLatin1(name) << QColor(Qt::black);
+            QTest::addRow("%s on dark", name) << QString::fromLatin1(name) << QColor(0, 0, 140);
+            QTest::addRow("%s on grey", name) << QString::fromLatin1(name) << QColor(140, 140, 140);
+        }
+    }
+    void countsStandOut() {
+        QFETCH(QString, name);
+        QFETCH(QColor, background);
+        auto* count = window->findChild<QLabel*>(name);
+        count->setText(QStringLiteral("8"));
+        QPixmap shown(count->size());
+        shown.fill(background);
+        count->render(&shown, {}, {}, QWidget::DrawChildren);
+        const QImage image = shown.toImage();
+        // The halo contrasts with the digits by 3:1 at least, and the background touches
+        // them only where it contrasts as much by itself.
+        const QColor ink = count->palette().color(QPalette::WindowText);
+        auto* outlined = qobject_cast<OutlinedLabel*>(count);
+        QVERIFY(outlined);
+        const QColor halo = outlined->haloColour();
+        QVERIFY(contrast(halo, ink) >= 3.0);
+        const bool backgroundContrasts = contrast(background, ink) >= 3.0;
+        const QRect inside = count->contentsRect().adjusted(2, 2, -2, -2); // off the border
+        int inked = 0, ringed = 0;
+        for (int y = inside.top(); y <= inside.bottom(); ++y) {
+            for (int x = inside.left(); x <= inside.right(); ++x) {
+                ringed += image.pixelColor(x, y) == halo;
+                if (image.pixelColor(x, y) != ink || ink == background)
+                    continue;
+                ++inked;
+                for (const QPoint step :
+                     {QPoint(1, 0), QPoint(-1, 0), QPoint(0, 1), QPoint(0, -1)}) {
+                    const QPoint near = QPoint(x, y) + step;
+                    QVERIFY2(backgroundContrasts || image.pixelColor(near) != background,
+                             qPrintable(QStringLiteral("bare background at %1,%2")
+                                            .arg(near.x())
+                                            .arg(near.y())));
+                }
+            }
+        }
+        QVERIFY(ringed > 20);
+        QVERIFY(inked > 20 || ink == background);
     }
 
     void windowAndMenus() {

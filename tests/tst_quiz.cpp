@@ -175,7 +175,7 @@ private slots:
         QTRY_VERIFY(menu->isVisible());
         for (int i = 0; i < 3; ++i)
             QTest::keyClick(QApplication::activePopupWidget() ? QApplication::activePopupWidget()
-                                                               : QApplication::focusWidget(),
+                                                              : QApplication::focusWidget(),
                             Qt::Key_Right);
         QCOMPARE(bar->activeAction()->objectName(), QStringLiteral("restartEntry"));
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return); // "No": the game goes on

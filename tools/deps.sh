@@ -8,7 +8,8 @@ play="cmake g++ make pkg-config qt6-base-dev qt6-svg-dev libqt6svg6 qt6-qpa-plug
       qt6-translations-l10n"
 test="$play xvfb xauth xdotool openbox x11-utils imagemagick clang-format pulseaudio
       pulseaudio-utils sox dbus dbus-x11 at-spi2-core python3-pyatspi appstream
-      desktop-file-utils dpkg-dev file debhelper fakeroot lintian devscripts debootstrap"
+      desktop-file-utils dpkg-dev file debhelper fakeroot lintian devscripts debootstrap orca
+      locales procps util-linux"
 case "${1:-play}" in
 play) wanted=$play ;;
 package) wanted="$play dpkg-dev debhelper fakeroot" ;;
@@ -16,14 +17,28 @@ test) wanted=$test ;;
 *) echo "usage: $0 [play|package|test]" >&2; exit 2 ;;
 esac
 
+# The screen reader's test hears Orca speak Italian, which needs the Italian locale.
+italian_locale() {
+    [ "${1:-play}" = test ] || return 0
+    locale -a 2>/dev/null | grep -qix 'it_IT.utf8' && return 0
+    if [ "$(id -u)" = 0 ]; then sudo=""; else sudo="sudo"; fi
+    $sudo sed -i 's/^# *\(it_IT.UTF-8 UTF-8\)/\1/' /etc/locale.gen
+    grep -q '^it_IT.UTF-8 UTF-8' /etc/locale.gen || echo 'it_IT.UTF-8 UTF-8' | $sudo tee -a /etc/locale.gen >/dev/null
+    $sudo locale-gen
+}
+
 missing=""
 for package in $wanted; do
     dpkg-query -W -f='${Status}\n' "$package" 2>/dev/null | grep -q 'install ok installed' ||
         missing="$missing $package"
 done
-[ -z "$missing" ] && exit 0
+if [ -z "$missing" ]; then
+    italian_locale "${1:-play}"
+    exit 0
+fi
 
 if [ "$(id -u)" = 0 ]; then sudo=""; else sudo="sudo"; fi
 echo "Installing:$missing"
 $sudo apt-get update
 DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y --no-install-recommends $missing
+italian_locale "${1:-play}"

@@ -114,7 +114,8 @@ QString spokenTimeLeft(int hours, int minutes, int seconds) {
         parts << counted(seconds, "secondo", "secondi");
     const QString last = parts.takeLast();
     return QStringLiteral("Tempo restante: ") +
-           (parts.isEmpty() ? last : parts.join(QStringLiteral(", ")) + QStringLiteral(" e ") + last);
+           (parts.isEmpty() ? last
+                            : parts.join(QStringLiteral(", ")) + QStringLiteral(" e ") + last);
 }
 
 QString spokenRecord(const QString& storedScore, const QString& storedName) {

@@ -92,6 +92,7 @@ void Tavola::buildMenus() {
     QMenu* about = bar->addMenu(texts::kProgramTitle);
     about->setObjectName(QStringLiteral("aboutMenu"));
     about->installEventFilter(this); // Escape closes the whole menu
+
     about->menuAction()->setObjectName(QStringLiteral("aboutMenu"));
     about->addAction(QStringLiteral("La tabellina del 5 per giocare"))
         ->setObjectName(QStringLiteral("aboutEntry"));
@@ -119,13 +120,13 @@ void Tavola::showCounts() {
 
 void Tavola::updateListenerStatus() {
     // Read with the question when the focus reaches the answer box, and on demand.
-    setDescriptionQuietly(
-        controls_.answerBox,
-        texts::spokenTimeLeft(state_.clockHours, state_.clockMinutes,
-                              static_cast<int>(state_.clockSeconds)) +
-            QStringLiteral(". ") + texts::spokenCounts(state_.rightCount, state_.wrongCount) +
-            QStringLiteral(". ") + texts::spokenRecord(state_.storedScore, state_.storedName) +
-            u'.');
+    setDescriptionQuietly(controls_.answerBox,
+                          texts::spokenTimeLeft(state_.clockHours, state_.clockMinutes,
+                                                static_cast<int>(state_.clockSeconds)) +
+                              QStringLiteral(". ") +
+                              texts::spokenCounts(state_.rightCount, state_.wrongCount) +
+                              QStringLiteral(". ") +
+                              texts::spokenRecord(state_.storedScore, state_.storedName) + u'.');
 }
 
 void Tavola::restoreFocus() {

@@ -10,13 +10,15 @@ begin "$@"
 
 start_game "$program" Ugo
 controls >"$work/before.txt"
-for row in "label | 5 | Primo fattore" "text | Risposta |" "label | 0 | Risposte esatte" \
+factor=$(control "Secondo fattore")
+case "$factor" in [0-9]) ;; *) fail "second factor reads '$factor'" ;; esac
+# The answer box is named by the question it waits for, as a child says it.
+for row in "label | 5 | Primo fattore" "text | 5 per $factor | Tempo restante: " \
+    "label | 0 | Risposte esatte" \
     "label | 0 | Risposte errate" "label | 0 | Risposte totali" "label | Ugo | Nome del giocatore" \
     "push button | Nuovo calcolo |" "push button | Exit |"; do
     grep -qF "$row" "$work/before.txt" || fail "not found: $row"
 done
-factor=$(control "Secondo fattore")
-case "$factor" in [0-9]) ;; *) fail "second factor reads '$factor'" ;; esac
 
 /usr/bin/python3 "$here/atspi.py" listen 4 >"$work/heard.txt" 2>&1 &
 listener=$!

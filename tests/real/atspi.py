@@ -6,6 +6,7 @@ atspi.py text DESCRIPTION   prints the current text of the control so described
 atspi.py dump               prints every control: role, name, description
 atspi.py listen SECONDS     prints every announcement (object events) for a while
 atspi.py press NAME         presses the menu entry or button with this name
+atspi.py entry              prints the text typed in the answer box
 """
 import sys
 
@@ -35,6 +36,13 @@ def main():
                 print(node.name)
                 return
         sys.exit("nothing described as " + sys.argv[2])
+    if command == "entry":
+        for node, _ in walk(game()):
+            if node.getRoleName() == "text":
+                text = node.queryText()
+                print(text.getText(0, text.characterCount))
+                return
+        sys.exit("no answer box")
     if command == "dump":
         for node, depth in walk(game()):
             print("  " * depth + "%s | %s | %s" % (node.getRoleName(), node.name, node.description))
