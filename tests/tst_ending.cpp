@@ -88,6 +88,30 @@ private slots:
         }
     }
 
+    // Another game set a record meanwhile, as good as this one or better: nothing is saved,
+    // and the player is told so.
+    void anotherGameSavedMeanwhile_data() {
+        QTest::addColumn<QByteArray>("meanwhile");
+        QTest::newRow("equal") << QByteArray("2\r\n");
+        QTest::newRow("higher") << QByteArray("5\r\n");
+    }
+    void anotherGameSavedMeanwhile() {
+        QFETCH(QByteArray, meanwhile);
+        Game game;
+        game.answer(true);
+        game.answer(true);
+        QVERIFY(put(game.world.folder.filePath(kScoreFileName), meanwhile));
+        QVERIFY(put(game.world.folder.filePath(kNameFileName), "Bea\r\n"));
+        game.window.exitGame();
+        QCOMPARE(game.messagesAfterGreeting(),
+                 QStringList{QStringLiteral("Nel frattempo un'altra partita ha fatto un record "
+                                            "uguale o più alto: il tuo punteggio non è stato "
+                                            "registrato.")});
+        QCOMPARE(game.score(), meanwhile);
+        QCOMPARE(game.name(), QByteArray("Bea\r\n"));
+        QCOMPARE(game.world.ending.ended, 1);
+    }
+
     void emptyNameIsStoredToo() {
         Game game({}, QString());
         game.answer(true);

@@ -255,6 +255,58 @@ private slots:
         QVERIFY(inked > 20 || ink == background);
     }
 
+    // Each button's face is flat in its own colour, enabled, pressed or disabled: only the
+    // pictures change.
+    void buttonFacesAreFlat_data() {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<bool>("enabled");
+        QTest::addColumn<bool>("down");
+        QTest::addColumn<QColor>("face");
+        for (const auto& [name, face] : {std::pair{"nextButton", QColor(0x00c0c0)},
+                                         std::pair{"exitButton", QColor(0xc000c0)}}) {
+            QTest::addRow("%s normal", name) << QString::fromLatin1(name) << true << false << face;
+            QTest::addRow("%s pressed", name) << QString::fromLatin1(name) << true << true << face;
+            QTest::addRow("%s disabled", name)
+                << QString::fromLatin1(name) << false << false << face;
+        }
+    }
+    void buttonFacesAreFlat() {
+        QFETCH(QString, name);
+        QFETCH(bool, enabled);
+        QFETCH(bool, down);
+        QFETCH(QColor, face);
+        auto* button = window->findChild<QPushButton*>(name);
+        const bool wasEnabled = button->isEnabled();
+        button->setEnabled(enabled);
+        button->setDown(down);
+        const QImage image = button->grab().toImage();
+        button->setDown(false);
+        button->setEnabled(wasEnabled);
+        const int w = image.width(), h = image.height();
+        for (const QPoint at :
+             {QPoint(6, 6), QPoint(w - 7, 6), QPoint(6, h / 2), QPoint(w - 7, h - 7)})
+            QCOMPARE(image.pixelColor(at), face);
+    }
+
+    // The icon pointer, a square within a square, over the next-question button and the two
+    // message lines; the window's own pointer elsewhere.
+    void pointers() {
+        const QCursor icon = window->findChild<QWidget*>(QStringLiteral("nextButton"))->cursor();
+        QCOMPARE(icon.shape(), Qt::BitmapCursor);
+        QCOMPARE(icon.hotSpot(), QPoint(16, 16));
+        const QImage picture = icon.pixmap().toImage();
+        QCOMPARE(picture.pixelColor(picture.width() / 2, picture.height() / 2), QColor(Qt::black));
+        for (const char* name : {"message", "spareMessage"}) {
+            const QCursor same = window->findChild<QWidget*>(QString::fromLatin1(name))->cursor();
+            QCOMPARE(same.shape(), Qt::BitmapCursor);
+            QCOMPARE(same.pixmap().toImage(), picture);
+        }
+        QVERIFY(window->surface()->cursor().pixmap().toImage() != picture);
+        for (const char* name : {"exitButton", "rightCount", "clock"})
+            QVERIFY(!window->findChild<QWidget*>(QString::fromLatin1(name))
+                         ->testAttribute(Qt::WA_SetCursor));
+    }
+
     void windowAndMenus() {
         QCOMPARE(window->windowTitle(), QStringLiteral("Giochiamo con la quinzetta del 5"));
         QVERIFY(!window->windowIcon().isNull());

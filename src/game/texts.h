@@ -37,8 +37,8 @@ QString recordProblem(const RecordError& error);
 QString recordsCannotBeKept(const RecordError& error);
 QString saveFailed(const RecordError& error);
 inline const QString kHigherRecordMeanwhile =
-    QStringLiteral("Nel frattempo un'altra partita ha fatto un record più alto: il tuo "
-                   "punteggio non è stato registrato.");
+    QStringLiteral("Nel frattempo un'altra partita ha fatto un record uguale o più alto: il "
+                   "tuo punteggio non è stato registrato.");
 
 // Restart from the menu.
 inline const QString kRestartQuestion = QStringLiteral("INIZIAMO UNA NUOVA GARA  ?");

@@ -34,9 +34,12 @@ struct Controls {
 
 // Places and sizes are in twips, 15 to a pixel, from the top-left corner of the surface.
 constexpr int kTwipsPerPixel = 15;
-// The design size of the surface, in pixels.
+// The design size of the surface, in pixels, and its place on the screen when the window is
+// restored (2040, 1320 twips).
 constexpr int kDesignWidth = 792;
 constexpr int kDesignHeight = 554;
+constexpr int kDesignLeft = 2040 / kTwipsPerPixel;
+constexpr int kDesignTop = 1320 / kTwipsPerPixel;
 
 enum class ControlKind { Label, AnswerBox, PictureButton, Button, Picture };
 // Icon: the old "icon" pointer, a small square within a square.

@@ -52,8 +52,11 @@ Tavola::Tavola(Services& services, QWidget* parent)
     connect(controls_.nextButton, &QPushButton::clicked, this, &Tavola::newQuestion);
     connect(controls_.exitButton, &QPushButton::clicked, this, &Tavola::exitGame);
     buildMenus();
-    // The design size is the client area's, below the menu bar.
-    resize(kDesignWidth, kDesignHeight + menuBar()->sizeHint().height());
+    // The design size and place are the client area's, below the menu bar. The window opens
+    // maximized; the place is asked for when it is restored, as a position the program gives
+    // (the window manager may honour it).
+    const int menuHeight = menuBar()->sizeHint().height();
+    setGeometry(kDesignLeft, kDesignTop - menuHeight, kDesignWidth, kDesignHeight + menuHeight);
 
     clockTimer_ = new QTimer(this);
     clockTimer_->setObjectName(QStringLiteral("clockTimer"));

@@ -7,6 +7,7 @@ atspi.py dump               prints every control: role, name, description
 atspi.py listen SECONDS     prints every announcement (object events) for a while
 atspi.py press NAME         presses the menu entry or button with this name
 atspi.py entry              prints the text typed in the answer box
+atspi.py place              prints where the answer box is on the screen: x y
 """
 import sys
 
@@ -36,6 +37,13 @@ def main():
                 print(node.name)
                 return
         sys.exit("nothing described as " + sys.argv[2])
+    if command == "place":
+        for node, _ in walk(game()):
+            if node.getRoleName() == "text":
+                box = node.queryComponent().getExtents(pyatspi.DESKTOP_COORDS)
+                print(box.x, box.y)
+                return
+        sys.exit("no answer box")
     if command == "entry":
         for node, _ in walk(game()):
             if node.getRoleName() == "text":

@@ -1,7 +1,8 @@
 #!/bin/sh
 # SPDX-License-Identifier: MIT
 # Starts the real game as a child would: sees the name dialog, types a name, accepts the
-# greeting and finds the game window mapped, maximized and captioned.
+# greeting and finds the game window mapped, maximized and captioned, and in its place when
+# restored.
 # Usage: startup.sh PROGRAM WORKDIR RECORDS
 set -eu
 here=$(cd "$(dirname "$0")" && pwd)
@@ -39,6 +40,23 @@ colour=$(pixel "$work/window.png" $((x0 + 700)) $((y0 + 330)))
 red=$(printf '%d' "0x$(echo "$colour" | cut -c1-2)")
 green=$(printf '%d' "0x$(echo "$colour" | cut -c3-4)")
 [ "$red" = "$green" ] && [ $((red % 10)) = 0 ] && [ "$red" -le 140 ] || fail "no gradient: $colour"
+
+# Restored, the window asks for its design place: the client area, below the menu bar, at
+# 136, 88 (2040, 1320 twips); the answer box lies 544 pixels right of its left edge.
+wmctrl -i -r "$main" -b remove,maximized_vert,maximized_horz
+for _ in $(seq 100); do
+    xprop -id "$main" _NET_WM_STATE | grep -q MAXIMIZED || break
+    sleep 0.05
+done
+place=""
+for _ in $(seq 50); do
+    set -- $(/usr/bin/python3 "$here/atspi.py" place)
+    place="$(($1 - 544)) $2"
+    [ "$place" = "136 88" ] && break
+    sleep 0.1
+done
+[ "$place" = "136 88" ] || fail "restored, the client area is at $place, not 136 88"
+
 # The program stays up until the player ends it.
 kill -0 "$game_pid" || fail "the game stopped by itself"
 echo "real start-up: ok"
