@@ -48,20 +48,20 @@ private slots:
         QFETCH(bool, right);
         testing::FakeWorld world;
         world.dialogs.texts = {QStringLiteral("Ugo")};
-        Tavola window(world.services);
-        window.startUp();
+        Tavola window(world.game);
+        world.game.start();
         window.resize(3840, 2160 + window.menuWidget()->sizeHint().height());
         window.show();
-        window.newQuestion();
+        world.game.nextQuestion();
         window.repaint();
         QCOMPARE(window.surface()->size(), QSize(3840, 2160));
         auto* answer = window.findChild<QLineEdit*>(QStringLiteral("answerBox"));
-        const QString typed = QString::number(window.state().product + (right ? 0 : 1));
+        const QString typed = QString::number(world.game.state().product + (right ? 0 : 1));
         // The whole window painted into a frame, as the screen gets it.
         QImage frame(window.size(), QImage::Format_RGB32);
         QBENCHMARK {
             answer->setText(typed);
-            window.judgeAnswer();
+            world.game.answer(answer->text());
             window.render(&frame);
         }
     }

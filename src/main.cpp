@@ -40,13 +40,16 @@ int main(int argc, char* argv[]) {
     QApplication::setCursorFlashTime(0);
     useItalianQtTexts();
 
-    KeeperRecordStore records(keeper, QStringLiteral(QUINZETTA_RECORDS_DIR));
+    KeeperRecordStore records(keeper);
     CanberraSound sound(programFolder() + QStringLiteral("/suoni"));
     QtDialogs dialogs;
     TimeSeededRandom random;
     QtEnding ending;
     Services services{dialogs, sound, random, ending, records};
-    Launcher launcher(services);
+    Game game(services);
+    Launcher launcher(game);
+    QObject::connect(&launcher, &Launcher::windowMade,
+                     [&dialogs](QWidget* window) { dialogs.setParentWindow(window); });
     launcher.start();
     return app.exec();
 }

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 // How a game ends, by the exit button or by the clock, and how the menu starts a new one.
 #include "fakes.h"
+#include "game/clock.h"
 #include "game/texts.h"
 #include "window/launcher.h"
 #include "window/tavola.h"
@@ -15,31 +16,29 @@
 using namespace quinzetta;
 using quinzetta::testing::contentOf;
 using quinzetta::testing::FakeWorld;
+using quinzetta::testing::HeldRecords;
 using quinzetta::testing::put;
 
 namespace {
 
-// A started game, shown, with its first question posed.
-struct Game {
-    explicit Game(const QByteArray& storedScore = {}, const QString& name = QStringLiteral("Ugo")) {
+// A started game, its first question posed; no window.
+struct Started {
+    explicit Started(const QByteArray& storedScore = {},
+                     const QString& name = QStringLiteral("Ugo")) {
         if (!put(world.folder.filePath(kScoreFileName), storedScore) ||
             !put(world.folder.filePath(kNameFileName), storedScore.isEmpty() ? "" : "Ada\r\n"))
             qFatal("the stored record of the test cannot be written");
-        world.records = LocalRecordStore(world.folder.path());
+        world.records.reopen(world.folder.path());
         world.dialogs.texts = {name};
-        window.startUp();
-        window.newQuestion();
+        game.start();
+        game.windowActivated();
     }
     void answer(bool right) {
-        const int product = window.state().product;
-        auto* box = window.findChild<QLineEdit*>(QStringLiteral("answerBox"));
-        box->setText(QString::number(right ? product : product + 1));
-        window.judgeAnswer();
-        window.newQuestion();
+        const int product = game.state().product;
+        game.answer(QString::number(right ? product : product + 1));
+        game.nextQuestion();
     }
-    QString text(const char* name) {
-        return window.findChild<QLabel*>(QString::fromLatin1(name))->text();
-    }
+    QString clock() const { return clockText(game.state()); }
     QByteArray score() { return contentOf(world.folder.filePath(kScoreFileName)); }
     QByteArray name() { return contentOf(world.folder.filePath(kNameFileName)); }
     QStringList messagesAfterGreeting() {
@@ -50,7 +49,7 @@ struct Game {
     }
 
     FakeWorld world;
-    Tavola window{world.services};
+    Game& game = world.game;
 };
 
 } // namespace
@@ -70,14 +69,14 @@ private slots:
         QFETCH(QByteArray, stored);
         QFETCH(int, right);
         QFETCH(bool, saved);
-        Game game(stored);
+        Started game(stored);
         for (int i = 0; i < right; ++i)
             game.answer(true);
         game.answer(false); // wrong answers never lower the score
-        game.window.findChild<QPushButton*>(QStringLiteral("exitButton"))->click();
+        game.game.exit();
 
         QCOMPARE(game.world.ending.ended, 1);
-        QVERIFY(!game.window.findChild<QTimer*>(QStringLiteral("clockTimer"))->isActive());
+        QVERIFY(!game.game.clockTimer()->isActive());
         if (saved) {
             QCOMPARE(game.score(), QByteArray::number(right) + "\r\n");
             QCOMPARE(game.name(), QByteArray("Ugo\r\n"));
@@ -97,12 +96,12 @@ private slots:
     }
     void anotherGameSavedMeanwhile() {
         QFETCH(QByteArray, meanwhile);
-        Game game;
+        Started game;
         game.answer(true);
         game.answer(true);
         QVERIFY(put(game.world.folder.filePath(kScoreFileName), meanwhile));
         QVERIFY(put(game.world.folder.filePath(kNameFileName), "Bea\r\n"));
-        game.window.exitGame();
+        game.game.exit();
         QCOMPARE(game.messagesAfterGreeting(),
                  QStringList{QStringLiteral("Nel frattempo un'altra partita ha fatto un record "
                                             "uguale o più alto: il tuo punteggio non è stato "
@@ -113,46 +112,54 @@ private slots:
     }
 
     void emptyNameIsStoredToo() {
-        Game game({}, QString());
+        Started game({}, QString());
         game.answer(true);
-        game.window.exitGame();
+        game.game.exit();
         QCOMPARE(game.score(), QByteArray("1\r\n"));
         QCOMPARE(game.name(), QByteArray("\r\n"));
     }
 
     void clockRunsOutOneTickAfterZero() {
-        Game game;
+        Started game;
         game.answer(true);
         game.answer(true);
         for (int tick = 1; tick <= 300; ++tick) {
-            game.window.tick();
+            game.game.tick();
             if (tick == 1)
-                QCOMPARE(game.text("clock"), QStringLiteral("00:04:59"));
+                QCOMPARE(game.clock(), QStringLiteral("00:04:59"));
         }
-        QCOMPARE(game.text("clock"), QStringLiteral("00:00:00"));
+        QCOMPARE(game.clock(), QStringLiteral("00:00:00"));
         QCOMPARE(game.world.ending.ended, 0);
 
         // Ticks that arrive while the goodbye is open change nothing and end nothing twice.
         game.world.dialogs.onMessage = [&game] {
-            game.window.tick();
-            game.window.exitGame();
+            game.game.tick();
+            game.game.exit();
         };
-        game.window.tick();
+        game.game.tick();
         const auto& shown = game.world.dialogs.messages;
         QCOMPARE(shown.size(), size_t(3));
         QCOMPARE(shown[1].text, QStringLiteral("Ciao a presto. Ore 600"));
         QCOMPARE(shown[1].caption, texts::timeUpCaption(QDate(2026, 12, 22)));
         QCOMPARE(shown[2].text, texts::kRecordMessage + u'"');
-        QCOMPARE(game.text("clock"), QStringLiteral("00:00:00"));
+        QCOMPARE(game.clock(), QStringLiteral("00:00:00"));
         QCOMPARE(game.world.ending.ended, 1);
         QCOMPARE(game.score(), QByteArray("2\r\n"));
+        // Nothing ends it a second time.
+        game.game.tick();
+        game.game.exit();
+        game.game.restart();
+        game.game.windowClosed();
+        QCOMPARE(game.world.ending.ended, 1);
+        QCOMPARE(shown.size(), size_t(3));
     }
 
     void closeBoxSavesNothing() {
-        Game game;
+        Started game;
         game.answer(true);
-        game.window.show();
-        game.window.close();
+        Tavola window(game.game);
+        window.show();
+        window.close();
         QCOMPARE(game.world.ending.ended, 1);
         QCOMPARE(game.score(), QByteArray());
     }
@@ -186,17 +193,17 @@ private slots:
     void namesThroughARecord() {
         QFETCH(QString, typed);
         QFETCH(QString, kept);
-        Game game({}, typed);
+        Started game({}, typed);
         QCOMPARE(game.world.dialogs.messages[0].text,
                  u' ' + kept + QStringLiteral(" vediamo se sei un vero campione  "));
         game.answer(true);
-        game.window.exitGame();
+        game.game.exit();
         QCOMPARE(game.name(), (kept + QStringLiteral("\r\n")).toUtf8());
 
         FakeWorld next;
-        next.records = LocalRecordStore(game.world.folder.path());
-        Tavola window(next.services);
-        window.startUp();
+        next.records.reopen(game.world.folder.path());
+        Tavola window(next.game);
+        next.game.start();
         auto* holder = window.findChild<QLabel*>(QStringLiteral("recordHolder"));
         QCOMPARE(holder->text(), kept + QStringLiteral("\r\n"));
         QCOMPARE(holder->textFormat(), Qt::PlainText);
@@ -204,48 +211,105 @@ private slots:
 
     void failedSaveIsSaidAndNeverCalledARecord() {
         FakeWorld world;
-        world.records = LocalRecordStore(QStringLiteral("/nonexistent/quinzetta"));
-        world.dialogs.texts = {QStringLiteral("Ugo")};
-        Tavola window(world.services);
+        world.records.reopen(QStringLiteral("/nonexistent/quinzetta"));
+        world.dialogs.texts = {QStringLiteral("Ugo"), QStringLiteral("Ugo")};
+        Game& game = world.game;
         // While the player reads that records cannot be kept, the clock has not started.
-        world.dialogs.onMessage = [&window] { window.tick(); };
-        window.startUp();
+        world.dialogs.onMessage = [&game] { game.tick(); };
+        game.start();
         world.dialogs.onMessage = nullptr;
         QCOMPARE(world.dialogs.messages.size(), size_t(2));
         QVERIFY(world.dialogs.messages[1].text.contains(u"non si possono conservare"));
-        QCOMPARE(window.findChild<QLabel*>(QStringLiteral("clock"))->text(),
-                 QStringLiteral("00:05:00"));
-        QCOMPARE(window.state().secondsBudget, std::int16_t(900));
-        window.newQuestion();
-        window.findChild<QLineEdit*>(QStringLiteral("answerBox"))
-            ->setText(QString::number(window.state().product));
-        window.judgeAnswer();
-        window.exitGame();
-        QCOMPARE(world.dialogs.messages.size(), size_t(3));
-        const QString said = world.dialogs.messages[2].text;
+        QCOMPARE(clockText(game.state()), QStringLiteral("00:05:00"));
+        QCOMPARE(game.state().secondsBudget, std::int16_t(900));
+        // Said once a run: a new game from the menu does not say it again.
+        world.dialogs.yesNo = {true};
+        world.dialogs.texts = {QStringLiteral("7"), QStringLiteral("Ugo")};
+        game.windowActivated();
+        game.restart();
+        game.start();
+        QCOMPARE(world.dialogs.messages.size(), size_t(4)); // the question and a new greeting
+        QVERIFY(!world.dialogs.messages[3].text.contains(u"non si possono conservare"));
+        game.windowActivated();
+        game.answer(QString::number(game.state().product));
+        game.exit();
+        QCOMPARE(world.dialogs.messages.size(), size_t(5));
+        const QString said = world.dialogs.messages[4].text;
         QVERIFY(said.startsWith(u"Non sono riuscito a registrare il tuo record"));
         QVERIFY(!said.contains(u"ho registrato"));
         QCOMPARE(world.ending.ended, 1);
     }
 
+    // While the record keeper saves, the game waits in a phase of its own: input does nothing
+    // and nothing new is shown; the close box still closes, and a late answer shows nothing.
+    void whileSaving_data() {
+        QTest::addColumn<bool>("closed");
+        QTest::newRow("answered") << false;
+        QTest::newRow("closed meanwhile") << true;
+    }
+    void whileSaving() {
+        QFETCH(bool, closed);
+        FakeWorld world;
+        HeldRecords records;
+        Services services{world.dialogs, world.sound, world.random, world.ending, records};
+        Game game(services);
+        world.dialogs.texts = {QStringLiteral("Ugo")};
+        game.start();
+        QCOMPARE(game.state().phase, Phase::Starting); // until the record is read
+        QVERIFY(!game.clockTimer()->isActive());
+        QCOMPARE(records.reads.size(), size_t(1)); // asked once at start-up
+        records.reads[0]({QStringLiteral("1\r\n"), QStringLiteral("Ada\r\n")}, {});
+        QCOMPARE(game.state().phase, Phase::Playing);
+        game.windowActivated();
+        game.answer(QString::number(game.state().product));
+        game.answer(QString::number(game.state().product));
+        game.exit();
+        QCOMPARE(game.state().phase, Phase::Saving);
+        QCOMPARE(records.saved, (std::vector<std::pair<int, QString>>{{2, QStringLiteral("Ugo")}}));
+        const GameState before = game.state();
+        const size_t shown = world.dialogs.messages.size();
+        QSignalSpy posed(&game, &Game::questionPosed);
+        game.answer(QStringLiteral("7"));
+        game.nextQuestion();
+        game.tick();
+        game.restart();
+        game.exit();
+        QCOMPARE(posed.size(), 0);
+        QCOMPARE(game.state().rightCount, before.rightCount);
+        QCOMPARE(game.state().totalCount(), before.totalCount());
+        QCOMPARE(world.dialogs.messages.size(), shown);
+        QCOMPARE(records.saves.size(), size_t(1));
+        if (closed) {
+            game.windowClosed();
+            QCOMPARE(world.ending.ended, 1);
+        }
+        records.saves[0]({SaveOutcome::Saved, {}});
+        QCOMPARE(world.ending.ended, 1);
+        QCOMPARE(world.dialogs.messages.size(), shown + (closed ? 0 : 1));
+        if (!closed)
+            QCOMPARE(world.dialogs.messages.back().text, texts::kRecordMessage);
+    }
+
     void restartAnsweredNoLeavesTheGame() {
-        Game game;
+        Started game;
         game.answer(true);
-        game.window.tick();
-        const GameState before = game.window.state();
-        const QString question = game.text("secondFactor");
+        game.game.tick();
+        const GameState before = game.game.state();
         game.world.dialogs.yesNo = {false};
-        QSignalSpy restarts(&game.window, &Tavola::restartRequested);
-        game.window.restart();
+        QSignalSpy restarts(&game.game, &Game::restarting);
+        QSignalSpy resumed(&game.game, &Game::resumed);
+        game.game.restart();
         const quinzetta::testing::ShownMessage& asked = game.world.dialogs.messages.back();
         QCOMPARE(asked.text, QStringLiteral("INIZIAMO UNA NUOVA GARA  ?"));
         QVERIFY(asked.question);
         QCOMPARE(asked.caption, QStringLiteral("INIZIARE NUOVA GARA"));
         QCOMPARE(restarts.size(), 0);
-        QCOMPARE(game.window.state().rightCount, before.rightCount);
-        QCOMPARE(game.text("clock"), QStringLiteral("00:04:59"));
-        QCOMPARE(game.text("secondFactor"), question);
-        QVERIFY(game.window.findChild<QTimer*>(QStringLiteral("clockTimer"))->isActive());
+        QCOMPARE(resumed.size(), 1);
+        QCOMPARE(game.game.state().rightCount, before.rightCount);
+        QCOMPARE(game.clock(), QStringLiteral("00:04:59"));
+        QCOMPARE(game.game.state().product, before.product);
+        QCOMPARE(game.game.state().phase, Phase::Playing);
+        QVERIFY(game.game.clockTimer()->isActive());
     }
 
     void restartAnsweredYes_data() {
@@ -259,33 +323,32 @@ private slots:
         QFETCH(bool, toldTen);
         FakeWorld world;
         world.dialogs.texts = {QStringLiteral("Ugo")};
-        Launcher launcher(world.services);
+        Game& game = world.game;
+        Launcher launcher(game);
         launcher.start();
         QPointer<Tavola> first = launcher.window();
-        first->newQuestion();
-        first->findChild<QLineEdit*>(QStringLiteral("answerBox"))
-            ->setText(QString::number(first->state().product));
-        first->judgeAnswer();
-        first->tick();
+        game.windowActivated();
+        game.answer(QString::number(game.state().product));
+        game.tick();
 
         world.dialogs.yesNo = {true};
         world.dialogs.texts = {limit, QStringLiteral("Bea")};
         const size_t before = world.dialogs.messages.size();
-        first->restart();
+        game.restart();
         QCOMPARE(world.dialogs.asked.at(1), QStringLiteral("Tavola pitagorica fino al numero? "));
         QCOMPARE(world.dialogs.messages.size() - before, size_t(toldTen ? 2 : 1));
         if (toldTen)
             QCOMPARE(world.dialogs.messages.back().text,
                      QStringLiteral(" Ugo siccome non hai scelto arriviamo fino al 10."));
-        QVERIFY(!first->findChild<QTimer*>(QStringLiteral("clockTimer"))->isActive());
+        QVERIFY(!game.clockTimer()->isActive());
 
         // The old window goes; a new one runs start-up from the name on.
         QTRY_VERIFY(first.isNull());
         Tavola* second = launcher.window();
         QVERIFY(second);
         QCOMPARE(world.dialogs.asked.last(), QStringLiteral("Come ti chiami?"));
-        QCOMPARE(second->state().playerName, QStringLiteral("Bea"));
-        QCOMPARE(second->state().rightCount, std::int16_t(0));
+        QCOMPARE(game.state().playerName, QStringLiteral("Bea"));
+        QCOMPARE(game.state().rightCount, std::int16_t(0));
         QCOMPARE(second->findChild<QLabel*>(QStringLiteral("rightCount"))->text(),
                  QStringLiteral("0"));
         QCOMPARE(second->findChild<QLabel*>(QStringLiteral("clock"))->text(),

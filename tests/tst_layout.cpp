@@ -80,7 +80,7 @@ class TestLayout : public QObject {
     Q_OBJECT
 private slots:
     void initTestCase() {
-        window = std::make_unique<Tavola>(world.services);
+        window = std::make_unique<Tavola>(world.game);
         window->resize(792, 554 + window->menuBar()->sizeHint().height());
         window->ensurePolished(); // as just before it is first shown
     }

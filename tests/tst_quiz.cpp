@@ -45,8 +45,8 @@ private slots:
         world = new FakeWorld;
         world->dialogs.texts = {QStringLiteral("<b>Ugo</b>")};
         world->random.values = question(0, 7);
-        window = new Tavola(world->services);
-        window->startUp();
+        window = new Tavola(world->game);
+        world->game.start();
         window->resize(1000, 700);
         window->show();
         QVERIFY(QTest::qWaitForWindowActive(window));
@@ -61,7 +61,7 @@ private slots:
     void firstActivationPosesAQuestion() {
         QCOMPARE(text("firstFactor"), QStringLiteral("5"));
         QCOMPARE(text("secondFactor"), QStringLiteral("7"));
-        QCOMPARE(window->state().product, std::int16_t(35));
+        QCOMPARE(world->game.state().product, std::int16_t(35));
         QVERIFY(!next->isEnabled());
         QCOMPARE(QApplication::focusWidget(), answer);
         // Later activations pose nothing.
@@ -227,7 +227,7 @@ private slots:
 
     void emptyAnswerIsZero() {
         world->random.values = {0.0f, 0.0f, 0.95f}; // n drawn as 0 and the fallback 0 too
-        window->newQuestion();
+        world->game.nextQuestion();
         QCOMPARE(text("secondFactor"), QStringLiteral("0"));
         QTest::keyClick(answer, Qt::Key_Return);
         QCOMPARE(text("rightCount"), QStringLiteral("1"));
@@ -238,7 +238,7 @@ private slots:
         QCOMPARE(surfacePixel(0), QColor(0, 0, 0));
         QCOMPARE(surfacePixel(-1), QColor(0, 0, 255));
         world->random.values = question(14, 3);
-        window->newQuestion();
+        world->game.nextQuestion();
         QCOMPARE(surfacePixel(0), QColor(140, 140, 0));
         QCOMPARE(surfacePixel(-1), QColor(140, 140, 255));
         const int height = window->surface()->height();
@@ -248,7 +248,7 @@ private slots:
         QTest::keyClick(answer, Qt::Key_Return);
         QCOMPARE(surfacePixel(-1), QColor(140, 140, 255));
         world->random.values = question(5, 3);
-        window->newQuestion();
+        world->game.nextQuestion();
         QTest::keyClick(answer, Qt::Key_Return);
         QCOMPARE(surfacePixel(0), QColor(Qt::black));
         QCOMPARE(surfacePixel(-1), QColor(Qt::black));
@@ -262,7 +262,7 @@ private slots:
 
     void transparentLabelsShowTheGradient() {
         world->random.values = question(14, 3);
-        window->newQuestion();
+        world->game.nextQuestion();
         auto* heading = window->findChild<QLabel*>(QStringLiteral("clockHeading"));
         const QImage image = window->surface()->grab().toImage();
         const QPoint corner = heading->geometry().topRight() - QPoint(1, -1);

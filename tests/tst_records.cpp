@@ -7,6 +7,8 @@
 #include "runtime/keeperrecordstore.h"
 #include "runtime/localrecordstore.h"
 
+#include <QCoreApplication>
+#include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
@@ -97,13 +99,34 @@ enum Step {
     StepCount = JournalClearFlush
 };
 
+// A store's answer, waited for in the event loop; none after ten seconds.
+template <typename Answer> std::optional<Answer> waitFor(const std::optional<Answer>& answer) {
+    QDeadlineTimer deadline(10000);
+    while (!answer && !deadline.hasExpired())
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+    return answer;
+}
+std::optional<std::pair<StoredRecord, RecordError>> readFrom(RecordStore& store) {
+    std::optional<std::pair<StoredRecord, RecordError>> answer;
+    store.read([&answer](const StoredRecord& stored, const RecordError& problem) {
+        answer = {stored, problem};
+    });
+    return waitFor(answer);
+}
+std::optional<SaveResult> saveTo(RecordStore& store, std::int16_t score, const QString& name) {
+    std::optional<SaveResult> answer;
+    store.save(score, name, [&answer](const SaveResult& result) { answer = result; });
+    return waitFor(answer);
+}
+
 const QByteArray kOldScore = "12\r\n";
 const QByteArray kOldName = "Alessandro\r\n";
 
 struct Folder {
     Folder() {
-        QVERIFY(put(path(kScoreFile), kOldScore));
-        QVERIFY(put(path(kNameFile), kOldName));
+        // A constructor cannot fail a test case: the run stops, saying why.
+        if (!put(path(kScoreFile), kOldScore) || !put(path(kNameFile), kOldName))
+            qFatal("the old record of the test cannot be written");
     }
     QString path(const char* name) const { return dir.filePath(QString::fromLatin1(name)); }
     QByteArray score() const { return contentOf(path(kScoreFile)); }
@@ -145,8 +168,8 @@ private slots:
             QCOMPARE(info.st_size, 0);
             QCOMPARE(info.st_mode & 0777, 0660u);
         }
-        QCOMPARE(files.read().score, QString());
-        QCOMPARE(files.read().name, QString());
+        QCOMPARE(files.stored().score, QString());
+        QCOMPARE(files.stored().name, QString());
     }
 
     // What the files hold is shown as it is, within a limit, and a save writes over all of
@@ -179,11 +202,11 @@ private slots:
         LocalRecordStore files(folder.path());
         QVERIFY(!files.problem());
         // Shown as stored, line end included, but never more than a few KiB of it.
-        QCOMPARE(files.read().score, QString::fromUtf8(stored.left(RecordFiles::kReadLimit)));
-        QCOMPARE(files.read().name, QString::fromUtf8(storedName.left(RecordFiles::kReadLimit)));
+        QCOMPARE(files.stored().score, QString::fromUtf8(stored.left(RecordFiles::kReadLimit)));
+        QCOMPARE(files.stored().name, QString::fromUtf8(storedName.left(RecordFiles::kReadLimit)));
 
-        const SaveResult result = files.save(std::int16_t(score), QStringLiteral("Zoë"));
-        QCOMPARE(result.kind, saved ? SaveResult::Saved : SaveResult::NotBetter);
+        const SaveResult result = files.saveNow(std::int16_t(score), QStringLiteral("Zoë"));
+        QCOMPARE(result.outcome, saved ? SaveOutcome::Saved : SaveOutcome::NotBetter);
         QCOMPARE(contentOf(folder.filePath(kScoreFileName)),
                  saved ? QByteArray::number(score) + "\r\n" : stored);
         QCOMPARE(contentOf(folder.filePath(kNameFileName)),
@@ -195,7 +218,7 @@ private slots:
         QVERIFY(put(folder.filePath(kScoreFileName), "abcdefgh\r\n"));
         QVERIFY(put(folder.filePath(kNameFileName), "Massimiliano\r\n"));
         LocalRecordStore files(folder.path());
-        QCOMPARE(files.save(5, QStringLiteral("Ugo")).kind, SaveResult::Saved);
+        QCOMPARE(files.saveNow(5, QStringLiteral("Ugo")).outcome, SaveOutcome::Saved);
         QCOMPARE(contentOf(folder.filePath(kScoreFileName)), QByteArray("5\r\n"));
         QCOMPARE(contentOf(folder.filePath(kNameFileName)), QByteArray("Ugo\r\n"));
     }
@@ -359,9 +382,9 @@ private slots:
         LocalRecordStore files(folder.path()); // must not hang on the FIFO
         QVERIFY(texts::recordsCannotBeKept(files.problem())
                     .contains(QStringLiteral("non si possono conservare")));
-        QCOMPARE(files.read().score, QString());
-        const SaveResult result = files.save(9, QStringLiteral("x"));
-        QCOMPARE(result.kind, SaveResult::Failed);
+        QCOMPARE(files.stored().score, QString());
+        const SaveResult result = files.saveNow(9, QStringLiteral("x"));
+        QCOMPARE(result.outcome, SaveOutcome::Failed);
         QCOMPARE(texts::recordProblem(result.error),
                  QStringLiteral("al posto di un file dei record c'è qualcos'altro"));
         QCOMPARE(contentOf(target), QByteArray("precious\r\n"));
@@ -371,8 +394,8 @@ private slots:
         LocalRecordStore files(QStringLiteral("/nonexistent/quinzetta"));
         QVERIFY(texts::recordsCannotBeKept(files.problem())
                     .contains(QStringLiteral("la cartella dei record non esiste")));
-        const SaveResult result = files.save(9, QString());
-        QCOMPARE(result.kind, SaveResult::Failed);
+        const SaveResult result = files.saveNow(9, QString());
+        QCOMPARE(result.outcome, SaveOutcome::Failed);
         QCOMPARE(texts::recordProblem(result.error),
                  QStringLiteral("la cartella dei record non esiste"));
     }
@@ -444,22 +467,34 @@ private slots:
                      qPrintable(fd.symLinkTarget()));
         }
         {
-            KeeperRecordStore store(socket, folder.dir.path());
-            QVERIFY(!store.problem());
-            QCOMPARE(store.read().name, QString::fromUtf8(kOldName));
-            QCOMPARE(store.save(11, QStringLiteral("Ugo")).kind, SaveResult::NotBetter);
-            QCOMPARE(store.save(13, QStringLiteral("Ugo")).kind, SaveResult::Saved);
-            QCOMPARE(store.read().score, QStringLiteral("13\r\n"));
+            KeeperRecordStore store(socket);
+            const auto first = readFrom(store);
+            QVERIFY(first);
+            QVERIFY(!first->second);
+            QCOMPARE(first->first.name, QString::fromUtf8(kOldName));
+            const auto notBetter = saveTo(store, 11, QStringLiteral("Ugo"));
+            QVERIFY(notBetter);
+            QCOMPARE(notBetter->outcome, SaveOutcome::NotBetter);
+            const auto saved = saveTo(store, 13, QStringLiteral("Ugo"));
+            QVERIFY(saved);
+            QCOMPARE(saved->outcome, SaveOutcome::Saved);
+            const auto again = readFrom(store);
+            QVERIFY(again);
+            QCOMPARE(again->first.score, QStringLiteral("13\r\n"));
         }
         QCOMPARE(folder.score(), QByteArray("13\r\n"));
         QCOMPARE(folder.name(), QByteArray("Ugo\r\n"));
         // Without a keeper, records are not kept, and that is said.
-        KeeperRecordStore none(-1, folder.dir.path());
-        QVERIFY(texts::recordsCannotBeKept(none.problem())
+        KeeperRecordStore none(-1);
+        const auto unkept = readFrom(none);
+        QVERIFY(unkept);
+        QVERIFY(texts::recordsCannotBeKept(unkept->second)
                     .contains(QStringLiteral("il custode dei record non risponde")));
-        QCOMPARE(none.save(50, QStringLiteral("Ugo")).kind, SaveResult::Failed);
+        const auto failed = saveTo(none, 50, QStringLiteral("Ugo"));
+        QVERIFY(failed);
+        QCOMPARE(failed->outcome, SaveOutcome::Failed);
     }
 };
 
-QTEST_APPLESS_MAIN(TestRecords)
+QTEST_GUILESS_MAIN(TestRecords)
 #include "tst_records.moc"

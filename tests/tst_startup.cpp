@@ -37,8 +37,8 @@ private slots:
         FakeWorld world;
         if (typed)
             world.dialogs.texts = {name};
-        Tavola window(world.services);
-        window.startUp();
+        Tavola window(world.game);
+        world.game.start();
 
         QCOMPARE(world.dialogs.asked, QStringList{QStringLiteral("Come ti chiami?")});
         QCOMPARE(world.dialogs.messages.size(), size_t(1));
@@ -46,24 +46,24 @@ private slots:
                  u' ' + name + QStringLiteral(" vediamo se sei un vero campione  "));
         QVERIFY(!world.dialogs.messages[0].question);
         QVERIFY(world.dialogs.messages[0].caption.isEmpty());
-        QCOMPARE(window.state().playerName, name);
+        QCOMPARE(world.game.state().playerName, name);
         auto* player = window.findChild<QLabel*>(QStringLiteral("playerName"));
         QCOMPARE(player->text(), name);
         QCOMPARE(player->textFormat(), Qt::PlainText);
-        QCOMPARE(window.state().rightCount, std::int16_t(0));
+        QCOMPARE(world.game.state().rightCount, std::int16_t(0));
         // The clock is set and running once start-up is done.
         QCOMPARE(window.findChild<QLabel*>(QStringLiteral("clock"))->text(),
                  QStringLiteral("00:05:00"));
-        QVERIFY(window.clockTimer()->isActive());
-        QCOMPARE(window.state().secondsBudget, std::int16_t(900));
+        QVERIFY(world.game.clockTimer()->isActive());
+        QCOMPARE(world.game.state().secondsBudget, std::int16_t(900));
         QCOMPARE(world.ending.ended, 0);
     }
 
     // The un-maximized window shows the whole design: the client area, below the menu bar.
     void restoredWindowHasTheDesignClientArea() {
         FakeWorld world;
-        Tavola window(world.services);
-        window.startUp();
+        Tavola window(world.game);
+        world.game.start();
         window.show();
         QVERIFY(QTest::qWaitForWindowExposed(&window));
         QCOMPARE(window.surface()->size(), QSize(792, 554));
@@ -100,8 +100,8 @@ private slots:
     void nameLabelGrowsWithTheName() {
         FakeWorld world;
         world.dialogs.texts = {QStringLiteral("Massimiliano")};
-        Tavola window(world.services);
-        window.startUp();
+        Tavola window(world.game);
+        world.game.start();
         auto* player = window.findChild<QLabel*>(QStringLiteral("playerName"));
         QCOMPARE(player->pos(), QPoint(8, 432));
         QVERIFY(player->width() > player->fontMetrics().horizontalAdvance(player->text()));
@@ -113,18 +113,17 @@ private slots:
         QVERIFY(score.open(QIODevice::WriteOnly));
         score.write("12\r\n");
         score.close();
-        Tavola window(world.services);
-        window.startUp();
+        Tavola window(world.game);
+        world.game.start();
         QCOMPARE(window.findChild<QLabel*>(QStringLiteral("recordScore"))->text(),
                  QStringLiteral("12\r\n"));
         QCOMPARE(window.findChild<QLabel*>(QStringLiteral("recordHolder"))->text(), QString());
-        QCOMPARE(window.state().recordsDir, world.folder.path() + u'/');
     }
 
     void minimizingChangesTheCaptionForGood() {
         FakeWorld world;
-        Tavola window(world.services);
-        window.startUp();
+        Tavola window(world.game);
+        world.game.start();
         window.show();
         QCOMPARE(window.windowTitle(), texts::kWindowCaption);
         window.setWindowState(Qt::WindowMinimized);
@@ -136,8 +135,8 @@ private slots:
 
     void closeBoxEndsTheProgram() {
         FakeWorld world;
-        Tavola window(world.services);
-        window.startUp();
+        Tavola window(world.game);
+        world.game.start();
         window.show();
         window.close();
         QCOMPARE(world.ending.ended, 1);
@@ -153,7 +152,7 @@ private slots:
     void launcherShowsTheWindowMaximizedAfterStartUp() {
         FakeWorld world;
         bool visibleDuringStartUp = true;
-        Launcher launcher(world.services);
+        Launcher launcher(world.game);
         world.dialogs.onMessage = [&] { visibleDuringStartUp = launcher.window()->isVisible(); };
         launcher.start();
         QVERIFY(!visibleDuringStartUp);

@@ -9,7 +9,7 @@ namespace quinzetta {
 
 void startClock(GameState& state) {
     state.clockHours = 0;
-    state.clockMinutes = 5;
+    state.clockMinutes = kGameMinutes;
     state.clockSeconds = 0;
 }
 
@@ -19,7 +19,7 @@ void completeClockStartup(GameState& state) {
 
 QString clockText(const GameState& state) {
     return twoDigits(state.clockHours) + u':' + twoDigits(state.clockMinutes) + u':' +
-           twoDigits(static_cast<int>(state.clockSeconds));
+           twoDigits(state.clockSeconds);
 }
 
 bool clockAtZero(const GameState& state) {
@@ -29,20 +29,17 @@ bool clockAtZero(const GameState& state) {
 TickOutcome tick(GameState& state) {
     if (clockAtZero(state))
         return TickOutcome::TimeUp;
+    // Past 00:00:00 (returned above), a zero field borrows from the next one up.
     if (state.clockSeconds == 0) {
         if (state.clockMinutes > 0) {
-            state.clockSeconds = 60;
             --state.clockMinutes;
-        } else if (state.clockHours <= 0) {
-            state.clockHours = 0;
-            state.clockMinutes = 0;
         } else {
             state.clockMinutes = 59;
             --state.clockHours;
-            state.clockSeconds = 60;
         }
+        state.clockSeconds = 60;
     }
-    state.clockSeconds -= 1;
+    --state.clockSeconds;
     if (state.secondsBudget > INT16_MIN)
         --state.secondsBudget;
     return TickOutcome::Ticked;

@@ -6,9 +6,15 @@
 
 namespace quinzetta {
 
-constexpr int kSecondsBudget = 900; // counted down beside the clock, shown when time is up
+// How long a game lasts. The texts that say "five minutes" and the tests that count its
+// ticks follow it by hand.
+constexpr int kGameMinutes = 5;
+constexpr int kTickMs = 1000; // the clock ticks once a second
 
-// Sets the clock to 00:05:00. The window starts its one-second timer beside it.
+// Counted down beside the clock and shown when time is up; another number than the clock's.
+constexpr int kSecondsBudget = 900;
+
+// Sets the clock to the game's length, 00:05:00. The game starts its timer beside it.
 void startClock(GameState& state);
 
 // The last start-up step: the seconds budget beside the clock.

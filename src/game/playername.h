@@ -2,12 +2,11 @@
 // The player's name as the game keeps it: what was typed, made one line of bounded length.
 #pragma once
 
+#include "game/limits.h"
+
 #include <QString>
 
 namespace quinzetta {
-
-// Longest name the game keeps, in UTF-16 units: the record store always reads it back whole.
-constexpr int kNameMaxLength = 255;
 
 // Each line break (LF, CR LF, CR, or a Unicode line or paragraph separator), tab and other
 // control character becomes a single blank; the result is cut to kNameMaxLength, never in the

@@ -24,6 +24,9 @@ enum class RecordProblem : std::uint8_t {
     Other,      // see the error number
 };
 
+// How a save ended: the new pair written, the stored record as good or better, or not saved.
+enum class SaveOutcome : std::uint8_t { Saved, NotBetter, Failed };
+
 struct RecordError {
     RecordProblem problem = RecordProblem::None;
     int error = 0; // the system's error number, where there was one

@@ -36,7 +36,7 @@ inline const QString kTimeUpRecordMessage = kRecordMessage + u'"';
 QString recordProblem(const RecordError& error);
 QString recordsCannotBeKept(const RecordError& error);
 QString saveFailed(const RecordError& error);
-inline const QString kHigherRecordMeanwhile =
+inline const QString kRecordMeanwhile =
     QStringLiteral("Nel frattempo un'altra partita ha fatto un record uguale o più alto: il "
                    "tuo punteggio non è stato registrato.");
 

@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: MIT
 #include "runtime/canberrasound.h"
+#include "runtime/sound.h"
 
 #include "runtime/logging.h"
 

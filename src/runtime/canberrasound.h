@@ -2,7 +2,9 @@
 // Sound cues on a real desktop, through libcanberra.
 #pragma once
 
-#include "runtime/sound.h"
+#include "game/soundplayer.h"
+
+#include <QString>
 
 #include <memory>
 

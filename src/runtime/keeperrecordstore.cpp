@@ -1,11 +1,8 @@
 // SPDX-License-Identifier: MIT
 #include "runtime/keeperrecordstore.h"
 
-#include "runtime/keeper.h"
 #include "runtime/logging.h"
 
-#include <QCoreApplication>
-#include <QEventLoop>
 #include <QSocketNotifier>
 #include <QTimer>
 
@@ -22,80 +19,91 @@ namespace {
 // another game's lock.
 constexpr int kAnswerWaitMs = RecordFiles::kLockWaitMs + 15000;
 
+const RecordError kNoKeeper{RecordProblem::NoKeeper, 0};
+
 } // namespace
 
-KeeperRecordStore::KeeperRecordStore(int socket, const QString& folder)
-    : socket_(socket)
-    , folder_(folder) {
+KeeperRecordStore::KeeperRecordStore(int socket, QObject* parent)
+    : QObject(parent)
+    , socket_(socket) {
+    patience_ = new QTimer(this);
+    patience_->setSingleShot(true);
+    patience_->setInterval(kAnswerWaitMs);
+    connect(patience_, &QTimer::timeout, this, &KeeperRecordStore::giveUp);
+    if (socket_ >= 0) {
+        ready_ = new QSocketNotifier(socket_, QSocketNotifier::Read, this);
+        ready_->setEnabled(false);
+        connect(ready_, &QSocketNotifier::activated, this, &KeeperRecordStore::receive);
+    }
 }
 
 KeeperRecordStore::~KeeperRecordStore() {
     if (socket_ >= 0)
-        ::close(socket_); // the keeper ends with it
+        ::close(socket_); // the keeper ends with it, once a save under way is done
 }
 
-// Sends one request and waits for its answer. With an event loop running, the wait runs it,
-// so the window keeps being painted while another game's save holds the records.
-bool KeeperRecordStore::exchange(const std::string& request, std::string& reply) {
-    if (socket_ < 0)
-        return false;
-    if (send(socket_, request.data(), request.size(), MSG_NOSIGNAL) < 0)
-        return false;
-    const bool eventLoop = QCoreApplication::instance() != nullptr;
-    if (eventLoop) {
-        QEventLoop loop;
-        QSocketNotifier ready(socket_, QSocketNotifier::Read);
-        QObject::connect(&ready, &QSocketNotifier::activated, &loop, &QEventLoop::quit);
-        QTimer::singleShot(kAnswerWaitMs, &loop, &QEventLoop::quit);
-        loop.exec();
+void KeeperRecordStore::ask(const std::string& request, Answered answered) {
+    if (socket_ < 0 || pending_ ||
+        send(socket_, request.data(), request.size(), MSG_NOSIGNAL) < 0) {
+        answered(std::nullopt);
+        return;
     }
-    reply.assign(keeper::kMaxReply + 1, '\0');
+    pending_ = std::move(answered);
+    ready_->setEnabled(true);
+    patience_->start();
+}
+
+void KeeperRecordStore::receive() {
+    std::string bytes(keeper::kMaxReply + 1, '\0');
     ssize_t n = -1;
     do {
-        n = recv(socket_, reply.data(), reply.size(), eventLoop ? MSG_DONTWAIT : 0);
+        n = recv(socket_, bytes.data(), bytes.size(), MSG_DONTWAIT);
     } while (n < 0 && errno == EINTR);
+    if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK))
+        return;
     if (n <= 0) {
-        // No answer in time, or the keeper is gone: it is not asked again.
+        giveUp();
+        return;
+    }
+    bytes.resize(size_t(n));
+    answer(keeper::parseReply(bytes));
+}
+
+void KeeperRecordStore::giveUp() {
+    if (socket_ >= 0) {
+        ready_->setEnabled(false);
         ::close(socket_);
         socket_ = -1;
-        return false;
     }
-    reply.resize(size_t(n));
-    return true;
+    answer(std::nullopt);
 }
 
-RecordError KeeperRecordStore::problem() {
-    if (!statusKnown_)
-        read();
-    return keepProblem_;
+void KeeperRecordStore::answer(const std::optional<keeper::Reply>& reply) {
+    patience_->stop();
+    if (ready_)
+        ready_->setEnabled(false);
+    if (Answered answered = std::exchange(pending_, nullptr))
+        answered(reply);
 }
 
-StoredRecord KeeperRecordStore::read() {
-    std::string bytes;
-    std::optional<keeper::Reply> reply;
-    if (exchange(keeper::readRequest(), bytes))
-        reply = keeper::parseReply(bytes);
-    const bool known = statusKnown_;
-    statusKnown_ = true;
-    keepProblem_ = reply ? reply->error : RecordError{RecordProblem::NoKeeper, 0};
-    if (keepProblem_ && !known) {
-        qCInfo(lcRecords) << "records cannot be kept in" << folder_ << ": problem"
-                          << int(keepProblem_.problem) << "error" << keepProblem_.error
-                          << strerror(keepProblem_.error);
-    }
-    if (!reply)
-        return {};
-    return storedRecordOf(reply->stored);
+void KeeperRecordStore::read(ReadDone done) {
+    ask(keeper::readRequest(), [this, done](const std::optional<keeper::Reply>& reply) {
+        const RecordError problem = reply ? reply->error : kNoKeeper;
+        if (problem && !problemLogged_) {
+            problemLogged_ = true;
+            qCInfo(lcRecords) << "records cannot be kept: problem" << int(problem.problem)
+                              << "error" << problem.error << strerror(problem.error);
+        }
+        done(reply ? storedRecordOf(reply->stored) : StoredRecord{}, problem);
+    });
 }
 
-SaveResult KeeperRecordStore::save(std::int16_t score, const QString& name) {
-    std::string bytes;
-    std::optional<keeper::Reply> reply;
-    if (exchange(keeper::saveRequest(score, name.toStdString()), bytes))
-        reply = keeper::parseReply(bytes);
-    if (!reply)
-        return saveResultOf(SaveOutcome::Failed, {RecordProblem::NoKeeper, 0});
-    return saveResultOf(reply->outcome, reply->error);
+void KeeperRecordStore::save(std::int16_t score, const QString& name, SaveDone done) {
+    ask(keeper::saveRequest(score, name.toStdString()),
+        [done](const std::optional<keeper::Reply>& reply) {
+            done(reply ? saveResultOf(reply->outcome, reply->error)
+                       : saveResultOf(SaveOutcome::Failed, kNoKeeper));
+        });
 }
 
 } // namespace quinzetta

@@ -2,32 +2,44 @@
 // The record files as the game reaches them: through the record keeper's socket.
 #pragma once
 
+#include "runtime/keeper.h"
 #include "runtime/recordstore.h"
 
+#include <QObject>
+#include <functional>
+#include <optional>
 #include <string>
+
+class QSocketNotifier;
+class QTimer;
 
 namespace quinzetta {
 
-// The record files held by the record keeper, reached through its socket.
-class KeeperRecordStore final : public RecordStore {
+// The record files held by the record keeper. A request is sent at once and its answer comes
+// from the event loop when the keeper's reply arrives; one request is out at a time.
+class KeeperRecordStore final : public QObject, public RecordStore {
+    Q_OBJECT
 public:
     // socket: the game's end, from startRecordKeeper(); -1 when no keeper runs.
-    KeeperRecordStore(int socket, const QString& folder);
+    explicit KeeperRecordStore(int socket, QObject* parent = nullptr);
     ~KeeperRecordStore() override;
-    KeeperRecordStore(const KeeperRecordStore&) = delete;
-    KeeperRecordStore& operator=(const KeeperRecordStore&) = delete;
 
-    QString folder() const override { return folder_; }
-    RecordError problem() override;
-    StoredRecord read() override;
-    SaveResult save(std::int16_t score, const QString& name) override;
+    void read(ReadDone done) override;
+    void save(std::int16_t score, const QString& name, SaveDone done) override;
 
 private:
-    bool exchange(const std::string& request, std::string& reply);
+    using Answered = std::function<void(const std::optional<keeper::Reply>& reply)>;
+    void ask(const std::string& request, Answered answered);
+    void receive();
+    // No answer in time, or the keeper is gone: it is not asked again.
+    void giveUp();
+    void answer(const std::optional<keeper::Reply>& reply);
+
     int socket_;
-    QString folder_;
-    bool statusKnown_ = false;
-    RecordError keepProblem_;
+    QSocketNotifier* ready_ = nullptr;
+    QTimer* patience_ = nullptr;
+    Answered pending_;
+    bool problemLogged_ = false;
 };
 
 } // namespace quinzetta

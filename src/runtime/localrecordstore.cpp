@@ -4,15 +4,18 @@
 namespace quinzetta {
 
 LocalRecordStore::LocalRecordStore(const QString& folder, bool mayCreate)
-    : folder_(folder)
-    , files_(RecordFiles::open(folder.toStdString(), mayCreate)) {
+    : files_(RecordFiles::open(folder.toStdString(), mayCreate)) {
 }
 
-StoredRecord LocalRecordStore::read() {
+void LocalRecordStore::reopen(const QString& folder, bool mayCreate) {
+    files_ = RecordFiles::open(folder.toStdString(), mayCreate);
+}
+
+StoredRecord LocalRecordStore::stored() const {
     return storedRecordOf(files_.read());
 }
 
-SaveResult LocalRecordStore::save(std::int16_t score, const QString& name) {
+SaveResult LocalRecordStore::saveNow(std::int16_t score, const QString& name) {
     const SaveReport report = files_.save(score, name.toStdString());
     return saveResultOf(report.outcome, report.error);
 }

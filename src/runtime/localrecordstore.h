@@ -7,17 +7,23 @@
 
 namespace quinzetta {
 
-// The record files held by this process.
+// The record files held by this process; every request is answered at once.
 class LocalRecordStore final : public RecordStore {
 public:
     explicit LocalRecordStore(const QString& folder, bool mayCreate = true);
-    QString folder() const override { return folder_; }
-    RecordError problem() override { return files_.keepProblem(); }
-    StoredRecord read() override;
-    SaveResult save(std::int16_t score, const QString& name) override;
+    // The files of another folder from now on.
+    void reopen(const QString& folder, bool mayCreate = true);
+
+    RecordError problem() const { return files_.keepProblem(); }
+    StoredRecord stored() const;
+    SaveResult saveNow(std::int16_t score, const QString& name);
+
+    void read(ReadDone done) override { done(stored(), problem()); }
+    void save(std::int16_t score, const QString& name, SaveDone done) override {
+        done(saveNow(score, name));
+    }
 
 private:
-    QString folder_;
     RecordFiles files_;
 };
 

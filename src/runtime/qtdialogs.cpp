@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "runtime/qtdialogs.h"
 
+#include "game/limits.h"
 #include "game/texts.h"
 
 #include <QGridLayout>
@@ -76,7 +77,7 @@ QString QtDialogs::askText(const QString& prompt) {
     // from the record.
     if (auto* line = dialog.findChild<QLineEdit*>()) {
         line->setMinimumWidth(widthForCaption(dialog, texts::kProgramTitle));
-        line->setMaxLength(kMaxAnswerLength);
+        line->setMaxLength(kNameMaxLength);
     }
     if (dialog.exec() != QDialog::Accepted)
         return {};

@@ -2,9 +2,10 @@
 // The dialogs on a real desktop.
 #pragma once
 
-#include "runtime/dialogs.h"
+#include "game/dialogs.h"
 
 #include <QPointer>
+#include <QWidget>
 
 namespace quinzetta {
 
@@ -12,7 +13,7 @@ namespace quinzetta {
 class QtDialogs final : public Dialogs {
 public:
     // Dialogs are centred on this window while it is visible.
-    void setParentWindow(QWidget* window) override { parent_ = window; }
+    void setParentWindow(QWidget* window) { parent_ = window; }
     void inform(const QString& text, const QString& caption) override;
     bool askYesNo(const QString& text, const QString& caption) override;
     QString askText(const QString& prompt) override;

@@ -2,7 +2,7 @@
 // Ending the program on a real desktop.
 #pragma once
 
-#include "runtime/ending.h"
+#include "game/ending.h"
 
 namespace quinzetta {
 

@@ -9,6 +9,7 @@
 // the next time the files are opened or saved, and stands for the record until then.
 #pragma once
 
+#include "game/limits.h"
 #include "game/recordproblem.h"
 #include "runtime/fileops.h"
 
@@ -29,8 +30,6 @@ struct StoredPair {
     bool operator==(const StoredPair&) const = default;
 };
 
-enum class SaveOutcome : std::uint8_t { Saved, NotBetter, Failed };
-
 struct SaveReport {
     SaveOutcome outcome = SaveOutcome::Failed;
     RecordError error;
@@ -38,9 +37,9 @@ struct SaveReport {
 
 class RecordFiles {
 public:
-    static constexpr size_t kReadLimit = 4096;  // what is shown of a stored file
-    static constexpr size_t kKeepLimit = 65536; // what a failed save puts back of one
-    static constexpr size_t kNameLimit = 1024;  // bytes of a name, line end not counted
+    static constexpr size_t kReadLimit = 4096;          // what is shown of a stored file
+    static constexpr size_t kKeepLimit = 65536;         // what a failed save puts back of one
+    static constexpr size_t kNameLimit = kNameMaxBytes; // bytes of a name, line end not counted
     static constexpr int kHighestScore = 32767;
     static constexpr int kLockWaitMs = 30000;
 

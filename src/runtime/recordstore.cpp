@@ -12,17 +12,11 @@ StoredRecord storedRecordOf(const StoredPair& pair) {
 }
 
 SaveResult saveResultOf(SaveOutcome outcome, const RecordError& error) {
-    switch (outcome) {
-    case SaveOutcome::Saved:
-        return {SaveResult::Saved, {}};
-    case SaveOutcome::NotBetter:
-        return {SaveResult::NotBetter, {}};
-    case SaveOutcome::Failed:
-        break;
+    if (outcome == SaveOutcome::Failed) {
+        qCWarning(lcRecords) << "the record was not saved: problem" << int(error.problem) << "error"
+                             << error.error << strerror(error.error);
     }
-    qCInfo(lcRecords) << "the record was not saved: problem" << int(error.problem) << "error"
-                      << error.error << strerror(error.error);
-    return {SaveResult::Failed, error};
+    return {outcome, outcome == SaveOutcome::Failed ? error : RecordError{}};
 }
 
 } // namespace quinzetta

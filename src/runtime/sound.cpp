@@ -4,7 +4,13 @@
 namespace quinzetta {
 
 QString soundFile(const QString& folder, Cue cue) {
-    return folder + (cue == Cue::Right ? QStringLiteral("/Esatto.wav") : QStringLiteral("/no.wav"));
+    switch (cue) { // every cue has its file: a new one must be added here
+    case Cue::Right:
+        return folder + QStringLiteral("/Esatto.wav");
+    case Cue::Wrong:
+        return folder + QStringLiteral("/no.wav");
+    }
+    return {};
 }
 
 } // namespace quinzetta

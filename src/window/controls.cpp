@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "window/controls.h"
 
+#include "game/limits.h"
 #include "game/texts.h"
 #include "window/digitsvalidator.h"
 #include "window/outlinedlabel.h"
@@ -293,9 +294,9 @@ Controls buildControls(QWidget* surface, QObject* eventFilter) {
         }
         case ControlKind::AnswerBox: {
             auto* box = new QLineEdit(surface);
-            box->setMaxLength(4);
+            box->setMaxLength(kAnswerDigits);
             box->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
-            // However text arrives (typed, pasted, dropped), only up to four digits stay.
+            // However text arrives (typed, pasted, dropped), only digits stay, that many.
             box->setValidator(new DigitsValidator(box));
             foreground = QPalette::Text;
             background = QPalette::Base;

@@ -6,7 +6,7 @@
 
 namespace quinzetta {
 
-// Accepts up to four ASCII digits and nothing else, typed, pasted or dropped.
+// Accepts up to kAnswerDigits ASCII digits and nothing else, typed, pasted or dropped.
 class DigitsValidator final : public QValidator {
 public:
     using QValidator::QValidator;

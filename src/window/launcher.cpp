@@ -5,8 +5,18 @@
 
 namespace quinzetta {
 
-Launcher::Launcher(Services& services)
-    : services_(services) {
+Launcher::Launcher(Game& game)
+    : game_(game) {
+    connect(&game_, &Game::startedUp, this, [this] {
+        if (!window_)
+            return;
+        window_->showMaximized();
+        // Without a window manager nothing else would give the window the keyboard, nor
+        // the activation that poses the first question.
+        window_->activateWindow();
+    });
+    // Once the old window has finished with the restart's dialogs.
+    connect(&game_, &Game::restarting, this, &Launcher::start, Qt::QueuedConnection);
 }
 
 Launcher::~Launcher() {
@@ -14,18 +24,13 @@ Launcher::~Launcher() {
 }
 
 void Launcher::start() {
-    auto* window = new Tavola(services_);
-    window_ = window;
-    connect(
-        window, &Tavola::restartRequested, this,
-        [this, window] {
-            window->hide();
-            window->deleteLater();
-            start();
-        },
-        Qt::QueuedConnection);
-    window->startUp();
-    window->showMaximized();
+    if (window_) {
+        window_->hide();
+        window_->deleteLater();
+    }
+    window_ = new Tavola(game_);
+    emit windowMade(window_);
+    game_.start();
 }
 
 } // namespace quinzetta

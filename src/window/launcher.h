@@ -1,28 +1,33 @@
 // SPDX-License-Identifier: MIT
-// Keeps one game window going: the first, and a fresh one after each restart.
+// Keeps one window on the game: the first, and a fresh one after each restart.
 #pragma once
-
-#include "runtime/services.h"
 
 #include <QObject>
 #include <QPointer>
 
+class QWidget;
+
 namespace quinzetta {
 
+class Game;
 class Tavola;
 
 class Launcher final : public QObject {
     Q_OBJECT
 public:
-    explicit Launcher(Services& services);
+    explicit Launcher(Game& game);
     ~Launcher() override;
 
-    // Builds a window, runs its start-up and shows it maximized.
+    // Builds a window and starts the game; the window is shown maximized once start-up is done.
     void start();
     Tavola* window() const { return window_; }
 
+signals:
+    // A window was built, before the game's start-up asks anything.
+    void windowMade(QWidget* window);
+
 private:
-    Services& services_;
+    Game& game_;
     QPointer<Tavola> window_;
 };
 

@@ -1,11 +1,6 @@
 // SPDX-License-Identifier: MIT
 #include "window/tavola.h"
 
-#include "game/answer.h"
-#include "game/clock.h"
-#include "game/playername.h"
-#include "game/question.h"
-#include "game/record.h"
 #include "game/texts.h"
 #include "window/quietdescription.h"
 #include "window/surface.h"
@@ -35,9 +30,9 @@ bool isEnter(const QKeyEvent* key) {
 
 } // namespace
 
-Tavola::Tavola(Services& services, QWidget* parent)
+Tavola::Tavola(Game& game, QWidget* parent)
     : QMainWindow(parent)
-    , services_(services) {
+    , game_(game) {
     setObjectName(QStringLiteral("Tavola"));
     setWindowTitle(texts::kWindowCaption);
     setWindowIcon(QIcon(QStringLiteral(":/assets/icona.svg"))); // drawn when first needed
@@ -49,8 +44,8 @@ Tavola::Tavola(Services& services, QWidget* parent)
     controls_.nextButton->setAccessibleDescription(texts::kNextDescription);
     controls_.nextButton->setDefault(true);
     controls_.nextButton->setEnabled(false);
-    connect(controls_.nextButton, &QPushButton::clicked, this, &Tavola::newQuestion);
-    connect(controls_.exitButton, &QPushButton::clicked, this, &Tavola::exitGame);
+    connect(controls_.nextButton, &QPushButton::clicked, &game_, &Game::nextQuestion);
+    connect(controls_.exitButton, &QPushButton::clicked, &game_, &Game::exit);
     buildMenus();
     // The design size and place are the client area's, below the menu bar. The window opens
     // maximized; the place is asked for when it is restored, as a position the program gives
@@ -58,11 +53,14 @@ Tavola::Tavola(Services& services, QWidget* parent)
     const int menuHeight = menuBar()->sizeHint().height();
     setGeometry(kDesignLeft, kDesignTop - menuHeight, kDesignWidth, kDesignHeight + menuHeight);
 
-    clockTimer_ = new QTimer(this);
-    clockTimer_->setObjectName(QStringLiteral("clockTimer"));
-    clockTimer_->setInterval(1000);
-    connect(clockTimer_, &QTimer::timeout, this, &Tavola::tick);
-    clockTimer_->start();
+    connect(&game_, &Game::playerNamed, this,
+            [this](const QString& name) { setCaption(controls_.playerName, name); });
+    connect(&game_, &Game::recordShown, this, &Tavola::showRecord);
+    connect(&game_, &Game::clockChanged, this, &Tavola::showClock);
+    connect(&game_, &Game::questionPosed, this, &Tavola::showQuestion);
+    connect(&game_, &Game::countsChanged, this, &Tavola::showCounts);
+    connect(&game_, &Game::answered, this, &Tavola::showVerdict);
+    connect(&game_, &Game::resumed, this, &Tavola::restoreFocus);
 }
 
 Tavola::~Tavola() = default;
@@ -70,8 +68,7 @@ Tavola::~Tavola() = default;
 bool Tavola::event(QEvent* event) {
     // What needs fonts and artwork is done once, just before the window is first shown, so
     // that the name dialog of start-up appears without waiting for it.
-    if (event->type() == QEvent::Polish && !polished_) {
-        polished_ = true;
+    if (event->type() == QEvent::Polish) { // once, before the first showing
         const qreal ratio = devicePixelRatioF();
         surface_->setCursor(
             QCursor(renderSvg(QStringLiteral(":/assets/cursore.svg"), {32, 32}, ratio), 4, 2));
@@ -107,7 +104,7 @@ void Tavola::buildMenus() {
     restartEntry->setObjectName(QStringLiteral("restartEntry"));
     // Once the menu bar has finished with the key or click that chose the entry: its
     // questions are asked from the game, and the focus comes back to the game after them.
-    connect(restartEntry, &QAction::triggered, this, &Tavola::restart, Qt::QueuedConnection);
+    connect(restartEntry, &QAction::triggered, &game_, &Game::restart, Qt::QueuedConnection);
 }
 
 void Tavola::setCaption(QLabel* label, const QString& text) {
@@ -115,21 +112,32 @@ void Tavola::setCaption(QLabel* label, const QString& text) {
     fitToText(label);
 }
 
-void Tavola::showCounts() {
-    setCaption(controls_.rightCount, QString::number(state_.rightCount));
-    setCaption(controls_.wrongCount, QString::number(state_.wrongCount));
-    setCaption(controls_.totalCount, QString::number(state_.totalCount()));
+void Tavola::showCounts(int right, int wrong, int total) {
+    setCaption(controls_.rightCount, QString::number(right));
+    setCaption(controls_.wrongCount, QString::number(wrong));
+    setCaption(controls_.totalCount, QString::number(total));
+    updateListenerStatus();
+}
+
+void Tavola::showClock(const QString& text) {
+    setCaption(controls_.clock, text);
+    updateListenerStatus();
+}
+
+void Tavola::showRecord(const QString& storedScore, const QString& storedName) {
+    setCaption(controls_.recordScore, storedScore);
+    setCaption(controls_.recordHolder, storedName);
+    updateListenerStatus();
 }
 
 void Tavola::updateListenerStatus() {
     // Read with the question when the focus reaches the answer box, and on demand.
-    setDescriptionQuietly(controls_.answerBox,
-                          texts::spokenTimeLeft(state_.clockHours, state_.clockMinutes,
-                                                static_cast<int>(state_.clockSeconds)) +
-                              QStringLiteral(". ") +
-                              texts::spokenCounts(state_.rightCount, state_.wrongCount) +
-                              QStringLiteral(". ") +
-                              texts::spokenRecord(state_.storedScore, state_.storedName) + u'.');
+    const GameState& state = game_.state();
+    setDescriptionQuietly(
+        controls_.answerBox,
+        texts::spokenTimeLeft(state.clockHours, state.clockMinutes, state.clockSeconds) +
+            QStringLiteral(". ") + texts::spokenCounts(state.rightCount, state.wrongCount) +
+            QStringLiteral(". ") + texts::spokenRecord(state.storedScore, state.storedName) + u'.');
 }
 
 void Tavola::restoreFocus() {
@@ -141,167 +149,34 @@ void Tavola::restoreFocus() {
         controls_.answerBox->setFocus();
 }
 
-void Tavola::startUp() {
-    state_.phase = Phase::Starting;
-    state_.rightCount = 0;
-    state_.wrongCount = 0;
-    clockTimer_->stop();
-    services_.dialogs.setParentWindow(this);
-    state_.playerName = playerNameFrom(services_.dialogs.askText(texts::kNamePrompt));
-    services_.dialogs.inform(texts::greeting(state_.playerName));
-    setCaption(controls_.playerName, state_.playerName);
-    warnIfNoRecords(); // before the clock runs, so no second passes while it is read
-    startClock(state_);
-    showStoredRecord(); // before the timer runs, so no second passes while it is read
-    clockTimer_->start();
-    completeClockStartup(state_);
-    setCaption(controls_.clock, clockText(state_));
-    updateListenerStatus();
-    state_.phase = Phase::Playing;
-    questionPending_ = true;
-}
-
-void Tavola::warnIfNoRecords() {
-    const RecordError problem = services_.records.problem();
-    if (problem && !services_.recordsProblemShown) {
-        services_.recordsProblemShown = true;
-        services_.dialogs.inform(texts::recordsCannotBeKept(problem));
-    }
-}
-
-void Tavola::showStoredRecord() {
-    RecordStore& records = services_.records;
-    state_.recordsDir = records.folder() + u'/';
-    const StoredRecord stored = records.read();
-    state_.storedScore = stored.score;
-    state_.storedName = stored.name;
-    setCaption(controls_.recordScore, state_.storedScore);
-    setCaption(controls_.recordHolder, state_.storedName);
-}
-
-void Tavola::newQuestion() {
-    if (over())
-        return;
-    const std::int16_t factor = quinzetta::newQuestion(state_, services_.random);
+void Tavola::showQuestion(int firstFactor, int secondFactor, int shade) {
     // A screen reader hears the question as the answer box's name when the focus reaches it,
     // so the name is set before the focus moves there. The box is emptied only once it has
     // the focus: emptied before, its caret would move first, and Orca would take the focus
     // as already there and say nothing. The button the focus leaves is disabled last (a
     // disabled focused button hands the focus on by itself, unheard).
     setCaption(controls_.message, QString());
-    setCaption(controls_.firstFactor, QString::number(kFirstFactor));
-    setCaption(controls_.secondFactor, QString::number(factor));
-    controls_.answerBox->setAccessibleName(texts::spokenQuestion(kFirstFactor, factor));
-    surface_->paintGradient(state_.shade);
+    setCaption(controls_.firstFactor, QString::number(firstFactor));
+    setCaption(controls_.secondFactor, QString::number(secondFactor));
+    controls_.answerBox->setAccessibleName(texts::spokenQuestion(firstFactor, secondFactor));
+    surface_->paintGradient(shade);
     controls_.answerBox->setFocus();
     controls_.answerBox->setText(QString()); // unlike clear(), forgets earlier answers for undo
     controls_.nextButton->setEnabled(false);
     controls_.nextButton->setAccessibleDescription(texts::kNextDescription);
 }
 
-void Tavola::judgeAnswer() {
-    if (over())
-        return;
-    const Verdict verdict = quinzetta::judgeAnswer(state_, controls_.answerBox->text());
+void Tavola::showVerdict(const Verdict& verdict) {
     setCaption(controls_.message, verdict.message);
-    services_.sound.play(verdict.cue);
     if (!verdict.right)
         surface_->setBackground(Qt::black);
-    showCounts();
-    updateListenerStatus();
     // The focus moves to the next-question button, and a screen reader says the focused
     // button with its description: the verdict and the counts are heard as soon as shown.
+    const GameState& state = game_.state();
     controls_.nextButton->setAccessibleDescription(
-        texts::spokenVerdict(verdict.message, state_.rightCount, state_.wrongCount));
+        texts::spokenVerdict(verdict.message, state.rightCount, state.wrongCount));
     controls_.nextButton->setEnabled(true);
     controls_.nextButton->setFocus();
-}
-
-void Tavola::tick() {
-    if (!state_.playing())
-        return;
-    if (quinzetta::tick(state_) == TickOutcome::TimeUp) {
-        timeUpEnd();
-        return;
-    }
-    setCaption(controls_.clock, clockText(state_));
-    updateListenerStatus();
-}
-
-void Tavola::stopGame(Phase next) {
-    clockTimer_->stop();
-    state_.phase = next;
-}
-
-void Tavola::exitGame() {
-    if (over())
-        return;
-    saveRecordAndEnd(texts::kRecordMessage);
-}
-
-void Tavola::timeUpEnd() {
-    stopGame(Phase::Ending);
-    services_.dialogs.inform(texts::timeUpMessage(state_.secondsBudget),
-                             texts::timeUpCaption(services_.today()));
-    if (state_.phase == Phase::Ended)
-        return;
-    saveRecordAndEnd(texts::kTimeUpRecordMessage);
-}
-
-void Tavola::saveRecordAndEnd(const QString& message) {
-    stopGame(Phase::Ending);
-    if (!beatsRecord(state_.storedScore, state_.rightCount)) {
-        end();
-        return;
-    }
-    // The record keeper reads the stored score again and decides once more: another game
-    // may have set a higher record since this one started.
-    const SaveResult result = services_.records.save(state_.rightCount, state_.playerName);
-    if (state_.phase == Phase::Ended)
-        return; // the window was closed while the save went on
-    switch (result.kind) {
-    case SaveResult::Saved:
-        services_.dialogs.inform(message);
-        break;
-    case SaveResult::NotBetter:
-        services_.dialogs.inform(texts::kHigherRecordMeanwhile);
-        break;
-    case SaveResult::Failed:
-        services_.dialogs.inform(texts::saveFailed(result.error));
-        break;
-    }
-    end();
-}
-
-void Tavola::end() {
-    if (state_.phase == Phase::Ended)
-        return;
-    stopGame(Phase::Ended);
-    services_.ending.endProgram();
-}
-
-void Tavola::restart() {
-    if (over())
-        return;
-    Dialogs& dialogs = services_.dialogs;
-    if (!dialogs.askYesNo(texts::kRestartQuestion, texts::kRestartCaption)) {
-        if (!over())
-            restoreFocus(); // not left on the menu bar, where typed digits go nowhere
-        return;
-    }
-    if (over())
-        return;
-    const QString limit = dialogs.askText(texts::kRestartLimitQuestion);
-    if (over())
-        return;
-    if (limit.isEmpty()) {
-        dialogs.inform(texts::restartNoLimit(state_.playerName));
-        if (over())
-            return;
-    }
-    // This window is done: nothing of its game may run again.
-    stopGame(Phase::Ending);
-    emit restartRequested();
 }
 
 bool Tavola::forwardEnterToNext(QKeyEvent* key) {
@@ -352,7 +227,7 @@ bool Tavola::eventFilter(QObject* watched, QEvent* event) {
     if (key->key() == Qt::Key_Tab || key->key() == Qt::Key_Backtab)
         return false;
     if (isEnter(key)) {
-        judgeAnswer();
+        game_.answer(controls_.answerBox->text());
         return true;
     }
     // Keys that type no character (arrows, Delete, Home) move and edit as usual.
@@ -371,16 +246,15 @@ void Tavola::changeEvent(QEvent* event) {
     QMainWindow::changeEvent(event);
     if (event->type() == QEvent::WindowStateChange && (windowState() & Qt::WindowMinimized)) {
         setWindowTitle(texts::kMinimizedCaption);
-    } else if (event->type() == QEvent::ActivationChange && isActiveWindow() && questionPending_) {
-        questionPending_ = false;
-        newQuestion();
+    } else if (event->type() == QEvent::ActivationChange && isActiveWindow()) {
+        game_.windowActivated();
     }
 }
 
 void Tavola::closeEvent(QCloseEvent* event) {
     // The close box ends the program at once, with no record check.
     event->accept();
-    end();
+    game_.windowClosed();
 }
 
 } // namespace quinzetta

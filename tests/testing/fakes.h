@@ -3,8 +3,9 @@
 // recorded, chance replaced by a fixed sequence.
 #pragma once
 
+#include "game/game.h"
+#include "game/services.h"
 #include "runtime/localrecordstore.h"
-#include "runtime/services.h"
 
 #include <QStringList>
 #include <QTemporaryDir>
@@ -59,7 +60,20 @@ public:
     int reseeds = 0;
 };
 
-// Everything a window needs, with the record files in a folder of the test's own.
+// A record store whose answers wait until the test gives them, as the keeper's do.
+class HeldRecords final : public RecordStore {
+public:
+    void read(ReadDone done) override { reads.push_back(std::move(done)); }
+    void save(std::int16_t score, const QString& name, SaveDone done) override {
+        saved.push_back({score, name});
+        saves.push_back(std::move(done));
+    }
+    std::vector<ReadDone> reads;
+    std::vector<SaveDone> saves;
+    std::vector<std::pair<int, QString>> saved;
+};
+
+// Everything a game needs, with the record files in a folder of the test's own.
 struct FakeWorld {
     QTemporaryDir folder;
     ScriptedDialogs dialogs;
@@ -68,6 +82,7 @@ struct FakeWorld {
     RecordedEnding ending;
     LocalRecordStore records{folder.path()};
     Services services{dialogs, sound, random, ending, records, [] { return QDate(2026, 12, 22); }};
+    Game game{services};
 };
 
 } // namespace quinzetta::testing

@@ -2,14 +2,9 @@
 // Modal dialogs: a message, a yes-or-no question, and a question with one line to type in.
 #pragma once
 
-#include <QPointer>
 #include <QString>
-#include <QWidget>
 
 namespace quinzetta {
-
-// The longest text askText takes.
-constexpr int kMaxAnswerLength = 255;
 
 class Dialogs {
 public:
@@ -18,10 +13,9 @@ public:
     virtual void inform(const QString& text, const QString& caption = {}) = 0;
     // Yes or No, with No the default and the answer when the dialog is closed.
     virtual bool askYesNo(const QString& text, const QString& caption) = 0;
-    // The typed text, or the empty text when the dialog is cancelled or closed.
+    // The typed text (at most kNameMaxLength characters), or the empty text when the dialog
+    // is cancelled or closed.
     virtual QString askText(const QString& prompt) = 0;
-    // The window the dialogs belong to, or none.
-    virtual void setParentWindow(QWidget* /*window*/) {}
 };
 
 } // namespace quinzetta
