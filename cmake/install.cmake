@@ -1,19 +1,9 @@
 # SPDX-License-Identifier: MIT
-# Installs the game the way Linux games are laid out: the program and its sounds in a private
-# folder, a launcher on PATH, and the shared records folder.
-include(GNUInstallDirs)
+# Installs the game the way Debian lays out games: the program in games/, its sounds among the
+# data (share/quinzetta), and the shared records folder.
 
-set(QUINZETTA_PRIVATE_DIR "lib/games/quinzetta") # not multiarch: as Debian places games
-
-install(TARGETS quinzetta RUNTIME DESTINATION "${QUINZETTA_PRIVATE_DIR}")
-install(FILES ${QUINZETTA_SOUNDS} DESTINATION "${QUINZETTA_PRIVATE_DIR}/suoni")
-file(RELATIVE_PATH QUINZETTA_LINK_TARGET "/usr/games" "/usr/${QUINZETTA_PRIVATE_DIR}/quinzetta")
-install(CODE "
-  file(MAKE_DIRECTORY \"\$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}/games\")
-  file(CREATE_LINK \"${QUINZETTA_LINK_TARGET}\"
-       \"\$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}/games/quinzetta\" SYMBOLIC)
-  message(STATUS \"Installing: \$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}/games/quinzetta\")
-")
+install(TARGETS quinzetta RUNTIME DESTINATION games)
+install(FILES ${QUINZETTA_SOUNDS} DESTINATION "${QUINZETTA_DATA_DIR}/suoni")
 
 # The program is setgid games and the records folder and files belong to root:games, so every
 # user shares one record and only the game can write it. This needs root; staged installs (a
@@ -23,7 +13,7 @@ install(CODE "
   if(uid STREQUAL \"0\" AND \"\$ENV{DESTDIR}\" STREQUAL \"\")
     set(RECORDS_DIR \"${QUINZETTA_RECORDS_DIR}\")
     set(GROUP \"${QUINZETTA_GAMES_GROUP}\")
-    set(EXE \"\${CMAKE_INSTALL_PREFIX}/${QUINZETTA_PRIVATE_DIR}/quinzetta\")
+    set(EXE \"\${CMAKE_INSTALL_PREFIX}/games/quinzetta\")
     include(\"${PROJECT_SOURCE_DIR}/cmake/setup-records.cmake\")
   else()
     message(STATUS \"Records: as root, run cmake -DRECORDS_DIR=${QUINZETTA_RECORDS_DIR} -DGROUP=${QUINZETTA_GAMES_GROUP} -DEXE=<installed program> -P cmake/setup-records.cmake\")

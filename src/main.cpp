@@ -41,7 +41,7 @@ int main(int argc, char* argv[]) {
     useItalianQtTexts();
 
     KeeperRecordStore records(keeper);
-    CanberraSound sound(programFolder() + QStringLiteral("/suoni"));
+    CanberraSound sound(dataFolder(QStringLiteral(QUINZETTA_DATA_DIR)) + QStringLiteral("/suoni"));
     QtDialogs dialogs;
     TimeSeededRandom random;
     QtEnding ending;

@@ -2,6 +2,7 @@
 #include "runtime/program.h"
 
 #include <QApplication>
+#include <QFileInfo>
 #include <QLibraryInfo>
 #include <QLocale>
 #include <QTranslator>
@@ -11,6 +12,11 @@ namespace quinzetta {
 
 QString programFolder() {
     return QCoreApplication::applicationDirPath();
+}
+
+QString dataFolder(const QString& installed) {
+    const QString beside = programFolder();
+    return QFileInfo(beside + QStringLiteral("/suoni")).isDir() ? beside : installed;
 }
 
 bool useItalianQtTexts() {

@@ -42,10 +42,10 @@ grep -E '^(E|W):' "$work/lintian.txt" && fail "lintian: $(cat "$work/lintian.txt
 dpkg-deb -x "$deb" "$work/unpacked"
 # Control flow marks cannot pass on Debian 12: its own C start files (Scrt1.o, crti.o) lack
 # them, so no program linked there carries them, whatever it is compiled with.
-hardening-check --nocfprotection "$work/unpacked/usr/lib/games/quinzetta/quinzetta" \
+hardening-check --nocfprotection "$work/unpacked/usr/games/quinzetta" \
     >"$work/hardening.txt" ||
     fail "hardening-check: $(cat "$work/hardening.txt")"
-readelf -d "$work/unpacked/usr/lib/games/quinzetta/quinzetta" | grep -E 'R(UN)?PATH' &&
+readelf -d "$work/unpacked/usr/games/quinzetta" | grep -E 'R(UN)?PATH' &&
     fail "the program has a run path"
 depends=$(dpkg-deb -f "$deb" Depends)
 echo "$depends" | grep -q libcanberra-pulse && fail "libcanberra-pulse must be a Recommends: $depends"
@@ -80,13 +80,14 @@ in_root env DEBIAN_FRONTEND=noninteractive apt-get install -y --no-install-recom
     >>"$work/install.log" 2>&1 || { tail -20 "$work/install.log"; fail "apt-get install failed"; }
 echo "installed without Recommends: $(( ($(installed_size) - before) / 1024 )) MiB"
 
-[ "$(stat -c '%U:%G %a' "$root/usr/lib/games/quinzetta/quinzetta")" = "root:games 2755" ] || fail "program not setgid games"
+[ "$(stat -c '%U:%G %a' "$root/usr/games/quinzetta")" = "root:games 2755" ] || fail "program not setgid games"
 [ "$(stat -c '%U:%G %a' "$root/var/games/quinzetta")" = "root:games 775" ] || fail "records folder"
 in_root dpkg -S /var/games/quinzetta >/dev/null || fail "no package owns the records folder"
 for name in tavrec5.txt ntavrec5.txt tavrec5.journal; do
     [ "$(stat -c '%U:%G %a' "$root/var/games/quinzetta/$name")" = "root:games 660" ] || fail "$name"
 done
-[ -f "$root/usr/lib/games/quinzetta/suoni/Esatto.wav" ] || fail "no sounds beside the program"
+[ -f "$root/usr/share/quinzetta/suoni/Esatto.wav" ] || fail "no sounds among the game's data"
+[ ! -L "$root/usr/games/quinzetta" ] || fail "the program in /usr/games is a link"
 [ -f "$root/usr/share/man/man6/quinzetta.6.gz" ] || fail "no manual page"
 grep -q '^Format: https://www.debian.org/doc/packaging-manuals/copyright-format/1.0/' \
     "$root/usr/share/doc/quinzetta/copyright" || fail "the copyright file is not machine-readable"
@@ -110,7 +111,7 @@ record_is "$root/var/games/quinzetta" '7\r\n' 'Ada\r\n' || fail "upgrade lost th
 [ "$(stat -c '%a' "$root/var/games/quinzetta/tavrec5.journal")" = 660 ] ||
     [ "$(stat -c '%a' "$root/var/games/quinzetta/tavrec5.journal")" = 640 ] || fail "journal mode"
 in_root dpkg-statoverride --remove /var/games/quinzetta/tavrec5.journal
-[ "$(stat -c '%U:%G %a' "$root/usr/lib/games/quinzetta/quinzetta")" = "root:games 2755" ] || fail "upgrade lost setgid"
+[ "$(stat -c '%U:%G %a' "$root/usr/games/quinzetta")" = "root:games 2755" ] || fail "upgrade lost setgid"
 
 # Removal keeps the records; purge takes them.
 in_root apt-get remove -y quinzetta >>"$work/install.log" 2>&1
