@@ -148,8 +148,18 @@ QString help(const QString& version) {
                "  -h, --help     mostra questo aiuto ed esce\n"
                "  -v, --version  mostra la versione ed esce\n"
                "\n"
-               "Il gioco si usa con la tastiera: cifre, Invio, Tab. Altre informazioni:\n"
-               "man 6 quinzetta.\n")
+               "Il gioco si usa con la tastiera: cifre, Invio, Tab, F10 per il menu. Altre\n"
+               "informazioni: man 6 quinzetta.\n"
+               "\n"
+               "Segnala i problemi a <sviluppatori@quinzetta.org> o su\n"
+               "<https://github.com/quinzetta/quinzetta/issues>.\n")
+        .arg(version);
+}
+
+QString version(const QString& version) {
+    return QStringLiteral("quinzetta %1\n"
+                          "Copyright (c) 2026 The Quinzetta del 5 developers\n"
+                          "Licenza MIT: software libero, senza alcuna garanzia.\n")
         .arg(version);
 }
 

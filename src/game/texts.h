@@ -61,6 +61,7 @@ QString spokenVerdict(const QString& message, int right, int wrong);
 
 // The command line.
 QString help(const QString& version);
+QString version(const QString& version);
 inline const QString kNoDisplay =
     QStringLiteral("quinzetta: non trovo uno schermo su cui aprire la finestra (DISPLAY e "
                    "WAYLAND_DISPLAY non indicano uno schermo raggiungibile): avvia il gioco dal "

@@ -1,7 +1,8 @@
 #!/bin/sh
 # SPDX-License-Identifier: MIT
-# The command line answers without a screen: --help in Italian, --version, and one clear
-# Italian line with status 1 when there is no screen to open the window on.
+# The command line answers without a screen: --help in Italian, --version, an unknown option
+# or argument refused, Qt's own options let through, and one clear Italian line with status 1
+# when there is no screen to open the window on.
 # Usage: commandline.sh PROGRAM
 set -eu
 program=$1
@@ -11,8 +12,28 @@ fail() {
 }
 out=$(env -i "$program" --help) || fail "--help: exit $?"
 echo "$out" | head -n1 | grep -qx "Uso: quinzetta \[--help | --version\]" || fail "--help: $out"
+echo "$out" | grep -q "Segnala i problemi a <sviluppatori@quinzetta.org>" || fail "--help: where to report"
 [ "$(echo "$out" | wc -l)" -le 24 ] || fail "--help is longer than a screen"
-[ "$(env -i "$program" --version)" = "quinzetta 1.0.0" ] || fail "--version"
+[ "$(env -i "$program" -h | head -n1)" = "Uso: quinzetta [--help | --version]" ] || fail "-h"
+out=$(env -i "$program" --version)
+[ "$(echo "$out" | head -n1)" = "quinzetta 1.0.0" ] || fail "--version: $out"
+echo "$out" | grep -q "^Copyright" && echo "$out" | grep -q "Licenza MIT" || fail "--version: $out"
+# Output that cannot be written is an error, not a success.
+code=0
+env -i "$program" --help >/dev/full 2>/dev/null || code=$?
+[ "$code" = 1 ] || fail "--help >/dev/full: exit $code"
+
+# Refused with status 2 and a hint: an unknown option, an argument, anything after "--".
+for args in "--colour" "-x" "partita" "-- --version"; do
+    code=0
+    # shellcheck disable=SC2086 # the words are the arguments
+    said=$(env -i "$program" $args 2>&1) || code=$?
+    [ "$code" = 2 ] || fail "'$args': exit $code: $said"
+    echo "$said" | grep -q "^quinzetta: " && echo "$said" | grep -q "quinzetta --help" ||
+        fail "'$args': $said"
+done
+
+# No screen: one line, status 1; a display given with Qt's -display is the one checked.
 for display in "" ":97"; do
     code=0
     said=$(env -i DISPLAY="$display" "$program" 2>&1) || code=$?
@@ -20,4 +41,11 @@ for display in "" ":97"; do
     [ "$(echo "$said" | wc -l)" = 1 ] && echo "$said" | grep -q "non trovo uno schermo" ||
         fail "with DISPLAY='$display': $said"
 done
+code=0
+said=$(env -i "$program" -display :97 2>&1) || code=$?
+[ "$code" = 1 ] && echo "$said" | grep -q "non trovo uno schermo" || fail "-display :97: exit $code: $said"
+# Qt's -platform option reaches Qt: the game starts on it and waits for the player's name.
+code=0
+env -i HOME=/nonexistent timeout 3 "$program" -platform offscreen >/dev/null 2>&1 || code=$?
+[ "$code" = 124 ] || fail "-platform offscreen: exit $code"
 echo "command line: ok"
