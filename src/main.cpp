@@ -8,13 +8,12 @@
 #include "runtime/qtending.h"
 #include "runtime/timeseededrandom.h"
 #include "window/launcher.h"
-#include "window/tavola.h"
+#include "game/game.h"
 
 #include <QApplication>
 #include <QStyleFactory>
 
 #include <cstdio>
-#include <unistd.h>
 
 int main(int argc, char* argv[]) {
     using namespace quinzetta;
@@ -24,8 +23,7 @@ int main(int argc, char* argv[]) {
     // alone opens the record files. Then this process gives the group up for good, before any
     // other code runs; it never holds a record file.
     const int keeper = startRecordKeeper(QUINZETTA_RECORDS_DIR);
-    const gid_t group = getgid();
-    if (setresgid(group, group, group) != 0 || getegid() != group) {
+    if (!dropGamesGroup()) {
         std::perror("quinzetta: cannot drop the games group");
         return 1;
     }

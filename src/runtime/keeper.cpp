@@ -88,8 +88,7 @@ namespace {
     prctl(PR_SET_DUMPABLE, 0, 0, 0, 0);
     const bool setId = getegid() != getgid() || geteuid() != getuid();
     RecordFiles files = RecordFiles::open(folder, !setId);
-    const gid_t group = getgid();
-    if (setresgid(group, group, group) != 0 || getegid() != group)
+    if (!dropGamesGroup())
         _exit(1);
 
     char request[keeper::kMaxRequest + 1];
@@ -106,6 +105,11 @@ namespace {
 }
 
 } // namespace
+
+bool dropGamesGroup() {
+    const gid_t group = getgid();
+    return setresgid(group, group, group) == 0 && getegid() == group;
+}
 
 int startRecordKeeper(const char* folder) {
     int ends[2];

@@ -52,6 +52,10 @@ std::string answer(RecordFiles& files, std::string_view request);
 
 } // namespace keeper
 
+// Gives up the group an installed game is started with, for good: real, effective and saved.
+// False when it could not.
+bool dropGamesGroup();
+
 // Forks the keeper for the records in folder and returns the game's end of the socket, or -1
 // when it could not be started. Call it before anything else runs: the keeper closes every
 // other descriptor it inherits.
