@@ -23,6 +23,10 @@ Launcher::~Launcher() {
     delete window_;
 }
 
+Tavola* Launcher::window() const {
+    return window_;
+}
+
 void Launcher::start() {
     if (window_) {
         window_->hide();

@@ -20,7 +20,7 @@ public:
 
     // Builds a window and starts the game; the window is shown maximized once start-up is done.
     void start();
-    Tavola* window() const { return window_; }
+    Tavola* window() const;
 
 signals:
     // A window was built, before the game's start-up asks anything.
