@@ -15,7 +15,10 @@ game=$build/quinzetta
 bare=$build/bench/bare_window
 dialog=$build/bench/bare_dialog
 work=$(mktemp -d)
-trap 'kill $(jobs -p) 2>/dev/null; rm -rf "$work"' EXIT
+# Every server started here is stopped at the end, by its own pid (a shell's job list is not
+# kept in an exit trap).
+servers=""
+trap 'kill $servers 2>/dev/null; rm -rf "$work"' EXIT
 
 # median and spread of a column of numbers: "median (min–max)"
 summary() {
@@ -32,6 +35,7 @@ ratios() {
 display() {
     exec 3>"$work/display.$1"
     Xvfb -displayfd 3 -screen 0 1920x1080x24 -nolisten tcp >/dev/null 2>&1 &
+    echo $! >"$work/server.$1"
     for _ in $(seq 100); do [ -s "$work/display.$1" ] && break; sleep 0.1; done
     echo ":$(head -n1 "$work/display.$1")"
 }
@@ -39,15 +43,19 @@ display() {
 echo "Benchmarks: game against a bare Qt 6 Widgets window, $(nproc) cores"
 
 # 1. Start-up: exec to the first window mapped (the name dialog), no window manager.
-DISPLAY=$(display startup) QT_QPA_PLATFORM=xcb XDG_RUNTIME_DIR=$work \
+DISPLAY=$(display startup)
+servers="$servers $(cat "$work/server.startup")"
+DISPLAY=$DISPLAY QT_QPA_PLATFORM=xcb XDG_RUNTIME_DIR=$work \
     /usr/bin/python3 "$top/bench/mapped.py" "$runs" "$game" "$bare" "$dialog" >"$work/startup.txt"
 echo "start-up, game / bare window:        $(ratios 1 <"$work/startup.txt" | summary)   goal <= 1.25"
 echo "  game / bare one-line dialog:       $(ratios 2 <"$work/startup.txt" | summary)   (the least a first window with text costs)"
 
 # 2 and 3 need a window manager: the game window is maximized and becomes active.
 DISPLAY=$(display play)
+servers="$servers $(cat "$work/server.play")"
 export DISPLAY XDG_RUNTIME_DIR=$work
 openbox >/dev/null 2>&1 &
+servers="$servers $!"
 sleep 1
 wait_title() {
     for _ in $(seq 200); do

@@ -78,6 +78,21 @@ struct Canberra {
 
 constexpr const char* kAlsa = "alsa";
 
+// ALSA writes its own errors to standard error, several lines for every sound it cannot play;
+// the game says why it is silent in its own log instead.
+void quietAlsaError(const char*, int, const char*, int, const char*, ...) {
+}
+
+void quietAlsa() {
+    using Handler = void (*)(const char*, int, const char*, int, const char*, ...);
+    void* alsa = dlopen("libasound.so.2", RTLD_NOW | RTLD_LOCAL);
+    if (!alsa)
+        return;
+    using SetHandler = int (*)(Handler);
+    if (auto set = reinterpret_cast<SetHandler>(dlsym(alsa, "snd_lib_error_set_handler")))
+        set(&quietAlsaError);
+}
+
 } // namespace
 
 struct CanberraSound::Worker {
@@ -109,6 +124,7 @@ struct CanberraSound::Worker {
                 if (canberra.open()) {
                     context = canberra.connect(nullptr);
                     if (!context) {
+                        quietAlsa();
                         context = canberra.connect(kAlsa);
                         onAlsa = true;
                     }
@@ -134,14 +150,21 @@ struct CanberraSound::Worker {
             if (result != CA_SUCCESS && !onAlsa) {
                 qCInfo(lcSound) << "the sound server cannot play:" << canberra.describe(result);
                 onAlsa = true;
+                quietAlsa();
                 if (ca_context* alsa = canberra.connect(kAlsa)) {
                     canberra.destroy(context);
                     context = alsa;
                     result = play();
                 }
             }
-            if (result != CA_SUCCESS)
-                qCInfo(lcSound) << "silent:" << path.c_str() << canberra.describe(result);
+            if (result != CA_SUCCESS && onAlsa) {
+                // Neither a sound server nor a sound device plays: silent from now on, said
+                // once, rather than a failure for every answer.
+                qCInfo(lcSound) << "silent from now on: no sound server, and ALSA cannot play"
+                                << path.c_str() << ":" << canberra.describe(result);
+                canberra.destroy(context);
+                context = nullptr;
+            }
         }
         if (context)
             canberra.destroy(context);

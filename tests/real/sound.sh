@@ -89,17 +89,31 @@ wait_control "Esito della risposta" ""
 kill "$game_pid"
 wait "$game_pid" 2>/dev/null || true
 
-# No sound server at all.
-PULSE_SERVER="unix:$work/no-such-socket" start_game "$program" Ugo
-answer wrong
-wait_control "Esito della risposta" "Sbagliato!! $product"
-xdotool key Return
-wait_control "Esito della risposta" ""
-answer right
-wait_control "Esito della risposta" "Esatto! Ugo sei forte!"
+# No sound server at all, and ALSA's own default (no sound card here): the game goes on, and
+# says nothing on standard error for all its cues, nor more than its own two lines when asked
+# to log.
+mkdir -p "$work/no-device"
+for logging in "" "quinzetta.sound=true"; do
+    : >"$work/game.log"
+    HOME="$work/no-device" QT_LOGGING_RULES="$logging" PULSE_SERVER="unix:$work/no-such-socket" \
+        start_game "$program" Ugo
+    for verdict in wrong right wrong right; do
+        answer $verdict
+        if [ $verdict = right ]; then
+            wait_control "Esito della risposta" "Esatto! Ugo sei forte!"
+        else
+            wait_control "Esito della risposta" "Sbagliato!! $product"
+        fi
+        xdotool key Return
+        wait_control "Esito della risposta" ""
+    done
+    kill "$game_pid"
+    wait "$game_pid" 2>/dev/null || true
+    said=$(grep -ci 'alsa\|sound\|silent' "$work/game.log" || true)
+    limit=$([ -n "$logging" ] && echo 2 || echo 0) # the server's line, then ALSA's
+    [ "$said" -le "$limit" ] || fail "without a sound device ($logging): $(cat "$work/game.log")"
+done
 echo "real sound: ok"
-kill "$game_pid"
-wait "$game_pid" 2>/dev/null || true
 
 # ALSA alone, no sound server: the cue still plays, into an ALSA file device.
 mkdir -p "$work/alsa-home"
