@@ -1,4 +1,5 @@
 // SPDX-License-Identifier: MIT
+#include "game/game.h"
 #include "runtime/canberrasound.h"
 #include "runtime/commandline.h"
 #include "runtime/keeper.h"
@@ -8,7 +9,6 @@
 #include "runtime/qtending.h"
 #include "runtime/timeseededrandom.h"
 #include "window/launcher.h"
-#include "game/game.h"
 
 #include <QApplication>
 #include <QStyleFactory>

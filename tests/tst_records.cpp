@@ -17,6 +17,7 @@
 #include <cerrno>
 #include <csignal>
 #include <sys/file.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -170,6 +171,69 @@ private slots:
         }
         QCOMPARE(files.stored().score, QString());
         QCOMPARE(files.stored().name, QString());
+    }
+
+    // Without a usable journal a save could leave a new score beside an old name: no save then,
+    // said as such, and the stored record still shown.
+    void noJournalNoSave_data() {
+        QTest::addColumn<QString>("journal");
+        QTest::newRow("missing") << "missing";
+        QTest::newRow("a link") << "link";
+        QTest::newRow("a FIFO") << "fifo";
+        QTest::newRow("a folder") << "folder";
+        QTest::newRow("not writable") << "read-only";
+    }
+    void noJournalNoSave() {
+        QFETCH(QString, journal);
+        Folder folder;
+        const QByteArray path = QFile::encodeName(folder.path(kJournalFile));
+        if (journal == u"link")
+            QCOMPARE(symlink("/tmp/elsewhere", path.constData()), 0);
+        else if (journal == u"fifo")
+            QCOMPARE(mkfifo(path.constData(), 0660), 0);
+        else if (journal == u"folder")
+            QVERIFY(QDir(folder.dir.path()).mkdir(QString::fromLatin1(kJournalFile)));
+        else if (journal == u"read-only")
+            QVERIFY(put(folder.path(kJournalFile), {}) && chmod(path.constData(), 0440) == 0);
+        if (journal == u"read-only" && geteuid() == 0)
+            QSKIP("root writes a read-only file all the same");
+        RecordFiles files = RecordFiles::open(folder.folder(), false);
+        QCOMPARE(files.keepProblem().problem, RecordProblem::NoJournal);
+        QVERIFY(texts::recordsCannotBeKept(files.keepProblem()).contains(u"tavrec5.journal"));
+        QCOMPARE(files.read().score, std::string(kOldScore.constData()));
+        const SaveReport report = files.save(13, "Ugo");
+        QCOMPARE(report.outcome, SaveOutcome::Failed);
+        QCOMPARE(report.error.problem, RecordProblem::NoJournal);
+        QCOMPARE(folder.score(), kOldScore);
+        QCOMPARE(folder.name(), kOldName);
+    }
+
+    // A save the keeper got but did not answer may have been made: it is told as not known,
+    // never as failed; one that never reached it is not made.
+    void saveWithoutAnAnswer_data() {
+        QTest::addColumn<bool>("reached");
+        QTest::newRow("sent, then the keeper is gone") << true;
+        QTest::newRow("never sent") << false;
+    }
+    void saveWithoutAnAnswer() {
+        QFETCH(bool, reached);
+        int ends[2];
+        QCOMPARE(socketpair(AF_UNIX, SOCK_SEQPACKET | SOCK_CLOEXEC, 0, ends), 0);
+        if (!reached)
+            ::close(ends[1]);
+        KeeperRecordStore store(ends[0]);
+        std::optional<SaveResult> answer;
+        store.save(5, QStringLiteral("Ugo"),
+                   [&answer](const SaveResult& result) { answer = result; });
+        if (reached) {
+            char request[64];
+            QVERIFY(recv(ends[1], request, sizeof request, 0) > 0); // taken, then no reply
+            ::close(ends[1]);
+        }
+        QVERIFY(waitFor(answer));
+        QCOMPARE(answer->outcome, SaveOutcome::Failed);
+        QCOMPARE(answer->error.problem,
+                 reached ? RecordProblem::NoAnswer : RecordProblem::NoKeeper);
     }
 
     // What the files hold is shown as it is, within a limit, and a save writes over all of
@@ -445,8 +509,9 @@ private slots:
         QFETCH(QByteArray, request);
         Folder folder;
         RecordFiles files = RecordFiles::open(folder.folder(), true);
+        keeper::Session session{0, false}; // a clock started long ago
         const std::optional<keeper::Reply> reply =
-            keeper::parseReply(keeper::answer(files, request.toStdString()));
+            keeper::parseReply(keeper::answer(files, session, request.toStdString(), 600000));
         QVERIFY(reply);
         QCOMPARE(reply->outcome, SaveOutcome::Failed);
         QCOMPARE(reply->error.problem, RecordProblem::BadRequest);
@@ -456,9 +521,58 @@ private slots:
         QVERIFY(RecordFiles::validName("Zoë 🦊 <b>x</b>"));
     }
 
+    // No record without the time to make it: a save counts no more right answers than one
+    // every 400 ms since the game's clock started (a five-minute game at most), and one save a
+    // game; a restart starts a new clock.
+    void keeperTimesTheGame_data() {
+        QTest::addColumn<QList<int>>("clockStarts"); // ms of each 'C', in order
+        QTest::addColumn<int>("at");                 // ms of the save
+        QTest::addColumn<int>("score");
+        QTest::addColumn<int>("problem"); // RecordProblem of a refusal, or None: saved
+        const auto none = int(RecordProblem::None);
+        const auto tooFast = int(RecordProblem::TooFast);
+        const auto bad = int(RecordProblem::BadRequest);
+        QTest::newRow("no clock started") << QList<int>{} << 60000 << 13 << bad;
+        QTest::newRow("at once") << QList<int>{0} << 0 << 13 << tooFast;
+        QTest::newRow("one short of the time") << QList<int>{0} << 5199 << 13 << tooFast;
+        QTest::newRow("just in time") << QList<int>{0} << 5200 << 13 << none;
+        QTest::newRow("the longest game") << QList<int>{0} << 305000 << 762 << none;
+        QTest::newRow("more than a game allows") << QList<int>{0} << 3600000 << 763 << tooFast;
+        QTest::newRow("32767 after an hour") << QList<int>{0} << 3600000 << 32767 << tooFast;
+        QTest::newRow("a restart starts again") << QList<int>{0, 60000} << 61000 << 13 << tooFast;
+    }
+    void keeperTimesTheGame() {
+        QFETCH(QList<int>, clockStarts);
+        QFETCH(int, at);
+        QFETCH(int, score);
+        QFETCH(int, problem);
+        Folder folder;
+        RecordFiles files = RecordFiles::open(folder.folder(), true);
+        keeper::Session session;
+        for (int start : clockStarts)
+            QVERIFY(keeper::answer(files, session, keeper::clockStartedRequest(), start).empty());
+        const auto save = [&](int value) {
+            return keeper::parseReply(
+                keeper::answer(files, session, keeper::saveRequest(value, "Ugo"), at));
+        };
+        const std::optional<keeper::Reply> reply = save(score);
+        QVERIFY(reply);
+        QCOMPARE(int(reply->error.problem), problem);
+        QCOMPARE(folder.score(), problem == int(RecordProblem::None)
+                                     ? QByteArray::number(score) + "\r\n"
+                                     : kOldScore);
+        // However it went, that game saves no more.
+        if (!clockStarts.isEmpty() && problem == int(RecordProblem::None)) {
+            const std::optional<keeper::Reply> again = save(score + 1);
+            QVERIFY(again);
+            QCOMPARE(again->error.problem, RecordProblem::BadRequest);
+        }
+    }
+
     // The keeper as the program starts it: another process holds the files, this one none.
     void keeperProcess() {
         Folder folder;
+        QVERIFY(put(folder.path(kScoreFile), "0\r\n"));
         const int socket = startRecordKeeper(folder.folder().c_str());
         QVERIFY(socket >= 0);
         for (const QFileInfo& fd :
@@ -472,17 +586,24 @@ private slots:
             QVERIFY(first);
             QVERIFY(!first->second);
             QCOMPARE(first->first.name, QString::fromUtf8(kOldName));
-            const auto notBetter = saveTo(store, 11, QStringLiteral("Ugo"));
-            QVERIFY(notBetter);
-            QCOMPARE(notBetter->outcome, SaveOutcome::NotBetter);
-            const auto saved = saveTo(store, 13, QStringLiteral("Ugo"));
+            // A score made at once is refused; the clock then runs long enough for one right
+            // answer, which is saved; that game saves no more.
+            store.clockStarted();
+            const auto tooFast = saveTo(store, 1, QStringLiteral("Ugo"));
+            QVERIFY(tooFast);
+            QCOMPARE(tooFast->error.problem, RecordProblem::TooFast);
+            QTest::qWait(int(keeper::kFastestRightAnswerMs) + 100);
+            const auto saved = saveTo(store, 1, QStringLiteral("Ugo"));
             QVERIFY(saved);
             QCOMPARE(saved->outcome, SaveOutcome::Saved);
+            const auto twice = saveTo(store, 1, QStringLiteral("Ugo"));
+            QVERIFY(twice);
+            QCOMPARE(twice->error.problem, RecordProblem::BadRequest);
             const auto again = readFrom(store);
             QVERIFY(again);
-            QCOMPARE(again->first.score, QStringLiteral("13\r\n"));
+            QCOMPARE(again->first.score, QStringLiteral("1\r\n"));
         }
-        QCOMPARE(folder.score(), QByteArray("13\r\n"));
+        QCOMPARE(folder.score(), QByteArray("1\r\n"));
         QCOMPARE(folder.name(), QByteArray("Ugo\r\n"));
         // Without a keeper, records are not kept, and that is said.
         KeeperRecordStore none(-1);

@@ -51,6 +51,7 @@ void Game::readStoredRecord(const StoredRecord& stored, const RecordError& probl
     state_.storedName = stored.name;
     emit recordShown(state_.storedScore, state_.storedName);
     clockTimer_->start();
+    services_.records.clockStarted(); // the keeper times the game from now
     completeClockStartup(state_);
     emit clockChanged(clockText(state_));
     state_.phase = Phase::Playing;
@@ -140,7 +141,12 @@ void Game::saved(const SaveResult& result, const QString& message) {
         services_.dialogs.inform(texts::kRecordMeanwhile);
         break;
     case SaveOutcome::Failed:
-        services_.dialogs.inform(texts::saveFailed(result.error));
+        if (result.error.problem == RecordProblem::NoAnswer)
+            services_.dialogs.inform(texts::saveNotKnown());
+        else if (result.error.problem == RecordProblem::TooFast)
+            services_.dialogs.inform(texts::saveRefused(result.error));
+        else
+            services_.dialogs.inform(texts::saveFailed(result.error));
         break;
     }
     end();

@@ -17,11 +17,15 @@ enum class RecordProblem : std::uint8_t {
     Unreadable, // the stored record cannot be read back
     DiskFull,
     DiskError,
-    Busy,       // another game holds the records for too long
-    LockError,  // the records cannot be locked at all
-    BadRequest, // a save of a score or name the game never makes
-    NoKeeper,   // the record keeper is not running
-    Other,      // see the error number
+    Busy,         // another game holds the records for too long
+    LockError,    // the records cannot be locked at all
+    BadRequest,   // a save of a score or name the game never makes
+    NoKeeper,     // the record keeper is not running
+    NoJournal,    // the save journal is missing or unusable: a save could not be a pair or nothing
+    FolderClosed, // the records folder cannot be searched by the keeper once it drops the group
+    TooFast,      // more right answers than the time since the clock started allows
+    NoAnswer,     // a save was sent and no answer came: it may have been made
+    Other,        // see the error number
 };
 
 // How a save ended: the new pair written, the stored record as good or better, or not saved.

@@ -37,6 +37,9 @@ public:
     // Saves score and name when the score still beats the stored record (another game may
     // have set a higher one meanwhile).
     virtual void save(std::int16_t score, const QString& name, SaveDone done) = 0;
+    // The game's clock has just started (at start-up, and after a restart). The record keeper
+    // times the game from then, and takes no more right answers than that time allows.
+    virtual void clockStarted() {}
 };
 
 } // namespace quinzetta

@@ -62,6 +62,16 @@ QString recordProblem(const RecordError& error) {
         return QStringLiteral("il punteggio o il nome non sono validi");
     case RecordProblem::NoKeeper:
         return QStringLiteral("il custode dei record non risponde");
+    case RecordProblem::NoJournal:
+        return QStringLiteral("manca il file di appoggio dei record (tavrec5.journal), senza il "
+                              "quale un salvataggio interrotto potrebbe rovinare il record");
+    case RecordProblem::FolderClosed:
+        return QStringLiteral("la cartella dei record è chiusa: il gioco non può controllare i "
+                              "suoi file (deve essere leggibile da tutti)");
+    case RecordProblem::TooFast:
+        return QStringLiteral("tante risposte esatte in così poco tempo non sono possibili");
+    case RecordProblem::NoAnswer:
+        return QStringLiteral("il custode dei record non ha ancora risposto");
     case RecordProblem::Other:
         break;
     }
@@ -77,6 +87,17 @@ QString recordsCannotBeKept(const RecordError& error) {
 
 QString saveFailed(const RecordError& error) {
     return QStringLiteral("Non sono riuscito a registrare il tuo record: ") + recordProblem(error) +
+           u'.';
+}
+
+QString saveNotKnown() {
+    return QStringLiteral("Il custode dei record non ha ancora risposto: non so se il tuo record "
+                          "è stato registrato. Alla prossima partita la riga del record ti dirà "
+                          "com'è andata.");
+}
+
+QString saveRefused(const RecordError& error) {
+    return QStringLiteral("Il tuo punteggio non è stato registrato: ") + recordProblem(error) +
            u'.';
 }
 

@@ -36,6 +36,10 @@ inline const QString kTimeUpRecordMessage = kRecordMessage + u'"';
 QString recordProblem(const RecordError& error);
 QString recordsCannotBeKept(const RecordError& error);
 QString saveFailed(const RecordError& error);
+// A save sent to the record keeper with no answer in time: it may yet have been made.
+QString saveNotKnown();
+// A score the record keeper does not believe (more right answers than the time allows).
+QString saveRefused(const RecordError& error);
 inline const QString kRecordMeanwhile =
     QStringLiteral("Nel frattempo un'altra partita ha fatto un record uguale o più alto: il "
                    "tuo punteggio non è stato registrato.");

@@ -4,8 +4,10 @@
 #include <cerrno>
 #include <csignal>
 #include <cstring>
+#include <ctime>
 #include <sys/prctl.h>
 #include <sys/socket.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 namespace quinzetta {
@@ -14,6 +16,10 @@ namespace keeper {
 
 std::string readRequest() {
     return std::string(1, kRead);
+}
+
+std::string clockStartedRequest() {
+    return std::string(1, kClockStarted);
 }
 
 std::string saveRequest(int score, std::string_view name) {
@@ -60,22 +66,43 @@ std::optional<Reply> parseReply(std::string_view bytes) {
     return reply;
 }
 
-std::string answer(RecordFiles& files, std::string_view request) {
+std::string answer(RecordFiles& files, Session& session, std::string_view request,
+                   long long nowMs) {
+    const std::string refused = replyOf(SaveOutcome::Failed, {RecordProblem::BadRequest, EINVAL});
     if (request.size() == 1 && request[0] == kRead)
         return replyOf(SaveOutcome::Failed, files.keepProblem(), files.read());
+    if (request.size() == 1 && request[0] == kClockStarted) {
+        session = {nowMs, false}; // a new game, restarted or first
+        return {};
+    }
     if (request.size() >= 1 + sizeof(std::int32_t) && request.size() <= kMaxRequest &&
         request[0] == kSave) {
         std::int32_t score = 0;
         std::memcpy(&score, request.data() + 1, sizeof score);
-        const SaveReport report = files.save(score, request.substr(1 + sizeof score));
+        const std::string_view name = request.substr(1 + sizeof score);
+        if (!RecordFiles::validScore(score) || !RecordFiles::validName(name))
+            return refused;
+        // One save a game, and no more right answers than its time allows.
+        if (session.clockStartMs < 0 || session.saved)
+            return refused;
+        if (score > mostRightAnswers(nowMs - session.clockStartMs))
+            return replyOf(SaveOutcome::Failed, {RecordProblem::TooFast, 0});
+        const SaveReport report = files.save(score, name);
+        session.saved = true;
         return replyOf(report.outcome, report.error);
     }
-    return replyOf(SaveOutcome::Failed, {RecordProblem::BadRequest, EINVAL});
+    return refused;
 }
 
 } // namespace keeper
 
 namespace {
+
+long long millisecondsNow() {
+    timespec now{};
+    clock_gettime(CLOCK_MONOTONIC, &now);
+    return now.tv_sec * 1000LL + now.tv_nsec / 1000000;
+}
 
 [[noreturn]] void serve(int socket, const char* folder) {
     // Signals meant for the game (Ctrl+C, a closed terminal, logging out) do not cut a save in
@@ -84,13 +111,18 @@ namespace {
     for (int signal : {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGPIPE, SIGXFSZ, SIGTSTP, SIGTTIN,
                        SIGTTOU, SIGUSR1, SIGUSR2, SIGALRM})
         std::signal(signal, SIG_IGN);
-    // Nobody may attach to it or read its descriptors through /proc.
+    // Nobody may attach to it or read its descriptors through /proc; ps shows what it is.
     prctl(PR_SET_DUMPABLE, 0, 0, 0, 0);
+    prctl(PR_SET_NAME, "quinzetta-keep", 0, 0, 0);
     const bool setId = getegid() != getgid() || geteuid() != getuid();
     RecordFiles files = RecordFiles::open(folder, !setId);
     if (!dropGamesGroup())
         _exit(1);
 
+    if (!files.keepProblem())
+        files.checkFolderOpen();
+
+    keeper::Session session;
     char request[keeper::kMaxRequest + 1];
     for (;;) {
         const ssize_t n = recv(socket, request, sizeof request, 0);
@@ -98,8 +130,10 @@ namespace {
             continue;
         if (n <= 0)
             _exit(0); // the game has ended
-        const std::string reply = keeper::answer(files, std::string_view(request, size_t(n)));
-        if (send(socket, reply.data(), reply.size(), MSG_NOSIGNAL) < 0 && errno != EINTR)
+        const std::string reply =
+            keeper::answer(files, session, std::string_view(request, size_t(n)), millisecondsNow());
+        if (!reply.empty() && send(socket, reply.data(), reply.size(), MSG_NOSIGNAL) < 0 &&
+            errno != EINTR)
             _exit(0);
     }
 }
@@ -115,6 +149,8 @@ int startRecordKeeper(const char* folder) {
     int ends[2];
     if (socketpair(AF_UNIX, SOCK_SEQPACKET | SOCK_CLOEXEC, 0, ends) != 0)
         return -1;
+    // The keeper is the game's grandchild: the child between them ends at once and is waited
+    // for here, so the keeper, whenever it ends, is never left a zombie of the game.
     const pid_t pid = fork();
     if (pid < 0) {
         ::close(ends[0]);
@@ -122,6 +158,8 @@ int startRecordKeeper(const char* folder) {
         return -1;
     }
     if (pid == 0) {
+        if (fork() != 0)
+            _exit(0);
         const int socket = ends[1];
         // Only the socket stays open, beside the standard streams.
         if (socket > 3)
@@ -130,6 +168,9 @@ int startRecordKeeper(const char* folder) {
         serve(socket, folder);
     }
     ::close(ends[1]);
+    int status = 0;
+    while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+    }
     return ends[0];
 }
 

@@ -7,12 +7,19 @@
 // over a socket pair, one datagram a request and one a reply:
 //   'R'                      read the record: reply with why records cannot be kept, if so,
 //                            and the stored score and name as the files hold them
-//   'S' score:int32 name     save: the keeper checks both, locks, reads the stored score again
-//                            and writes the pair only when the score still beats it
-// The keeper ends when the game closes its end of the socket.
+//   'C'                      the game's clock has started: the keeper times the game from now
+//                            (no reply)
+//   'S' score:int32 name     save: the keeper checks both, and that the score could have been
+//                            reached since the clock started, once a game; then locks, reads
+//                            the stored score again and writes the pair only when the score
+//                            still beats it
+// The keeper ends when the game closes its end of the socket, a save under way done first.
 #pragma once
 
+#include "game/clock.h"
 #include "runtime/recordfiles.h"
+
+#include <algorithm>
 
 #include <cstdint>
 #include <optional>
@@ -25,6 +32,23 @@ namespace keeper {
 
 constexpr char kRead = 'R';
 constexpr char kSave = 'S';
+constexpr char kClockStarted = 'C';
+
+// The fastest a child answers right, one question after another: read "5 X 9", type two
+// digits, Enter, Enter again for the next; four keys at a fast typist's 100 ms each.
+constexpr long long kFastestRightAnswerMs = 400;
+// The time a game's answers can take: its clock, and a little more for the last answer.
+constexpr long long kLongestGameMs = (kGameMinutes * 60 + 5) * 1000LL;
+// The most right answers a game can have after this long on its clock.
+constexpr int mostRightAnswers(long long elapsedMs) {
+    return int(std::min(std::max(elapsedMs, 0LL), kLongestGameMs) / kFastestRightAnswerMs);
+}
+
+// What the keeper knows of the game it serves: when its clock started, and whether it saved.
+struct Session {
+    long long clockStartMs = -1; // none yet
+    bool saved = false;
+};
 // A reply is this header, then the score's bytes, then the name's.
 struct ReplyHeader {
     std::uint8_t outcome = 0; // a SaveOutcome, for a save
@@ -39,6 +63,7 @@ constexpr size_t kMaxReply = sizeof(ReplyHeader) + 2 * RecordFiles::kReadLimit;
 
 std::string readRequest();
 std::string saveRequest(int score, std::string_view name);
+std::string clockStartedRequest();
 
 struct Reply {
     SaveOutcome outcome = SaveOutcome::Failed;
@@ -47,8 +72,9 @@ struct Reply {
 };
 std::optional<Reply> parseReply(std::string_view bytes);
 
-// The keeper's answer to one request; a request it does not take is refused as a bad one.
-std::string answer(RecordFiles& files, std::string_view request);
+// The keeper's answer to one request at nowMs (a monotonic clock); empty for one that needs
+// none. A request it does not take is refused as a bad one.
+std::string answer(RecordFiles& files, Session& session, std::string_view request, long long nowMs);
 
 } // namespace keeper
 

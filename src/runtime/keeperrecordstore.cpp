@@ -45,7 +45,7 @@ KeeperRecordStore::~KeeperRecordStore() {
 void KeeperRecordStore::ask(const std::string& request, Answered answered) {
     if (socket_ < 0 || pending_ ||
         send(socket_, request.data(), request.size(), MSG_NOSIGNAL) < 0) {
-        answered(std::nullopt);
+        answered(std::nullopt, false);
         return;
     }
     pending_ = std::move(answered);
@@ -66,7 +66,7 @@ void KeeperRecordStore::receive() {
         return;
     }
     bytes.resize(size_t(n));
-    answer(keeper::parseReply(bytes));
+    answer(keeper::parseReply(bytes), true);
 }
 
 void KeeperRecordStore::giveUp() {
@@ -75,19 +75,25 @@ void KeeperRecordStore::giveUp() {
         ::close(socket_);
         socket_ = -1;
     }
-    answer(std::nullopt);
+    answer(std::nullopt, true);
 }
 
-void KeeperRecordStore::answer(const std::optional<keeper::Reply>& reply) {
+void KeeperRecordStore::answer(const std::optional<keeper::Reply>& reply, bool sent) {
     patience_->stop();
     if (ready_)
         ready_->setEnabled(false);
     if (Answered answered = std::exchange(pending_, nullptr))
-        answered(reply);
+        answered(reply, sent);
+}
+
+void KeeperRecordStore::clockStarted() {
+    const std::string request = keeper::clockStartedRequest();
+    if (socket_ >= 0)
+        send(socket_, request.data(), request.size(), MSG_NOSIGNAL);
 }
 
 void KeeperRecordStore::read(ReadDone done) {
-    ask(keeper::readRequest(), [this, done](const std::optional<keeper::Reply>& reply) {
+    ask(keeper::readRequest(), [this, done](const std::optional<keeper::Reply>& reply, bool) {
         const RecordError problem = reply ? reply->error : kNoKeeper;
         if (problem && !problemLogged_) {
             problemLogged_ = true;
@@ -100,9 +106,13 @@ void KeeperRecordStore::read(ReadDone done) {
 
 void KeeperRecordStore::save(std::int16_t score, const QString& name, SaveDone done) {
     ask(keeper::saveRequest(score, name.toStdString()),
-        [done](const std::optional<keeper::Reply>& reply) {
-            done(reply ? saveResultOf(reply->outcome, reply->error)
-                       : saveResultOf(SaveOutcome::Failed, kNoKeeper));
+        [done](const std::optional<keeper::Reply>& reply, bool sent) {
+            if (reply)
+                done(saveResultOf(reply->outcome, reply->error));
+            else if (sent) // the keeper finishes a save it got: it may have been made
+                done(saveResultOf(SaveOutcome::Failed, {RecordProblem::NoAnswer, 0}));
+            else
+                done(saveResultOf(SaveOutcome::Failed, kNoKeeper));
         });
 }
 

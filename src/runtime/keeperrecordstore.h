@@ -26,14 +26,16 @@ public:
 
     void read(ReadDone done) override;
     void save(std::int16_t score, const QString& name, SaveDone done) override;
+    void clockStarted() override;
 
 private:
-    using Answered = std::function<void(const std::optional<keeper::Reply>& reply)>;
+    // sent: the request reached the keeper, which may have acted on it though no reply came.
+    using Answered = std::function<void(const std::optional<keeper::Reply>& reply, bool sent)>;
     void ask(const std::string& request, Answered answered);
     void receive();
     // No answer in time, or the keeper is gone: it is not asked again.
     void giveUp();
-    void answer(const std::optional<keeper::Reply>& reply);
+    void answer(const std::optional<keeper::Reply>& reply, bool sent);
 
     int socket_;
     QSocketNotifier* ready_ = nullptr;

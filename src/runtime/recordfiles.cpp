@@ -184,17 +184,27 @@ RecordFiles RecordFiles::open(const std::string& folder, bool mayCreate, FileOps
             files.keepProblem_ = {RecordProblem::Other, 0};
         return files;
     }
-    // Without a journal a save still puts the old pair back when a step fails, but a crash
-    // between the two writes could not be rolled back.
+    // Without a journal a crash between the two writes could not be rolled back, and a save
+    // would no longer be a pair or nothing: no save then, and the stored record is still shown.
     const Opened journal = openOne(folder, kJournalFile, mayCreate);
     files.journalFd_ = journal.writable ? journal.fd : -1;
-    if (!journal.writable && journal.fd >= 0)
-        ::close(journal.fd);
-    if (files.journalFd_ >= 0 && flock(files.scoreFd_, LOCK_EX | LOCK_NB) == 0) {
+    if (!journal.writable) {
+        if (journal.fd >= 0)
+            ::close(journal.fd);
+        files.keepProblem_ = {RecordProblem::NoJournal, journal.error.error};
+        return files;
+    }
+    if (flock(files.scoreFd_, LOCK_EX | LOCK_NB) == 0) {
         files.recover();
         files.unlock();
     }
     return files;
+}
+
+void RecordFiles::checkFolderOpen() {
+    struct stat info {};
+    if (lstat(pathIn(folder_, kScoreFile).c_str(), &info) != 0 && errno == EACCES)
+        keepProblem_ = {RecordProblem::FolderClosed, EACCES};
 }
 
 RecordFiles::~RecordFiles() {
@@ -385,9 +395,11 @@ SaveReport RecordFiles::save(int score, std::string_view name) {
         ~Unlock() { files.unlock(); }
     } unlockAtEnd{*this};
 
+    errno = 0;
     if (!stillInPlace(scoreFd_, pathIn(folder_, kScoreFile)) ||
         !stillInPlace(nameFd_, pathIn(folder_, kNameFile)))
-        return failed({RecordProblem::Moved, 0});
+        return failed(errno == EACCES ? RecordError{RecordProblem::FolderClosed, EACCES}
+                                      : RecordError{RecordProblem::Moved, 0});
     if (RecordError error = recover())
         return failed(error);
     StoredPair old;

@@ -57,6 +57,10 @@ public:
 
     // Why a record cannot be saved; none when it can.
     RecordError keepProblem() const { return keepProblem_; }
+    // Whether the files can still be checked by name, as every save does; once the keeper has
+    // given up the games group a folder only that group may search cannot. Says so as the
+    // keep problem when it cannot.
+    void checkFolderOpen();
 
     // The stored pair, each file cut to kReadLimit, read under a shared lock.
     StoredPair read() const;
@@ -81,7 +85,7 @@ private:
     std::string folder_;
     int scoreFd_ = -1;
     int nameFd_ = -1;
-    int journalFd_ = -1; // none: a save cannot be rolled back after a crash
+    int journalFd_ = -1;
     RecordError keepProblem_{RecordProblem::NoKeeper, 0};
     FileOps* ops_ = &FileOps::system();
     int lockWaitMs_ = kLockWaitMs;

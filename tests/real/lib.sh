@@ -91,10 +91,12 @@ start_game() {
     wait_control "Esito della risposta" ""
 }
 
-# Answers the question on screen, right or wrong, and waits for the verdict.
+# Answers the question on screen, right or wrong. Right answers come no faster than a very
+# fast child's, the most the record keeper takes for a record.
 answer() {
     product=$((5 * $(control "Secondo fattore")))
     if [ "$1" = right ]; then
+        sleep 0.45
         type_line "$product"
     else
         type_line "$((product + 1))"

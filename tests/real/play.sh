@@ -1,7 +1,7 @@
 #!/bin/sh
 # SPDX-License-Identifier: MIT
-# Plays one game with the real program: a name, some right answers, then Exit, accepting the
-# record message. Usage: play.sh PROGRAM WORKDIR NAME RIGHT-ANSWERS
+# Plays one game with the real program: a name, some right answers at a child's pace, then
+# Exit, accepting the record message. Usage: play.sh PROGRAM WORKDIR NAME RIGHT-ANSWERS
 set -eu
 here=$(cd "$(dirname "$0")" && pwd)
 . "$here/lib.sh"
@@ -10,8 +10,8 @@ program=$1
 start_display "$2"
 start_game "$program" "$3"
 grep '^Gid:' "/proc/$game_pid/status"
-# The record keeper, the game's one child, gave the group up too.
-keeper=$(pgrep -P "$game_pid" | head -n1)
+# The record keeper, the player's one, gave the group up too.
+keeper=$(pgrep -u "$(id -u)" -x quinzetta-keep | head -n1)
 [ -n "$keeper" ] && sed -n 's/^Gid:/Keeper Gid:/p' "/proc/$keeper/status"
 i=0
 while [ "$i" -lt "$4" ]; do
