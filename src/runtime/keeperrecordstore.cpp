@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "runtime/keeperrecordstore.h"
 
+#include "game/texts.h"
 #include "runtime/logging.h"
 
 #include <QSocketNotifier>
@@ -97,8 +98,10 @@ void KeeperRecordStore::read(ReadDone done) {
         const RecordError problem = reply ? reply->error : kNoKeeper;
         if (problem && !problemLogged_) {
             problemLogged_ = true;
-            qCInfo(lcRecords) << "records cannot be kept: problem" << int(problem.problem)
-                              << "error" << problem.error << strerror(problem.error);
+            qCInfo(lcRecords).noquote()
+                << "records cannot be kept:" << texts::recordProblem(problem) << "(problem"
+                << int(problem.problem) << "error" << problem.error << strerror(problem.error)
+                << ")";
         }
         done(reply ? storedRecordOf(reply->stored) : StoredRecord{}, problem);
     });

@@ -31,7 +31,7 @@ mkdir -p "$prefix/bin/suoni" "$prefix/scripts" "$prefix/work" "$prefix/plugins/g
 cp "$intruder" "$prefix/plugins/generic/"
 cp "$program" "$prefix/bin/quinzetta"
 cp "$(dirname "$program")/../suoni/"*.wav "$prefix/bin/suoni/"
-cp "$here/lib.sh" "$here/play.sh" "$here/atspi.py" "$prefix/scripts/"
+cp "$here/lib.sh" "$here/play.sh" "$here/told.sh" "$here/atspi.py" "$prefix/scripts/"
 chmod -R a+rX "$prefix"
 chown "$player" "$prefix/work"
 cmake -DRECORDS_DIR="$prefix/records" -DGROUP=games -DEXE="$prefix/bin/quinzetta" -P "$setup"
@@ -79,6 +79,15 @@ grep -q "^Gid:[[:space:]]*$own[[:space:]]*$own[[:space:]]*$own[[:space:]]*$own\$
     fail "the game kept a group: $(grep '^Gid:' "$prefix/said.txt") (games is $games)"
 grep -q "^Keeper Gid:[[:space:]]*$own[[:space:]]*$own[[:space:]]*$own[[:space:]]*$own\$" "$prefix/said.txt" ||
     fail "the record keeper kept a group: $(grep 'Gid:' "$prefix/said.txt") (games is $games)"
+
+# A records folder only the games group may search: the keeper, once it has given the group
+# up, cannot check its files by name, and says so at start-up, not as a false reason later.
+chmod 0770 "$prefix/records"
+as_player env -i PATH="$PATH" HOME="$prefix/work" sh "$prefix/scripts/told.sh" \
+    "$prefix/bin/quinzetta" "$prefix/work/closed" >"$prefix/closed.txt" 2>&1 || true
+grep -q "la cartella dei record è chiusa" "$prefix/closed.txt" ||
+    fail "a closed folder: $(cat "$prefix/closed.txt")"
+chmod 0775 "$prefix/records"
 
 # With the record files gone, the installed game creates none: it says records cannot be kept.
 rm -f "$prefix/records/"*
