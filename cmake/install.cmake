@@ -23,7 +23,10 @@ install(CODE "
 # Desktop integration: menu entry, software-centre metadata, icons, manual page.
 set(QUINZETTA_APP_ID "io.github.quinzetta.Quinzetta")
 install(FILES data/${QUINZETTA_APP_ID}.desktop DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
-install(FILES data/${QUINZETTA_APP_ID}.metainfo.xml DESTINATION ${CMAKE_INSTALL_DATADIR}/metainfo)
+configure_file(data/${QUINZETTA_APP_ID}.metainfo.xml
+               ${CMAKE_CURRENT_BINARY_DIR}/${QUINZETTA_APP_ID}.metainfo.xml @ONLY)
+install(FILES ${CMAKE_CURRENT_BINARY_DIR}/${QUINZETTA_APP_ID}.metainfo.xml
+        DESTINATION ${CMAKE_INSTALL_DATADIR}/metainfo)
 install(FILES assets/icona.svg DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/scalable/apps
         RENAME ${QUINZETTA_APP_ID}.svg)
 qt_add_executable(render_icon tools/render_icon.cpp)
@@ -40,10 +43,11 @@ foreach(size 16 24 32 48 64 128 256)
 endforeach()
 add_custom_target(icons ALL DEPENDS ${QUINZETTA_ICONS})
 # Manual pages are installed compressed, as Debian's are.
+configure_file(data/quinzetta.6 ${CMAKE_CURRENT_BINARY_DIR}/quinzetta.6 @ONLY)
 set(QUINZETTA_MAN ${CMAKE_CURRENT_BINARY_DIR}/quinzetta.6.gz)
 add_custom_command(OUTPUT ${QUINZETTA_MAN}
-  COMMAND gzip -9nc ${PROJECT_SOURCE_DIR}/data/quinzetta.6 > ${QUINZETTA_MAN}
-  DEPENDS data/quinzetta.6 VERBATIM)
+  COMMAND gzip -9nc ${CMAKE_CURRENT_BINARY_DIR}/quinzetta.6 > ${QUINZETTA_MAN}
+  DEPENDS ${CMAKE_CURRENT_BINARY_DIR}/quinzetta.6 VERBATIM)
 add_custom_target(manual ALL DEPENDS ${QUINZETTA_MAN})
 install(FILES ${QUINZETTA_MAN} DESTINATION ${CMAKE_INSTALL_MANDIR}/man6)
 install(FILES LICENSE DESTINATION ${CMAKE_INSTALL_DOCDIR} RENAME copyright)

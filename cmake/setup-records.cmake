@@ -1,5 +1,5 @@
 # SPDX-License-Identifier: MIT
-# Sets up the machine-wide records: the folder root:GROUP 0775 with the two record files and
+# Sets up the machine-wide records: the folder root:GROUP 0755 with the two record files and
 # the save journal root:GROUP 0660, and the program EXE setgid GROUP, so that only the game
 # reads, locks and writes the record. The installed game never creates these files itself.
 # cmake -DRECORDS_DIR=... -DGROUP=games -DEXE=... -P setup-records.cmake (as root)
@@ -16,9 +16,10 @@ function(run)
   endif()
 endfunction()
 
+# The folder first: from then on only root writes in it (the game creates nothing there).
 file(MAKE_DIRECTORY "${RECORDS_DIR}")
 run(chown root:${GROUP} "${RECORDS_DIR}")
-run(chmod 0775 "${RECORDS_DIR}")
+run(chmod 0755 "${RECORDS_DIR}")
 foreach(name tavrec5.txt ntavrec5.txt tavrec5.journal)
   set(file "${RECORDS_DIR}/${name}")
   if(IS_SYMLINK "${file}" OR (EXISTS "${file}" AND IS_DIRECTORY "${file}"))

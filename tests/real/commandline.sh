@@ -3,9 +3,10 @@
 # The command line answers without a screen: --help in Italian, --version, an unknown option
 # or argument refused, Qt's own options let through, and one clear Italian line with status 1
 # when there is no screen to open the window on.
-# Usage: commandline.sh PROGRAM
+# Usage: commandline.sh PROGRAM VERSION
 set -eu
 program=$1
+version=$2
 fail() {
     echo "FAIL: $*" >&2
     exit 1
@@ -16,7 +17,7 @@ echo "$out" | grep -q "Segnala i problemi a <sviluppatori@quinzetta.org>" || fai
 [ "$(echo "$out" | wc -l)" -le 24 ] || fail "--help is longer than a screen"
 [ "$(env -i "$program" -h | head -n1)" = "Uso: quinzetta [--help | --version]" ] || fail "-h"
 out=$(env -i "$program" --version)
-[ "$(echo "$out" | head -n1)" = "quinzetta 1.0.0" ] || fail "--version: $out"
+[ "$(echo "$out" | head -n1)" = "quinzetta $version" ] || fail "--version: $out"
 echo "$out" | grep -q "^Copyright" && echo "$out" | grep -q "Licenza MIT" || fail "--version: $out"
 # Output that cannot be written is an error, not a success.
 code=0

@@ -59,7 +59,10 @@ appstreamcli validate --no-net "$work/unpacked/usr/share/metainfo/io.github.quin
 # A brand-new Debian 12 root, from the mirror (and proxy) this machine's apt uses.
 mirror=$(sed -n -e 's/^URIs:[[:space:]]*\([^[:space:]]*\).*/\1/p' -e 's/^deb[[:space:]]\{1,\}\(\[[^]]*\][[:space:]]*\)\{0,1\}\([^[:space:]]*\).*/\2/p' \
     /etc/apt/sources.list.d/*.sources /etc/apt/sources.list 2>/dev/null | grep -v security | head -n1)
-mirror=${mirror:-http://deb.debian.org/debian}
+if [ -z "$mirror" ]; then
+    echo "the package builds and passes lintian; this machine's apt names no mirror to make a Debian root from: install skipped"
+    exit 77
+fi
 eval "$(apt-config shell http_proxy Acquire::http::Proxy)"
 [ -n "${http_proxy:-}" ] && export http_proxy
 root="$work/root"
@@ -72,7 +75,9 @@ cp /etc/resolv.conf "$root/etc/resolv.conf"
 [ -n "${http_proxy:-}" ] &&
     echo "Acquire::http::Proxy \"$http_proxy\";" >"$root/etc/apt/apt.conf.d/01proxy"
 cp "$deb" "$root/tmp/quinzetta.deb"
+# An administrator's choice made before the first install is the one applied.
 in_root() { chroot "$root" env -i PATH=/usr/sbin:/usr/bin:/sbin:/bin HOME=/root "$@"; }
+in_root dpkg-statoverride --add root games 0640 /var/games/quinzetta/tavrec5.txt
 installed_size() { in_root dpkg-query -W -f '${Installed-Size}\n' | awk '{s += $1} END {print s}'; }
 in_root apt-get update >"$work/install.log" 2>&1 || fail "apt-get update in the new root failed"
 before=$(installed_size)
@@ -81,9 +86,12 @@ in_root env DEBIAN_FRONTEND=noninteractive apt-get install -y --no-install-recom
 echo "installed without Recommends: $(( ($(installed_size) - before) / 1024 )) MiB"
 
 [ "$(stat -c '%U:%G %a' "$root/usr/games/quinzetta")" = "root:games 2755" ] || fail "program not setgid games"
-[ "$(stat -c '%U:%G %a' "$root/var/games/quinzetta")" = "root:games 775" ] || fail "records folder"
+[ "$(stat -c '%U:%G %a' "$root/var/games/quinzetta")" = "root:games 755" ] || fail "records folder"
 in_root dpkg -S /var/games/quinzetta >/dev/null || fail "no package owns the records folder"
-for name in tavrec5.txt ntavrec5.txt tavrec5.journal; do
+[ "$(stat -c '%U:%G %a' "$root/var/games/quinzetta/tavrec5.txt")" = "root:games 640" ] ||
+    fail "the override made before the install was not applied: $(stat -c '%U:%G %a' "$root/var/games/quinzetta/tavrec5.txt")"
+in_root dpkg-statoverride --remove /var/games/quinzetta/tavrec5.txt
+for name in ntavrec5.txt tavrec5.journal; do
     [ "$(stat -c '%U:%G %a' "$root/var/games/quinzetta/$name")" = "root:games 660" ] || fail "$name"
 done
 [ -f "$root/usr/share/quinzetta/suoni/Esatto.wav" ] || fail "no sounds among the game's data"
@@ -91,7 +99,10 @@ done
 [ -f "$root/usr/share/man/man6/quinzetta.6.gz" ] || fail "no manual page"
 grep -q '^Format: https://www.debian.org/doc/packaging-manuals/copyright-format/1.0/' \
     "$root/usr/share/doc/quinzetta/copyright" || fail "the copyright file is not machine-readable"
-in_root /usr/games/quinzetta --version | grep -qx "quinzetta 1.0.0" || fail "--version"
+# The version the changelog gives is the one the program says.
+version=$(dpkg-parsechangelog -l "$tree/debian/changelog" -S Version 2>/dev/null ||
+    dpkg-deb -f "$deb" Version)
+in_root /usr/games/quinzetta --version | grep -qx "quinzetta ${version%-*}" || fail "--version"
 in_root /usr/games/quinzetta --help | grep -q "^Uso: quinzetta" || fail "--help"
 code=0
 in_root /usr/games/quinzetta >"$work/nodisplay.txt" 2>&1 || code=$?

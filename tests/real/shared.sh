@@ -14,14 +14,32 @@ player=quinzetta-player
 here=$(cd "$(dirname "$0")" && pwd)
 . "$here/lib.sh"
 
-# The user, and the group if the machine has none, go again at the end.
+# The user, and the group if the machine has none, go again at the end, with every process
+# the user ran (the games and their keepers, which outlive the runuser in front of them); the
+# host is then checked to be as it was.
 made_group=no
 getent group games >/dev/null || { groupadd -r games; made_group=yes; }
-id "$player" >/dev/null 2>&1 || useradd -M -r -s /bin/sh "$player"
+made_user=no
+id "$player" >/dev/null 2>&1 || { useradd -M -r -s /bin/sh "$player"; made_user=yes; }
 forget_player() {
+    status=$?
+    pkill -KILL -u "$player" 2>/dev/null || true
+    for _ in $(seq 50); do
+        pgrep -u "$player" >/dev/null 2>&1 || break
+        sleep 0.1
+    done
     rm -rf "$prefix"
-    userdel "$player" 2>/dev/null || true
-    [ "$made_group" = no ] || groupdel games 2>/dev/null || true
+    [ "$made_user" = no ] || userdel "$player" || status=1
+    [ "$made_group" = no ] || groupdel games || status=1
+    if pgrep -u "$player" >/dev/null 2>&1; then
+        echo "FAIL: processes of $player are left: $(pgrep -a -u "$player")" >&2
+        status=1
+    fi
+    if [ "$made_user" = yes ] && id "$player" >/dev/null 2>&1; then
+        echo "FAIL: the user $player is left" >&2
+        status=1
+    fi
+    exit "$status"
 }
 trap forget_player EXIT
 
@@ -36,7 +54,7 @@ chmod -R a+rX "$prefix"
 chown "$player" "$prefix/work"
 cmake -DRECORDS_DIR="$prefix/records" -DGROUP=games -DEXE="$prefix/bin/quinzetta" -P "$setup"
 
-[ "$(stat -c '%U:%G %a' "$prefix/records")" = "root:games 775" ] || fail "records folder: $(stat -c '%U:%G %a' "$prefix/records")"
+[ "$(stat -c '%U:%G %a' "$prefix/records")" = "root:games 755" ] || fail "records folder: $(stat -c '%U:%G %a' "$prefix/records")"
 for name in tavrec5.txt ntavrec5.txt tavrec5.journal; do
     [ "$(stat -c '%U:%G %a %s' "$prefix/records/$name")" = "root:games 660 0" ] ||
         fail "$name: $(stat -c '%U:%G %a %s' "$prefix/records/$name")"
@@ -87,7 +105,7 @@ as_player env -i PATH="$PATH" HOME="$prefix/work" sh "$prefix/scripts/told.sh" \
     "$prefix/bin/quinzetta" "$prefix/work/closed" >"$prefix/closed.txt" 2>&1 || true
 grep -q "la cartella dei record è chiusa" "$prefix/closed.txt" ||
     fail "a closed folder: $(cat "$prefix/closed.txt")"
-chmod 0775 "$prefix/records"
+chmod 0755 "$prefix/records"
 
 # With the record files gone, the installed game creates none: it says records cannot be kept.
 rm -f "$prefix/records/"*
