@@ -24,13 +24,16 @@ start_display() {
     [ -s "$work/display" ] || fail "Xvfb did not start"
     DISPLAY=:$(head -n1 "$work/display")
     export DISPLAY
-    openbox >"$work/openbox.log" 2>&1 &
-    wm_pid=$!
-    # The window manager is ready once it owns the screen.
-    for _ in $(seq 100); do
-        xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id' && break
-        sleep 0.1
-    done
+    # WINDOW_MANAGER=none: a bare X server, as in a kiosk.
+    if [ "${WINDOW_MANAGER:-openbox}" != none ]; then
+        openbox >"$work/openbox.log" 2>&1 &
+        wm_pid=$!
+        # The window manager is ready once it owns the screen.
+        for _ in $(seq 100); do
+            xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id' && break
+            sleep 0.1
+        done
+    fi
     unset QT_QPA_PLATFORM
     export XDG_RUNTIME_DIR="$work/runtime"
     mkdir -p -m 0700 "$XDG_RUNTIME_DIR"
