@@ -14,15 +14,20 @@ rm -rf "$work"
 mkdir -p "$work"
 root=""
 cleanup() {
-    [ -n "$root" ] && rm -rf "$root"
+    [ -n "$root" ] && { umount "$root/proc" 2>/dev/null || true; rm -rf "$root"; }
 }
 trap cleanup EXIT
 
-# The release tarball: the tracked files only.
+# The release tarball, the tracked files only and no Debian packaging, is the orig tarball of a
+# 3.0 (quilt) source package; the packaging comes from the tree's debian/.
 tarball=$("$source/tools/release.sh" "$work")
+tar -tzf "$tarball" | grep -E '(^|/)(build[^/]*|CMakeCache.txt|.*\.deb)(/|$)' && fail "the tarball carries build files"
+tar -tzf "$tarball" | grep -q '^[^/]*/debian/' && fail "the release tarball carries debian/"
 tar -xzf "$tarball" -C "$work"
 tree=$(ls -d "$work"/quinzetta-*/)
-tar -tzf "$tarball" | grep -E '(^|/)(build[^/]*|CMakeCache.txt|.*\.deb)(/|$)' && fail "the tarball carries build files"
+upstream=$(basename "$tree" | sed 's/^quinzetta-//')
+cp "$tarball" "$work/quinzetta_$upstream.orig.tar.gz"
+git -C "$source" archive HEAD debian | tar -x -C "$tree"
 
 # Binary and source packages, from a clean tree, with what apt-get build-dep installs.
 (cd "$tree" && apt-get build-dep -y ./ >"$work/build-dep.log" 2>&1) ||
@@ -42,7 +47,11 @@ grep -E '^(E|W):' "$work/lintian.txt" && fail "lintian: $(cat "$work/lintian.txt
 dpkg-deb -x "$deb" "$work/unpacked"
 # Control flow marks cannot pass on Debian 12: its own C start files (Scrt1.o, crti.o) lack
 # them, so no program linked there carries them, whatever it is compiled with.
-hardening-check --nocfprotection "$work/unpacked/usr/games/quinzetta" \
+# Fortification: every compile of the game's sources has it; the program has no call left
+# whose buffer size the compiler could not prove, so hardening-check finds no checked call.
+grep -E '^/usr/bin/c\+\+ .*-c .*/src/' "$work/build.log" | grep -v -- '-D_FORTIFY_SOURCE=2' &&
+    fail "a source was compiled without -D_FORTIFY_SOURCE=2"
+hardening-check --nocfprotection --nofortify "$work/unpacked/usr/games/quinzetta" \
     >"$work/hardening.txt" ||
     fail "hardening-check: $(cat "$work/hardening.txt")"
 readelf -d "$work/unpacked/usr/games/quinzetta" | grep -E 'R(UN)?PATH' &&
@@ -112,6 +121,16 @@ in_root /usr/games/quinzetta >"$work/nodisplay.txt" 2>&1 || code=$?
 code=0
 in_root env QT_QPA_PLATFORM=offscreen timeout 3 /usr/games/quinzetta >"$work/game.log" 2>&1 || code=$?
 [ "$code" = 124 ] || fail "the installed game did not keep running: exit $code, $(cat "$work/game.log")"
+
+# The package's own test (autopkgtest), run inside the new root with the null runner.
+mkdir -p "$root/tmp/source"
+git -C "$source" archive HEAD | tar -x -C "$root/tmp/source"
+mount -t proc proc "$root/proc"
+in_root env DEBIAN_FRONTEND=noninteractive apt-get install -y --no-install-recommends autopkgtest \
+    >>"$work/install.log" 2>&1 || fail "autopkgtest could not be installed in the new root"
+in_root autopkgtest /tmp/quinzetta.deb /tmp/source/ -- null >"$work/autopkgtest.log" 2>&1 ||
+    { tail -30 "$work/autopkgtest.log"; fail "autopkgtest failed"; }
+umount "$root/proc"
 
 # An upgrade keeps the record and the modes an administrator chose.
 printf '7\r\n' >"$root/var/games/quinzetta/tavrec5.txt"

@@ -28,6 +28,7 @@ done
 xprop -id "$main" _NET_WM_STATE | grep -q _NET_WM_STATE_MAXIMIZED_VERT || fail "window not maximized"
 xprop -id "$main" _NET_WM_STATE | grep -q _NET_WM_STATE_MAXIMIZED_HORZ || fail "window not maximized"
 sleep 1
+# This screenshot is the one the software centre shows: data/screenshot.png.
 screenshot "$work/window.png"
 
 set -- $(window_origin "$main")
