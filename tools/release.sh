@@ -27,7 +27,8 @@ work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 for round in 1 2; do
     # Another checkout, in a folder of another name, at another time.
-    tree=$work/$round$([ "$round" = 2 ] && echo -in-a-longer-folder-name)
+    tree=$work/$round
+    [ "$round" = 1 ] || tree=$work/$round-in-a-folder-with-a-longer-name
     mkdir -p "$tree"
     tar -xzf "$out/$name.tar.gz" -C "$tree"
     [ "$round" = 2 ] && find "$tree/$name" -exec touch {} +
