@@ -40,10 +40,11 @@ deb=$(ls "$work"/quinzetta_*.deb | grep -v dbgsym)
 ls "$work"/quinzetta-dbgsym_*.deb >/dev/null || fail "no -dbgsym package"
 ls "$work"/quinzetta_*.dsc >/dev/null || fail "no source package"
 
-# lintian: no error and no warning, pedantic; what is left is overridden with a reason.
-lintian --pedantic --display-info --allow-root "$work"/quinzetta_*.changes >"$work/lintian.txt" 2>&1 ||
-    true
-grep -E '^(E|W):' "$work/lintian.txt" && fail "lintian: $(cat "$work/lintian.txt")"
+# lintian, pedantic, informational and experimental tags too: not one tag; what is left is
+# overridden with a reason.
+lintian --pedantic --display-info --display-experimental --allow-root "$work"/quinzetta_*.changes \
+    >"$work/lintian.txt" 2>&1 || true
+grep -E '^(E|W|I|P|X):' "$work/lintian.txt" && fail "lintian: $(cat "$work/lintian.txt")"
 dpkg-deb -x "$deb" "$work/unpacked"
 # Control flow marks cannot pass on Debian 12: its own C start files (Scrt1.o, crti.o) lack
 # them, so no program linked there carries them, whatever it is compiled with.
