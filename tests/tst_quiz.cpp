@@ -116,7 +116,8 @@ private slots:
         QCOMPARE(world->sound.played.size(), size_t(2));
     }
 
-    // Tab and Shift+Tab walk every button from the answer box, typing nothing.
+    // Tab and Shift+Tab walk every button from the answer box, typing nothing. (The rows serve
+    // the menu's test too.)
     void tabWalksTheWindow_data() {
         QTest::addColumn<bool>("answered");
         QTest::newRow("at a question") << false;
@@ -147,11 +148,7 @@ private slots:
 
     // F10 opens the menu on its first entry; Escape in it gives the focus back to where the
     // game goes on; the arrows reach "nuovo", and after "No" the focus is back in the game.
-    void menuBarFromTheKeyboard_data() {
-        QTest::addColumn<bool>("answered");
-        QTest::newRow("at a question") << false;
-        QTest::newRow("after an answer") << true;
-    }
+    void menuBarFromTheKeyboard_data() { tabWalksTheWindow_data(); }
     void menuBarFromTheKeyboard() {
         QFETCH(bool, answered);
         if (answered)
