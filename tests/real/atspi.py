@@ -8,6 +8,8 @@ atspi.py listen SECONDS     prints every announcement (object events) for a whil
 atspi.py press NAME         presses the menu entry or button with this name
 atspi.py entry              prints the text typed in the answer box
 atspi.py place              prints where the answer box is on the screen: x y
+atspi.py type TEXT          puts TEXT in the one-line text box that shows
+atspi.py windows            prints the title of every window the game shows
 """
 import sys
 
@@ -37,6 +39,17 @@ def main():
                 print(node.name)
                 return
         sys.exit("nothing described as " + sys.argv[2])
+    if command == "type":
+        for node, _ in walk(game()):
+            if node.getRoleName() == "text" and node.getState().contains(pyatspi.STATE_SHOWING):
+                node.queryEditableText().setTextContents(sys.argv[2])
+                return
+        sys.exit("no text box showing")
+    if command == "windows":
+        for window in game():
+            if window is not None and window.getState().contains(pyatspi.STATE_SHOWING):
+                print(window.name)
+        return
     if command == "place":
         for node, _ in walk(game()):
             if node.getRoleName() == "text":
