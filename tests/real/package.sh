@@ -1,8 +1,9 @@
 #!/bin/sh
 # SPDX-License-Identifier: MIT
 # The Debian package as a distribution takes it: built with debhelper from the release
-# tarball, checked by lintian and hardening-check, then installed, upgraded, removed and purged
-# in a throwaway Debian 12 root made by debootstrap, with and without Recommends. Nothing is
+# tarball, checked by lintian, hardening-check and piuparts, then installed, tested with its
+# autopkgtest, upgraded, removed and purged in a throwaway Debian 12 root made by debootstrap,
+# with and without Recommends. Nothing is
 # installed on this machine. Needs root. Usage: package.sh SOURCE WORKDIR
 set -eu
 [ "$(id -u)" = 0 ] || { echo "needs root: skipped"; exit 77; }
@@ -81,6 +82,9 @@ if ! debootstrap --variant=minbase bookworm "$root" "$mirror" >"$work/debootstra
     echo "the package builds and passes lintian; no Debian root could be made from $mirror: install skipped"
     exit 77
 fi
+# piuparts: installed and purged in a copy of that root, nothing left behind.
+piuparts --existing-chroot="$root" --mirror="$mirror main" --distribution=bookworm \
+    "$deb" >"$work/piuparts.log" 2>&1 || { tail -30 "$work/piuparts.log"; fail "piuparts failed"; }
 cp /etc/resolv.conf "$root/etc/resolv.conf"
 [ -n "${http_proxy:-}" ] &&
     echo "Acquire::http::Proxy \"$http_proxy\";" >"$root/etc/apt/apt.conf.d/01proxy"
