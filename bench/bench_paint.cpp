@@ -55,7 +55,7 @@ private slots:
         world.game.nextQuestion();
         window.repaint();
         QCOMPARE(window.surface()->size(), QSize(3840, 2160));
-        auto* answer = window.findChild<QLineEdit*>(QStringLiteral("answerBox"));
+        auto* answer = window.controls().answerBox;
         const QString typed = QString::number(world.game.state().product + (right ? 0 : 1));
         // The whole window painted into a frame, as the screen gets it.
         QImage frame(window.size(), QImage::Format_RGB32);

@@ -204,7 +204,7 @@ private slots:
         next.records.reopen(game.world.folder.path());
         Tavola window(next.game);
         next.game.start();
-        auto* holder = window.findChild<QLabel*>(QStringLiteral("recordHolder"));
+        auto* holder = window.controls().recordHolder;
         QCOMPARE(holder->text(), kept + QStringLiteral("\r\n"));
         QCOMPARE(holder->textFormat(), Qt::PlainText);
     }
@@ -349,10 +349,8 @@ private slots:
         QCOMPARE(world.dialogs.asked.last(), QStringLiteral("Come ti chiami?"));
         QCOMPARE(game.state().playerName, QStringLiteral("Bea"));
         QCOMPARE(game.state().rightCount, std::int16_t(0));
-        QCOMPARE(second->findChild<QLabel*>(QStringLiteral("rightCount"))->text(),
-                 QStringLiteral("0"));
-        QCOMPARE(second->findChild<QLabel*>(QStringLiteral("clock"))->text(),
-                 QStringLiteral("00:05:00"));
+        QCOMPARE(second->controls().rightCount->text(), QStringLiteral("0"));
+        QCOMPARE(second->controls().clock->text(), QStringLiteral("00:05:00"));
         QCOMPARE(second->windowTitle(), texts::kWindowCaption);
         QVERIFY(second->isVisible());
         QCOMPARE(contentOf(world.folder.filePath(kScoreFileName)), QByteArray());

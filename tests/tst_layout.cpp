@@ -18,41 +18,177 @@ using namespace quinzetta;
 
 namespace {
 
-// name | left,top (twips) | width x height (twips) | text | text colour | background | font |
-// border, centred, auto (sizes itself to its text)
-const char* const kRows[] = {
-    "answerBox|8160,0|2775x1200||#0000FF|#FFFF80|Arial 48 bold|",
-    "nextButton|4200,5280|1815x1095|&Nuovo calcolo|system|#00C0C0|MS Sans Serif 8.25 bold|",
-    "exitButton|7680,5280|2055x1095|E&xit|system|#C000C0|MS Sans Serif 8.25 bold|",
-    "hiddenButton|4680,5640|855x615|Command1|system|system|system|",
-    "recordScore|9600,7560|270x555|0|#FFFF00|transparent|MS Sans Serif 24|auto",
-    "withPoints|7320,7560|1965x555|con punti|#FFFF00|transparent|MS Sans Serif 24|auto",
-    "recordHolder|3240,7560|1275x555|nome|#FFFF00|transparent|MS Sans Serif 24 bold|auto",
-    "recordIntro|120,7560|2775x615|Il record  è di |#FFFF00|transparent|MS Sans Serif 24|",
-    "playerName|120,6480|165x420||#00FFFF|transparent|MS Sans Serif 13.5 bold|border auto",
-    "challenger|480,5520|1425x420|Sfidante|#00FFFF|transparent|MS Sans Serif 13.5|border centred "
-    "auto",
-    "spareMessage|2040,2160|6615x615||#FF0000|transparent|MS Sans Serif 24 bold italic|centred",
-    "clock|0,2280|1575x495|00.00.00|#FFFF00|transparent|Arial Black 12 bold|border",
-    "clockHeading|0,1320|1575x375|Tempo restante|#FFFF00|transparent|MS Sans Serif 9.75|",
-    "totalHeading|7440,3360|2340x495|Risposte totali|#0000FF|transparent|MS Sans Serif 18|border "
-    "auto",
-    "wrongHeading|3840,3360|2520x495|Risposte errate|#FF0000|transparent|MS Sans Serif 18|border "
-    "auto",
-    "totalCount|8310,4080|555x885|0|#0000FF|transparent|Times New Roman 36 bold|border centred "
-    "auto",
-    "wrongCount|4830,4080|540x885|0|#FF0000|transparent|Times New Roman 36 bold|border centred "
-    "auto",
-    "stopwatch|480,1680|480x480||-|-|-|",
-    "secondFactor|4155,0|345x1185||#0000FF|#FFFF00|Arial 48 bold|border centred auto",
-    "equalsSign|5880,0|615x975|=|#FFFF00|transparent|Arial 48 bold|centred",
-    "timesSign|2400,0|615x975|X|#FFFF00|transparent|Arial 48|centred",
-    "firstFactor|840,0|345x1185||#0000FF|#FFFF00|Arial 48 bold|border centred auto",
-    "rightCount|1080,4080|555x885|0|system|transparent|Times New Roman 36 bold|border centred auto",
-    "message|1680,2040|6615x615||#FF0000|transparent|MS Sans Serif 24 bold italic|centred",
-    "rightHeading|240,3360|2565x495|Risposte esatte|#00C000|transparent|MS Sans Serif 18|border "
-    "centred "
-    "auto",
+// Every control as the window shows it: place and size in pixels (the design's twips / 15),
+// initial text, text and background colours, font (the Liberation faces that stand in for
+// MS Sans Serif, Arial and Times New Roman), and whether it has a border, is centred and sizes
+// itself to its text.
+constexpr QRgb kSystem = 1;      // the platform's default
+constexpr QRgb kTransparent = 2; // a label without a background
+constexpr QRgb kNone = 3;        // a picture: no text colour, no background
+constexpr const char* kSans = "Liberation Sans";
+constexpr const char* kSerif = "Liberation Serif";
+enum Flag { kBorder = 1, kCentred = 2, kAutoSize = 4 };
+struct Font {
+    const char* family = nullptr; // the platform's default, or none
+    double points = 0;
+    bool bold = false;
+    bool italic = false;
+};
+struct Row {
+    const char* name;
+    QRect pixels;
+    const char* text;
+    QRgb foreground;
+    QRgb background;
+    Font font;
+    int flags;
+};
+const Row kRows[] = {
+    {"answerBox", {544, 0, 185, 80}, "", 0x0000ff, 0xffff80, {kSans, 48, true, false}, 0},
+    {"nextButton",
+     {280, 352, 121, 73},
+     "&Nuovo calcolo",
+     kSystem,
+     0x00c0c0,
+     {kSans, 8.25, true, false},
+     0},
+    {"exitButton", {512, 352, 137, 73}, "E&xit", kSystem, 0xc000c0, {kSans, 8.25, true, false}, 0},
+    {"hiddenButton", {312, 376, 57, 41}, "Command1", kSystem, kSystem, {}, 0},
+    {"recordScore",
+     {640, 504, 18, 37},
+     "0",
+     0xffff00,
+     kTransparent,
+     {kSans, 24, false, false},
+     kAutoSize},
+    {"withPoints",
+     {488, 504, 131, 37},
+     "con punti",
+     0xffff00,
+     kTransparent,
+     {kSans, 24, false, false},
+     kAutoSize},
+    {"recordHolder",
+     {216, 504, 85, 37},
+     "nome",
+     0xffff00,
+     kTransparent,
+     {kSans, 24, true, false},
+     kAutoSize},
+    {"recordIntro",
+     {8, 504, 185, 41},
+     "Il record  è di ",
+     0xffff00,
+     kTransparent,
+     {kSans, 24, false, false},
+     0},
+    {"playerName",
+     {8, 432, 11, 28},
+     "",
+     0x00ffff,
+     kTransparent,
+     {kSans, 13.5, true, false},
+     kBorder | kAutoSize},
+    {"challenger",
+     {32, 368, 95, 28},
+     "Sfidante",
+     0x00ffff,
+     kTransparent,
+     {kSans, 13.5, false, false},
+     kBorder | kCentred | kAutoSize},
+    {"spareMessage",
+     {136, 144, 441, 41},
+     "",
+     0xff0000,
+     kTransparent,
+     {kSans, 24, true, true},
+     kCentred},
+    {"clock",
+     {0, 152, 105, 33},
+     "00.00.00",
+     0xffff00,
+     kTransparent,
+     {kSans, 12, true, false},
+     kBorder},
+    {"clockHeading",
+     {0, 88, 105, 25},
+     "Tempo restante",
+     0xffff00,
+     kTransparent,
+     {kSans, 9.75, false, false},
+     0},
+    {"totalHeading",
+     {496, 224, 156, 33},
+     "Risposte totali",
+     0x0000ff,
+     kTransparent,
+     {kSans, 18, false, false},
+     kBorder | kAutoSize},
+    {"wrongHeading",
+     {256, 224, 168, 33},
+     "Risposte errate",
+     0xff0000,
+     kTransparent,
+     {kSans, 18, false, false},
+     kBorder | kAutoSize},
+    {"totalCount",
+     {554, 272, 37, 59},
+     "0",
+     0x0000ff,
+     kTransparent,
+     {kSerif, 36, true, false},
+     kBorder | kCentred | kAutoSize},
+    {"wrongCount",
+     {322, 272, 36, 59},
+     "0",
+     0xff0000,
+     kTransparent,
+     {kSerif, 36, true, false},
+     kBorder | kCentred | kAutoSize},
+    {"stopwatch", {32, 112, 32, 32}, "", kNone, kNone, {}, 0},
+    {"secondFactor",
+     {277, 0, 23, 79},
+     "",
+     0x0000ff,
+     0xffff00,
+     {kSans, 48, true, false},
+     kBorder | kCentred | kAutoSize},
+    {"equalsSign",
+     {392, 0, 41, 65},
+     "=",
+     0xffff00,
+     kTransparent,
+     {kSans, 48, true, false},
+     kCentred},
+    {"timesSign",
+     {160, 0, 41, 65},
+     "X",
+     0xffff00,
+     kTransparent,
+     {kSans, 48, false, false},
+     kCentred},
+    {"firstFactor",
+     {56, 0, 23, 79},
+     "",
+     0x0000ff,
+     0xffff00,
+     {kSans, 48, true, false},
+     kBorder | kCentred | kAutoSize},
+    {"rightCount",
+     {72, 272, 37, 59},
+     "0",
+     kSystem,
+     kTransparent,
+     {kSerif, 36, true, false},
+     kBorder | kCentred | kAutoSize},
+    {"message", {112, 136, 441, 41}, "", 0xff0000, kTransparent, {kSans, 24, true, true}, kCentred},
+    {"rightHeading",
+     {16, 224, 171, 33},
+     "Risposte esatte",
+     0x00c000,
+     kTransparent,
+     {kSans, 18, false, false},
+     kBorder | kCentred | kAutoSize},
 };
 
 double luminance(const QColor& colour) {
@@ -68,12 +204,6 @@ double contrast(const QColor& a, const QColor& b) {
     return std::max(la, lb) / std::min(la, lb);
 }
 
-QString faceFor(const QString& original) {
-    if (original == u"Times New Roman")
-        return QStringLiteral("Liberation Serif");
-    return QStringLiteral("Liberation Sans"); // MS Sans Serif, Arial, Arial Black
-}
-
 } // namespace
 
 class TestLayout : public QObject {
@@ -86,75 +216,66 @@ private slots:
     }
 
     void controls_data() {
-        QTest::addColumn<QString>("row");
-        for (const char* row : kRows)
-            QTest::newRow(QByteArray(row).split('|').front().constData()) << QString::fromUtf8(row);
+        QTest::addColumn<int>("row");
+        for (int i = 0; i < int(std::size(kRows)); ++i)
+            QTest::newRow(kRows[i].name) << i;
     }
     void controls() {
-        QFETCH(QString, row);
-        const QStringList cell = row.split(u'|');
-        QWidget* widget = window->surface()->findChild<QWidget*>(cell[0]);
+        QFETCH(int, row);
+        const Row& expected = kRows[row];
+        QWidget* widget =
+            window->surface()->findChild<QWidget*>(QString::fromLatin1(expected.name));
         QVERIFY2(widget, "every control exists under its own name");
         QCOMPARE(widget->parentWidget(), window->surface());
 
-        const QStringList place = cell[1].split(u',');
-        const QStringList size = cell[2].split(u'x');
-        QCOMPARE(widget->pos(), QPoint(place[0].toInt() / 15, place[1].toInt() / 15));
-        if (cell[7].contains(u"auto")) {
-            // Sized to its text, as the label is whenever its text changes.
+        QCOMPARE(widget->pos(), expected.pixels.topLeft());
+        if (expected.flags & kAutoSize) // sized to its text, as whenever its text changes
             QCOMPARE(widget->size(), widget->sizeHint());
-        } else {
-            QCOMPARE(widget->size(), QSize(size[0].toInt() / 15, size[1].toInt() / 15));
-        }
+        else
+            QCOMPARE(widget->size(), expected.pixels.size());
 
-        const bool isButton = qobject_cast<QPushButton*>(widget);
-        const bool isLabel = qobject_cast<QLabel*>(widget) && cell[4] != u"-";
-        const QString text = isButton ? static_cast<QPushButton*>(widget)->text()
-                             : qobject_cast<QLineEdit*>(widget)
-                                 ? static_cast<QLineEdit*>(widget)->text()
-                                 : static_cast<QLabel*>(widget)->text();
-        QCOMPARE(text, cell[3]);
+        auto* button = qobject_cast<QPushButton*>(widget);
+        auto* box = qobject_cast<QLineEdit*>(widget);
+        auto* label = qobject_cast<QLabel*>(widget);
+        const bool picture = expected.foreground == kNone;
+        QCOMPARE(button ? button->text()
+                 : box  ? box->text()
+                        : label->text(),
+                 QString::fromUtf8(expected.text));
 
-        const QPalette standard = isButton  ? QPushButton().palette()
-                                  : isLabel ? QLabel().palette()
-                                            : QLineEdit().palette();
-        const auto textRole = isButton  ? QPalette::ButtonText
-                              : isLabel ? QPalette::WindowText
-                                        : QPalette::Text;
-        const auto backRole = isButton  ? QPalette::Button
-                              : isLabel ? QPalette::Window
-                                        : QPalette::Base;
-        if (cell[4] == u"system")
-            QCOMPARE(widget->palette().color(QPalette::Active, textRole),
-                     standard.color(QPalette::Active, textRole));
-        else if (cell[4] != u"-")
-            QCOMPARE(widget->palette().color(QPalette::Active, textRole), QColor(cell[4]));
-        if (cell[5] == u"transparent")
+        const QPalette standard = button  ? QPushButton().palette()
+                                  : label ? QLabel().palette()
+                                          : QLineEdit().palette();
+        const auto textRole = button  ? QPalette::ButtonText
+                              : label ? QPalette::WindowText
+                                      : QPalette::Text;
+        const auto backRole = button ? QPalette::Button : label ? QPalette::Window : QPalette::Base;
+        const QColor text = widget->palette().color(QPalette::Active, textRole);
+        const QColor back = widget->palette().color(QPalette::Active, backRole);
+        if (expected.foreground == kSystem)
+            QCOMPARE(text, standard.color(QPalette::Active, textRole));
+        else if (!picture)
+            QCOMPARE(text, QColor(expected.foreground));
+        if (expected.background == kTransparent) {
             QVERIFY(!widget->autoFillBackground());
-        else if (cell[5] == u"system")
-            QCOMPARE(widget->palette().color(QPalette::Active, backRole),
-                     standard.color(QPalette::Active, backRole));
-        else if (cell[5] != u"-") {
-            QCOMPARE(widget->palette().color(QPalette::Active, backRole), QColor(cell[5]));
-            if (isLabel)
+        } else if (expected.background == kSystem) {
+            QCOMPARE(back, standard.color(QPalette::Active, backRole));
+        } else if (!picture) {
+            QCOMPARE(back, QColor(expected.background));
+            if (label)
                 QVERIFY(widget->autoFillBackground());
         }
 
-        if (cell[6] != u"system" && cell[6] != u"-") {
-            static const QRegularExpression font(
-                QStringLiteral("^(.*?) ([0-9.]+)( bold)?( italic)?$"));
-            const auto match = font.match(cell[6]);
-            QVERIFY(match.hasMatch());
-            QCOMPARE(widget->font().family(), faceFor(match.captured(1)));
-            QCOMPARE(widget->font().pointSizeF(), match.captured(2).toDouble());
-            const bool bold = !match.captured(3).isEmpty() || match.captured(1) == u"Arial Black";
-            QCOMPARE(widget->font().weight(), bold ? QFont::Bold : QFont::Normal);
-            QCOMPARE(widget->font().italic(), !match.captured(4).isEmpty());
+        if (expected.font.family) {
+            QCOMPARE(widget->font().family(), QString::fromLatin1(expected.font.family));
+            QCOMPARE(widget->font().pointSizeF(), expected.font.points);
+            QCOMPARE(widget->font().weight(), expected.font.bold ? QFont::Bold : QFont::Normal);
+            QCOMPARE(widget->font().italic(), expected.font.italic);
         }
 
-        if (auto* label = qobject_cast<QLabel*>(widget); label && isLabel) {
-            QCOMPARE(label->frameShape() == QFrame::Box, cell[7].contains(u"border"));
-            QCOMPARE(bool(label->alignment() & Qt::AlignHCenter), cell[7].contains(u"centred"));
+        if (label && !picture) {
+            QCOMPARE(label->frameShape() == QFrame::Box, bool(expected.flags & kBorder));
+            QCOMPARE(bool(label->alignment() & Qt::AlignHCenter), bool(expected.flags & kCentred));
             QCOMPARE(label->textFormat(), Qt::PlainText);
             QCOMPARE(label->focusPolicy(), Qt::NoFocus);
         }

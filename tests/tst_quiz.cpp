@@ -32,9 +32,7 @@ private:
     Tavola* window = nullptr;
     QLineEdit* answer = nullptr;
     QPushButton* next = nullptr;
-    QString text(const char* name) {
-        return window->findChild<QLabel*>(QString::fromLatin1(name))->text();
-    }
+    QString text(QLabel* Controls::*label) { return (window->controls().*label)->text(); }
     QColor surfacePixel(int y) {
         const QImage image = window->surface()->grab().toImage();
         return image.pixelColor(image.width() - 3, y < 0 ? image.height() + y : y);
@@ -50,8 +48,8 @@ private slots:
         window->resize(1000, 700);
         window->show();
         QVERIFY(QTest::qWaitForWindowActive(window));
-        answer = window->findChild<QLineEdit*>(QStringLiteral("answerBox"));
-        next = window->findChild<QPushButton*>(QStringLiteral("nextButton"));
+        answer = window->controls().answerBox;
+        next = window->controls().nextButton;
     }
     void cleanup() {
         delete window;
@@ -59,8 +57,8 @@ private slots:
     }
 
     void firstActivationPosesAQuestion() {
-        QCOMPARE(text("firstFactor"), QStringLiteral("5"));
-        QCOMPARE(text("secondFactor"), QStringLiteral("7"));
+        QCOMPARE(text(&Controls::firstFactor), QStringLiteral("5"));
+        QCOMPARE(text(&Controls::secondFactor), QStringLiteral("7"));
         QCOMPARE(world->game.state().product, std::int16_t(35));
         QVERIFY(!next->isEnabled());
         QCOMPARE(QApplication::focusWidget(), answer);
@@ -69,7 +67,7 @@ private slots:
         window->activateWindow();
         QApplication::setActiveWindow(nullptr);
         QApplication::setActiveWindow(window);
-        QCOMPARE(text("secondFactor"), QStringLiteral("7"));
+        QCOMPARE(text(&Controls::secondFactor), QStringLiteral("7"));
     }
 
     void keyboardAloneDrivesTheGame() {
@@ -78,21 +76,20 @@ private slots:
         QTest::keyClick(answer, Qt::Key_Backspace);
         QTest::keyClicks(answer, QStringLiteral("5"));
         QTest::keyClick(answer, Qt::Key_Return);
-        QCOMPARE(text("message"), QStringLiteral("Esatto! <b>Ugo</b> sei forte!"));
-        QCOMPARE(window->findChild<QLabel*>(QStringLiteral("message"))->textFormat(),
-                 Qt::PlainText);
+        QCOMPARE(text(&Controls::message), QStringLiteral("Esatto! <b>Ugo</b> sei forte!"));
+        QCOMPARE(window->controls().message->textFormat(), Qt::PlainText);
         QCOMPARE(world->sound.played, std::vector<Cue>{Cue::Right});
-        QCOMPARE(text("rightCount"), QStringLiteral("1"));
-        QCOMPARE(text("wrongCount"), QStringLiteral("0"));
-        QCOMPARE(text("totalCount"), QStringLiteral("1"));
+        QCOMPARE(text(&Controls::rightCount), QStringLiteral("1"));
+        QCOMPARE(text(&Controls::wrongCount), QStringLiteral("0"));
+        QCOMPARE(text(&Controls::totalCount), QStringLiteral("1"));
         QVERIFY(next->isEnabled());
         QCOMPARE(QApplication::focusWidget(), next);
 
         // Enter again: a new question.
         world->random.values = question(14, 3);
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
-        QCOMPARE(text("secondFactor"), QStringLiteral("3"));
-        QCOMPARE(text("message"), QString());
+        QCOMPARE(text(&Controls::secondFactor), QStringLiteral("3"));
+        QCOMPARE(text(&Controls::message), QString());
         QVERIFY(answer->text().isEmpty());
         QVERIFY(!next->isEnabled());
         QCOMPARE(QApplication::focusWidget(), answer);
@@ -100,19 +97,19 @@ private slots:
         // A wrong answer shows the product and counts it.
         QTest::keyClicks(answer, QStringLiteral("16"));
         QTest::keyClick(answer, Qt::Key_Enter);
-        QCOMPARE(text("message"), QStringLiteral("Sbagliato!! 15"));
+        QCOMPARE(text(&Controls::message), QStringLiteral("Sbagliato!! 15"));
         QCOMPARE(world->sound.played.back(), Cue::Wrong);
-        QCOMPARE(text("rightCount"), QStringLiteral("1"));
-        QCOMPARE(text("wrongCount"), QStringLiteral("1"));
-        QCOMPARE(text("totalCount"), QStringLiteral("2"));
+        QCOMPARE(text(&Controls::rightCount), QStringLiteral("1"));
+        QCOMPARE(text(&Controls::wrongCount), QStringLiteral("1"));
+        QCOMPARE(text(&Controls::totalCount), QStringLiteral("2"));
 
         // Clicking back into the box and pressing Enter poses a question; nothing is counted.
         world->random.values = question(2, 4);
         QTest::mouseClick(answer, Qt::LeftButton);
         QCOMPARE(QApplication::focusWidget(), answer);
         QTest::keyClick(answer, Qt::Key_Return);
-        QCOMPARE(text("secondFactor"), QStringLiteral("4"));
-        QCOMPARE(text("totalCount"), QStringLiteral("2"));
+        QCOMPARE(text(&Controls::secondFactor), QStringLiteral("4"));
+        QCOMPARE(text(&Controls::totalCount), QStringLiteral("2"));
         QCOMPARE(world->sound.played.size(), size_t(2));
     }
 
@@ -219,15 +216,15 @@ private slots:
         answer->insert(incoming); // as a drop does
         QCOMPARE(answer->text(), kept);
         QTest::keyClick(answer, Qt::Key_Return); // judging never trips on it
-        QCOMPARE(text("totalCount"), QStringLiteral("1"));
+        QCOMPARE(text(&Controls::totalCount), QStringLiteral("1"));
     }
 
     void emptyAnswerIsZero() {
         world->random.values = {0.0f, 0.0f, 0.95f}; // n drawn as 0 and the fallback 0 too
         world->game.nextQuestion();
-        QCOMPARE(text("secondFactor"), QStringLiteral("0"));
+        QCOMPARE(text(&Controls::secondFactor), QStringLiteral("0"));
         QTest::keyClick(answer, Qt::Key_Return);
-        QCOMPARE(text("rightCount"), QStringLiteral("1"));
+        QCOMPARE(text(&Controls::rightCount), QStringLiteral("1"));
     }
 
     void gradientAndBlack() {

@@ -47,13 +47,12 @@ private slots:
         QVERIFY(!world.dialogs.messages[0].question);
         QVERIFY(world.dialogs.messages[0].caption.isEmpty());
         QCOMPARE(world.game.state().playerName, name);
-        auto* player = window.findChild<QLabel*>(QStringLiteral("playerName"));
+        auto* player = window.controls().playerName;
         QCOMPARE(player->text(), name);
         QCOMPARE(player->textFormat(), Qt::PlainText);
         QCOMPARE(world.game.state().rightCount, std::int16_t(0));
         // The clock is set and running once start-up is done.
-        QCOMPARE(window.findChild<QLabel*>(QStringLiteral("clock"))->text(),
-                 QStringLiteral("00:05:00"));
+        QCOMPARE(window.controls().clock->text(), QStringLiteral("00:05:00"));
         QVERIFY(world.game.clockTimer()->isActive());
         QCOMPARE(world.game.state().secondsBudget, std::int16_t(900));
         QCOMPARE(world.ending.ended, 0);
@@ -102,7 +101,7 @@ private slots:
         world.dialogs.texts = {QStringLiteral("Massimiliano")};
         Tavola window(world.game);
         world.game.start();
-        auto* player = window.findChild<QLabel*>(QStringLiteral("playerName"));
+        auto* player = window.controls().playerName;
         QCOMPARE(player->pos(), QPoint(8, 432));
         QVERIFY(player->width() > player->fontMetrics().horizontalAdvance(player->text()));
     }
@@ -115,9 +114,8 @@ private slots:
         score.close();
         Tavola window(world.game);
         world.game.start();
-        QCOMPARE(window.findChild<QLabel*>(QStringLiteral("recordScore"))->text(),
-                 QStringLiteral("12\r\n"));
-        QCOMPARE(window.findChild<QLabel*>(QStringLiteral("recordHolder"))->text(), QString());
+        QCOMPARE(window.controls().recordScore->text(), QStringLiteral("12\r\n"));
+        QCOMPARE(window.controls().recordHolder->text(), QString());
     }
 
     void minimizingChangesTheCaptionForGood() {
