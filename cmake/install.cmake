@@ -50,5 +50,9 @@ add_custom_command(OUTPUT ${QUINZETTA_MAN}
   DEPENDS ${CMAKE_CURRENT_BINARY_DIR}/quinzetta.6 VERBATIM)
 add_custom_target(manual ALL DEPENDS ${QUINZETTA_MAN})
 install(FILES ${QUINZETTA_MAN} DESTINATION ${CMAKE_INSTALL_MANDIR}/man6)
-install(FILES LICENSE DESTINATION ${CMAKE_INSTALL_DOCDIR} RENAME copyright)
+# A distribution says the licence in its own way (Debian: debian/copyright).
+option(QUINZETTA_INSTALL_LICENSE "Install LICENSE as the documentation's copyright file" ON)
+if(QUINZETTA_INSTALL_LICENSE)
+  install(FILES LICENSE DESTINATION ${CMAKE_INSTALL_DOCDIR} RENAME copyright)
+endif()
 install(FILES README.md DESTINATION ${CMAKE_INSTALL_DOCDIR})
