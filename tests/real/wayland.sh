@@ -40,7 +40,8 @@ done
 
 unset DISPLAY QT_QPA_PLATFORM
 export WAYLAND_DISPLAY=quinzetta-test QT_IM_MODULE=none QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1
-"$program" >"$work/game.log" 2>&1 &
+# The client's side of the protocol, logged: what it tells the compositor of its windows.
+WAYLAND_DEBUG=client "$program" >"$work/game.log" 2>&1 &
 game_pid=$!
 shown() {
     for _ in $(seq 100); do
@@ -57,6 +58,10 @@ sleep 0.5
 /usr/bin/python3 "$here/atspi.py" press OK # the greeting
 shown "Giochiamo con la quinzetta del 5"
 kill -0 "$game_pid" || fail "the game stopped"
+grep -q 'set_app_id("io.github.quinzetta.Quinzetta")' "$work/game.log" ||
+    fail "the window's app id is not the desktop entry's"
+grep -q 'set_title("Giochiamo con la quinzetta del 5")' "$work/game.log" ||
+    fail "the window's title did not reach the compositor"
 
 # The compositor gone: one Italian line, status 1.
 kill "$game_pid"
