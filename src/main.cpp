@@ -22,7 +22,11 @@ int main(int argc, char* argv[]) {
     // The record keeper starts first, while an installed game still holds the games group: it
     // alone opens the record files. Then this process gives the group up for good, before any
     // other code runs; it never holds a record file.
-    const int keeper = startRecordKeeper(QUINZETTA_RECORDS_DIR);
+    // The machine's keeper service when it has one (out of every player's reach); else a
+    // keeper of the game's own (a build tree, a system without the service).
+    int keeper = connectRecordKeeper(QUINZETTA_KEEPER_SOCKET);
+    if (keeper == kNoKeeperService)
+        keeper = startRecordKeeper(QUINZETTA_RECORDS_DIR);
     if (!dropGamesGroup()) {
         std::perror("quinzetta: cannot drop the games group");
         return 1;

@@ -7,7 +7,7 @@ top=$(cd "$(dirname "$0")/.." && pwd)
 build="$top/build-test"
 "$top/tools/deps.sh" test
 cmake -S "$top" -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQUINZETTA_WERROR=ON \
-    -DQUINZETTA_RECORDS_DIR="$build/records"
+    -DQUINZETTA_RECORDS_DIR="$build/records" -DQUINZETTA_KEEPER_SOCKET="$build/no-keeper-service"
 cmake --build "$build" -j"$(nproc)"
 cd "$build"
 ctest --output-on-failure -j"$(nproc)"

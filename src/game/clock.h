@@ -2,14 +2,10 @@
 // The five-minute countdown clock.
 #pragma once
 
+#include "game/limits.h"
 #include "game/state.h"
 
 namespace quinzetta {
-
-// How long a game lasts. The texts that say "five minutes" and the tests that count its
-// ticks follow it by hand.
-constexpr int kGameMinutes = 5;
-constexpr int kTickMs = 1000; // the clock ticks once a second
 
 // Counted down beside the clock and shown when time is up; another number than the clock's.
 constexpr int kSecondsBudget = 900;

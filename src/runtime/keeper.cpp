@@ -7,6 +7,8 @@
 #include <ctime>
 #include <sys/prctl.h>
 #include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -104,7 +106,9 @@ long long millisecondsNow() {
     return now.tv_sec * 1000LL + now.tv_nsec / 1000000;
 }
 
-[[noreturn]] void serve(int socket, const char* folder) {
+} // namespace
+
+[[noreturn]] void serveRecords(int socket, const char* folder, bool mayCreate) {
     // Signals meant for the game (Ctrl+C, a closed terminal, logging out) do not cut a save in
     // half: the keeper ends when the game does, once its socket closes. A file size limit
     // makes a write fail rather than kill.
@@ -114,8 +118,7 @@ long long millisecondsNow() {
     // Nobody may attach to it or read its descriptors through /proc; ps shows what it is.
     prctl(PR_SET_DUMPABLE, 0, 0, 0, 0);
     prctl(PR_SET_NAME, "quinzetta-keep", 0, 0, 0);
-    const bool setId = getegid() != getgid() || geteuid() != getuid();
-    RecordFiles files = RecordFiles::open(folder, !setId);
+    RecordFiles files = RecordFiles::open(folder, mayCreate);
     if (!dropGamesGroup())
         _exit(1);
 
@@ -138,7 +141,53 @@ long long millisecondsNow() {
     }
 }
 
-} // namespace
+int connectRecordKeeper(const char* socketPath) {
+    struct stat info {};
+    if (lstat(socketPath, &info) != 0 && errno == ENOENT)
+        return kNoKeeperService;
+    sockaddr_un where{};
+    where.sun_family = AF_UNIX;
+    if (std::strlen(socketPath) >= sizeof where.sun_path)
+        return -1;
+    std::strcpy(where.sun_path, socketPath);
+    const int fd = socket(AF_UNIX, SOCK_SEQPACKET | SOCK_CLOEXEC, 0);
+    if (fd < 0)
+        return -1;
+    if (connect(fd, reinterpret_cast<const sockaddr*>(&where), sizeof where) != 0) {
+        ::close(fd);
+        return -1;
+    }
+    return fd;
+}
+
+int listenForGames(const char* socketPath, const char* folder) {
+    sockaddr_un where{};
+    where.sun_family = AF_UNIX;
+    if (std::strlen(socketPath) >= sizeof where.sun_path)
+        return 1;
+    std::strcpy(where.sun_path, socketPath);
+    const int listener = socket(AF_UNIX, SOCK_SEQPACKET | SOCK_CLOEXEC, 0);
+    unlink(socketPath);
+    if (listener < 0 ||
+        bind(listener, reinterpret_cast<const sockaddr*>(&where), sizeof where) != 0 ||
+        chmod(socketPath, 0666) != 0 || listen(listener, 16) != 0)
+        return 1;
+    std::signal(SIGCHLD, SIG_IGN); // a served game's keeper is never left a zombie
+    for (;;) {
+        const int game = accept4(listener, nullptr, nullptr, SOCK_CLOEXEC);
+        if (game < 0) {
+            if (errno == EINTR || errno == ECONNABORTED || errno == EMFILE || errno == ENFILE)
+                continue;
+            return 1;
+        }
+        const pid_t pid = fork();
+        if (pid == 0) {
+            ::close(listener);
+            serveRecords(game, folder, false);
+        }
+        ::close(game);
+    }
+}
 
 bool dropGamesGroup() {
     const gid_t group = getgid();
@@ -165,7 +214,8 @@ int startRecordKeeper(const char* folder) {
         if (socket > 3)
             close_range(3, unsigned(socket) - 1, 0);
         close_range(unsigned(socket) + 1, ~0U, 0);
-        serve(socket, folder);
+        const bool setId = getegid() != getgid() || geteuid() != getuid();
+        serveRecords(socket, folder, !setId);
     }
     ::close(ends[1]);
     int status = 0;

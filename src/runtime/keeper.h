@@ -16,7 +16,7 @@
 // The keeper ends when the game closes its end of the socket, a save under way done first.
 #pragma once
 
-#include "game/clock.h"
+#include "game/limits.h"
 #include "runtime/recordfiles.h"
 
 #include <algorithm>
@@ -81,6 +81,20 @@ std::string answer(RecordFiles& files, Session& session, std::string_view reques
 // Gives up the group an installed game is started with, for good: real, effective and saved.
 // False when it could not.
 bool dropGamesGroup();
+
+// Serves one game on its socket until the game closes it, a save under way finished first.
+// The records are opened first; mayCreate lets a run that is not installed create them.
+[[noreturn]] void serveRecords(int socket, const char* folder, bool mayCreate);
+
+// The record keeper as a system service, out of every player's reach: the game's connection to
+// it, or kNoKeeperService where the machine runs none (nothing at socketPath), or -1 when one
+// is set up but does not answer.
+constexpr int kNoKeeperService = -2;
+int connectRecordKeeper(const char* socketPath);
+
+// The service where no init system starts it: listens at socketPath (for everyone) and serves
+// each game that connects in a process of its own. Returns only when it cannot listen.
+int listenForGames(const char* socketPath, const char* folder);
 
 // Forks the keeper for the records in folder and returns the game's end of the socket, or -1
 // when it could not be started. Call it before anything else runs: the keeper closes every
