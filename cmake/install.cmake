@@ -3,6 +3,8 @@
 # data (share/quinzetta), and the shared records folder.
 
 install(TARGETS quinzetta RUNTIME DESTINATION games)
+# The record keeper service, started by the system (debian/ has its systemd units).
+install(TARGETS quinzetta-keeper RUNTIME DESTINATION ${CMAKE_INSTALL_LIBEXECDIR})
 install(FILES ${QUINZETTA_SOUNDS} DESTINATION "${QUINZETTA_DATA_DIR}/suoni")
 
 # The program is setgid games and the records folder and files belong to root:games, so every
