@@ -52,6 +52,13 @@ add_custom_command(OUTPUT ${QUINZETTA_MAN}
   DEPENDS ${CMAKE_CURRENT_BINARY_DIR}/quinzetta.6 VERBATIM)
 add_custom_target(manual ALL DEPENDS ${QUINZETTA_MAN})
 install(FILES ${QUINZETTA_MAN} DESTINATION ${CMAKE_INSTALL_MANDIR}/man6)
+configure_file(data/quinzetta-keeper.8 ${CMAKE_CURRENT_BINARY_DIR}/quinzetta-keeper.8 @ONLY)
+set(QUINZETTA_KEEPER_MAN ${CMAKE_CURRENT_BINARY_DIR}/quinzetta-keeper.8.gz)
+add_custom_command(OUTPUT ${QUINZETTA_KEEPER_MAN}
+  COMMAND gzip -9nc ${CMAKE_CURRENT_BINARY_DIR}/quinzetta-keeper.8 > ${QUINZETTA_KEEPER_MAN}
+  DEPENDS ${CMAKE_CURRENT_BINARY_DIR}/quinzetta-keeper.8 VERBATIM)
+add_custom_target(keeper_manual ALL DEPENDS ${QUINZETTA_KEEPER_MAN})
+install(FILES ${QUINZETTA_KEEPER_MAN} DESTINATION ${CMAKE_INSTALL_MANDIR}/man8)
 # A distribution says the licence in its own way (Debian: debian/copyright).
 option(QUINZETTA_INSTALL_LICENSE "Install LICENSE as the documentation's copyright file" ON)
 if(QUINZETTA_INSTALL_LICENSE)
