@@ -15,7 +15,7 @@ rm -rf "$work"
 mkdir -p "$work"
 root=""
 cleanup() {
-    [ -n "$root" ] && { umount "$root/proc" 2>/dev/null || true; rm -rf "$root"; }
+    [ -z "$root" ] || { umount "$root/proc" 2>/dev/null || true; rm -rf "$root"; }
 }
 trap cleanup EXIT
 

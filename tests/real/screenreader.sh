@@ -43,7 +43,7 @@ orca_pid=$!
 stop_orca() {
     # Orca itself, then script; the next run waits for no Orca of ours.
     orca=$(pgrep -P "$orca_pid" -x orca || true)
-    [ -n "$orca" ] && kill "$orca" 2>/dev/null
+    [ -z "$orca" ] || kill "$orca" 2>/dev/null || true
     kill "$orca_pid" 2>/dev/null || true
     wait "$orca_pid" 2>/dev/null || true
     for _ in $(seq 100); do

@@ -23,7 +23,7 @@ done
 service_pid=""
 forget() {
     status=$?
-    [ -n "$service_pid" ] && kill "$service_pid" 2>/dev/null
+    [ -z "$service_pid" ] || kill "$service_pid" 2>/dev/null || true
     for user in $player $owner; do
         pkill -KILL -u "$user" 2>/dev/null || true
     done
@@ -31,7 +31,7 @@ forget() {
     rm -rf "$prefix"
     for user in $made; do
         userdel "$user" || status=1
-        getent group "$user" >/dev/null && groupdel "$user" 2>/dev/null
+        ! getent group "$user" >/dev/null || groupdel "$user" 2>/dev/null || true
         if id "$user" >/dev/null 2>&1 || pgrep -u "$user" >/dev/null 2>&1; then
             echo "FAIL: $user or a process of it is left" >&2
             status=1

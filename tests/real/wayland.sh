@@ -27,8 +27,8 @@ weston_pid=$!
 /usr/libexec/at-spi-bus-launcher --launch-immediately >"$work/atspi.log" 2>&1 &
 atspi_pid=$!
 stop() {
-    [ -n "${game_pid:-}" ] && kill "$game_pid" 2>/dev/null
-    kill "$weston_pid" "$atspi_pid" 2>/dev/null
+    [ -z "${game_pid:-}" ] || kill "$game_pid" 2>/dev/null || true
+    kill "$weston_pid" "$atspi_pid" 2>/dev/null || true
     wait 2>/dev/null || true
 }
 trap stop EXIT
