@@ -167,7 +167,9 @@ int listenForGames(const char* socketPath, const char* folder) {
         return 1;
     std::strcpy(where.sun_path, socketPath);
     const int listener = socket(AF_UNIX, SOCK_SEQPACKET | SOCK_CLOEXEC, 0);
-    unlink(socketPath);
+    struct stat old {};
+    if (lstat(socketPath, &old) == 0 && S_ISSOCK(old.st_mode))
+        unlink(socketPath); // a socket left by an earlier run; nothing else is taken away
     if (listener < 0 ||
         bind(listener, reinterpret_cast<const sockaddr*>(&where), sizeof where) != 0 ||
         chmod(socketPath, 0666) != 0 || listen(listener, 16) != 0)
