@@ -100,20 +100,20 @@ in_root env DEBIAN_FRONTEND=noninteractive apt-get install -y --no-install-recom
 echo "installed without Recommends: $(( ($(installed_size) - before) / 1024 )) MiB"
 
 # No set-id program: the records belong to the keeper service's own user.
-[ "$(stat -c '%U:%G %a' "$root/usr/games/quinzetta")" = "root:root 755" ] || fail "the program is set-id"
+[ "$(in_root stat -c '%U:%G %a' "/usr/games/quinzetta")" = "root:root 755" ] || fail "the program is set-id"
 in_root getent passwd _quinzetta >/dev/null || fail "no _quinzetta user"
 [ -x "$root/usr/libexec/quinzetta-keeper" ] || fail "no record keeper service program"
 for unit in quinzetta-keeper.socket quinzetta-keeper@.service; do
     [ -f "$root/lib/systemd/system/$unit" ] || fail "no $unit"
 done
-[ "$(stat -c '%U:%G %a' "$root/var/games/quinzetta")" = "root:root 755" ] || fail "records folder"
+[ "$(in_root stat -c '%U:%G %a' "/var/games/quinzetta")" = "root:root 755" ] || fail "records folder"
 in_root dpkg -S /var/games/quinzetta >/dev/null || fail "no package owns the records folder"
-[ "$(stat -c '%U:%G %a' "$root/var/games/quinzetta/tavrec5.txt")" = "root:games 640" ] ||
-    fail "the override made before the install was not applied: $(stat -c '%U:%G %a' "$root/var/games/quinzetta/tavrec5.txt")"
+[ "$(in_root stat -c '%U:%G %a' "/var/games/quinzetta/tavrec5.txt")" = "root:games 640" ] ||
+    fail "the override made before the install was not applied: $(in_root stat -c '%U:%G %a' "/var/games/quinzetta/tavrec5.txt")"
 in_root dpkg-statoverride --remove /var/games/quinzetta/tavrec5.txt
 for name in ntavrec5.txt tavrec5.journal; do
-    [ "$(stat -c '%U:%G %a' "$root/var/games/quinzetta/$name")" = "_quinzetta:_quinzetta 600" ] ||
-        fail "$name: $(stat -c '%U:%G %a' "$root/var/games/quinzetta/$name")"
+    [ "$(in_root stat -c '%U:%G %a' "/var/games/quinzetta/$name")" = "_quinzetta:_quinzetta 600" ] ||
+        fail "$name: $(in_root stat -c '%U:%G %a' "/var/games/quinzetta/$name")"
 done
 [ -f "$root/usr/share/quinzetta/suoni/Esatto.wav" ] || fail "no sounds among the game's data"
 [ ! -L "$root/usr/games/quinzetta" ] || fail "the program in /usr/games is a link"
@@ -150,10 +150,10 @@ printf 'Ada\r\n' >"$root/var/games/quinzetta/ntavrec5.txt"
 in_root dpkg-statoverride --add root games 0640 /var/games/quinzetta/tavrec5.journal
 in_root dpkg -i /tmp/quinzetta.deb >>"$work/install.log" 2>&1 || fail "upgrade failed"
 record_is "$root/var/games/quinzetta" '7\r\n' 'Ada\r\n' || fail "upgrade lost the record"
-[ "$(stat -c '%a' "$root/var/games/quinzetta/tavrec5.journal")" = 600 ] ||
-    [ "$(stat -c '%a' "$root/var/games/quinzetta/tavrec5.journal")" = 640 ] || fail "journal mode"
+[ "$(in_root stat -c '%a' "/var/games/quinzetta/tavrec5.journal")" = 600 ] ||
+    [ "$(in_root stat -c '%a' "/var/games/quinzetta/tavrec5.journal")" = 640 ] || fail "journal mode"
 in_root dpkg-statoverride --remove /var/games/quinzetta/tavrec5.journal
-[ "$(stat -c '%U:%G %a' "$root/var/games/quinzetta/tavrec5.txt")" = "_quinzetta:_quinzetta 600" ] ||
+[ "$(in_root stat -c '%U:%G %a' "/var/games/quinzetta/tavrec5.txt")" = "_quinzetta:_quinzetta 600" ] ||
     fail "upgrade changed the record's owner"
 
 # Removal keeps the records; purge takes them.
