@@ -11,7 +11,7 @@ program=$1
 keeper=$2
 prefix=$3
 intruder=$4
-player=quinzetta-player
+player=quinzetta-service-player
 owner=quinzetta-keeper-test
 here=$(cd "$(dirname "$0")" && pwd)
 . "$here/lib.sh"
