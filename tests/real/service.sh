@@ -28,7 +28,7 @@ forget() {
         pkill -KILL -u "$user" 2>/dev/null || true
     done
     sleep 0.5
-    rm -rf "$prefix"
+    rm -rf "$prefix" "/tmp/runtime-$player" "/tmp/runtime-$owner"
     for user in $made; do
         userdel "$user" || status=1
         ! getent group "$user" >/dev/null || groupdel "$user" 2>/dev/null || true

@@ -28,7 +28,7 @@ forget_player() {
         pgrep -u "$player" >/dev/null 2>&1 || break
         sleep 0.1
     done
-    rm -rf "$prefix"
+    rm -rf "$prefix" "/tmp/runtime-$player" # Qt's runtime folder for a user without one
     [ "$made_user" = no ] || userdel "$player" || status=1
     [ "$made_group" = no ] || groupdel games || status=1
     if pgrep -u "$player" >/dev/null 2>&1; then
