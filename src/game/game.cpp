@@ -141,12 +141,7 @@ void Game::saved(const SaveResult& result, const QString& message) {
         services_.dialogs.inform(texts::kRecordMeanwhile);
         break;
     case SaveOutcome::Failed:
-        if (result.error.problem == RecordProblem::NoAnswer)
-            services_.dialogs.inform(texts::saveNotKnown());
-        else if (result.error.problem == RecordProblem::TooFast)
-            services_.dialogs.inform(texts::saveRefused(result.error));
-        else
-            services_.dialogs.inform(texts::saveFailed(result.error));
+        services_.dialogs.inform(texts::saveFailed(result.error));
         break;
     }
     end();

@@ -86,19 +86,18 @@ QString recordsCannotBeKept(const RecordError& error) {
 }
 
 QString saveFailed(const RecordError& error) {
-    return QStringLiteral("Non sono riuscito a registrare il tuo record: ") + recordProblem(error) +
-           u'.';
-}
-
-QString saveNotKnown() {
-    return QStringLiteral("Il custode dei record non ha ancora risposto: non so se il tuo record "
-                          "è stato registrato. Alla prossima partita la riga del record ti dirà "
-                          "com'è andata.");
-}
-
-QString saveRefused(const RecordError& error) {
-    return QStringLiteral("Il tuo punteggio non è stato registrato: ") + recordProblem(error) +
-           u'.';
+    switch (error.problem) {
+    case RecordProblem::NoAnswer: // sent, unanswered: it may yet have been made
+        return QStringLiteral("Il custode dei record non ha ancora risposto: non so se il tuo "
+                              "record è stato registrato. Alla prossima partita la riga del "
+                              "record ti dirà com'è andata.");
+    case RecordProblem::TooFast: // refused by the keeper, not a failure to write
+        return QStringLiteral("Il tuo punteggio non è stato registrato: ") + recordProblem(error) +
+               u'.';
+    default:
+        return QStringLiteral("Non sono riuscito a registrare il tuo record: ") +
+               recordProblem(error) + u'.';
+    }
 }
 
 QString restartNoLimit(const QString& playerName) {

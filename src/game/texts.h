@@ -35,11 +35,10 @@ inline const QString kTimeUpRecordMessage = kRecordMessage + u'"';
 // Why a record could not be kept or saved.
 QString recordProblem(const RecordError& error);
 QString recordsCannotBeKept(const RecordError& error);
+// A save that was not made, or not known to be: a save sent to the record keeper with no
+// answer in time may yet have been made; a score the keeper does not believe (more right
+// answers than the time allows) is refused, not failed.
 QString saveFailed(const RecordError& error);
-// A save sent to the record keeper with no answer in time: it may yet have been made.
-QString saveNotKnown();
-// A score the record keeper does not believe (more right answers than the time allows).
-QString saveRefused(const RecordError& error);
 inline const QString kRecordMeanwhile =
     QStringLiteral("Nel frattempo un'altra partita ha fatto un record uguale o più alto: il "
                    "tuo punteggio non è stato registrato.");

@@ -4,7 +4,6 @@
 #include <cerrno>
 #include <csignal>
 #include <cstring>
-#include <ctime>
 #include <sys/prctl.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
@@ -100,10 +99,14 @@ std::string answer(RecordFiles& files, Session& session, std::string_view reques
 
 namespace {
 
-long long millisecondsNow() {
-    timespec now{};
-    clock_gettime(CLOCK_MONOTONIC, &now);
-    return now.tv_sec * 1000LL + now.tv_nsec / 1000000;
+// The address of a Unix socket at path; false when the path is too long for one.
+bool unixAddress(const char* path, sockaddr_un& where) {
+    where = {};
+    where.sun_family = AF_UNIX;
+    if (std::strlen(path) >= sizeof where.sun_path)
+        return false;
+    std::strcpy(where.sun_path, path);
+    return true;
 }
 
 } // namespace
@@ -133,8 +136,8 @@ long long millisecondsNow() {
             continue;
         if (n <= 0)
             _exit(0); // the game has ended
-        const std::string reply =
-            keeper::answer(files, session, std::string_view(request, size_t(n)), millisecondsNow());
+        const std::string reply = keeper::answer(
+            files, session, std::string_view(request, size_t(n)), monotonicMilliseconds());
         if (!reply.empty() && send(socket, reply.data(), reply.size(), MSG_NOSIGNAL) < 0 &&
             errno != EINTR)
             _exit(0);
@@ -145,11 +148,9 @@ int connectRecordKeeper(const char* socketPath) {
     struct stat info {};
     if (lstat(socketPath, &info) != 0 && errno == ENOENT)
         return kNoKeeperService;
-    sockaddr_un where{};
-    where.sun_family = AF_UNIX;
-    if (std::strlen(socketPath) >= sizeof where.sun_path)
+    sockaddr_un where;
+    if (!unixAddress(socketPath, where))
         return -1;
-    std::strcpy(where.sun_path, socketPath);
     const int fd = socket(AF_UNIX, SOCK_SEQPACKET | SOCK_CLOEXEC, 0);
     if (fd < 0)
         return -1;
@@ -161,11 +162,9 @@ int connectRecordKeeper(const char* socketPath) {
 }
 
 int listenForGames(const char* socketPath, const char* folder) {
-    sockaddr_un where{};
-    where.sun_family = AF_UNIX;
-    if (std::strlen(socketPath) >= sizeof where.sun_path)
+    sockaddr_un where;
+    if (!unixAddress(socketPath, where))
         return 1;
-    std::strcpy(where.sun_path, socketPath);
     const int listener = socket(AF_UNIX, SOCK_SEQPACKET | SOCK_CLOEXEC, 0);
     struct stat old {};
     if (lstat(socketPath, &old) == 0 && S_ISSOCK(old.st_mode))

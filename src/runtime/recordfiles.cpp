@@ -122,12 +122,6 @@ bool stillInPlace(int fd, const std::string& path) {
            held.st_dev == named.st_dev && held.st_ino == named.st_ino;
 }
 
-long long millisecondsNow() {
-    timespec now{};
-    clock_gettime(CLOCK_MONOTONIC, &now);
-    return now.tv_sec * 1000LL + now.tv_nsec / 1000000;
-}
-
 // The journal holds the pair a save is about to replace:
 //   "quinzetta journal 1\n" <score bytes> " " <name bytes> "\n" score name "end\n"
 // Anything else, a journal cut short by a crash included, holds nothing: the records were not
@@ -166,6 +160,12 @@ bool parseJournal(std::string_view text, StoredPair& pair) {
 }
 
 } // namespace
+
+long long monotonicMilliseconds() {
+    timespec now{};
+    clock_gettime(CLOCK_MONOTONIC, &now);
+    return now.tv_sec * 1000LL + now.tv_nsec / 1000000;
+}
 
 RecordFiles RecordFiles::open(const std::string& folder, bool mayCreate, FileOps& ops,
                               int lockWaitMs) {
@@ -275,7 +275,7 @@ bool RecordFiles::validName(std::string_view name) {
 }
 
 RecordError RecordFiles::lock(int operation) const {
-    const long long start = millisecondsNow();
+    const long long start = monotonicMilliseconds();
     for (;;) {
         if (flock(scoreFd_, operation | LOCK_NB) == 0)
             return {};
@@ -283,7 +283,7 @@ RecordError RecordFiles::lock(int operation) const {
             continue;
         if (errno != EWOULDBLOCK)
             return {RecordProblem::LockError, errno};
-        if (millisecondsNow() - start >= lockWaitMs_)
+        if (monotonicMilliseconds() - start >= lockWaitMs_)
             return {RecordProblem::Busy, EWOULDBLOCK};
         const timespec pause{0, 20 * 1000 * 1000};
         nanosleep(&pause, nullptr);

@@ -35,6 +35,9 @@ struct SaveReport {
     RecordError error;
 };
 
+// Milliseconds on a clock that never jumps: how long a lock waits, how long a game has run.
+long long monotonicMilliseconds();
+
 class RecordFiles {
 public:
     static constexpr size_t kReadLimit = 4096;          // what is shown of a stored file
