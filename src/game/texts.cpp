@@ -149,6 +149,12 @@ QString spokenRecord(const QString& storedScore, const QString& storedName) {
            (name.isEmpty() ? QString() : QStringLiteral(", di ") + name);
 }
 
+QString spokenStatus(const GameState& state) {
+    return spokenTimeLeft(state.clockHours, state.clockMinutes, state.clockSeconds) +
+           QStringLiteral(". ") + spokenCounts(state.rightCount, state.wrongCount) +
+           QStringLiteral(". ") + spokenRecord(state.storedScore, state.storedName) + u'.';
+}
+
 QString spokenVerdict(const QString& message, int right, int wrong) {
     // "Esatto! Luca sei forte!" ends a sentence already; "Sbagliato!! 40" needs a stop.
     const bool ended = message.endsWith(u'!') || message.endsWith(u'.');

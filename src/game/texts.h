@@ -4,6 +4,7 @@
 #pragma once
 
 #include "game/recordproblem.h"
+#include "game/state.h"
 
 #include <QDate>
 #include <QLocale>
@@ -59,6 +60,8 @@ QString spokenCounts(int right, int wrong);
 QString spokenTimeLeft(int hours, int minutes, int seconds);
 // The stored record as read from its files, line ends and all.
 QString spokenRecord(const QString& storedScore, const QString& storedName);
+// The time left, the counts and the record, as a listener hears them beside the question.
+QString spokenStatus(const GameState& state);
 // The verdict, then the counts.
 QString spokenVerdict(const QString& message, int right, int wrong);
 

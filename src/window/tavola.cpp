@@ -131,12 +131,7 @@ void Tavola::showRecord(const QString& storedScore, const QString& storedName) {
 
 void Tavola::updateListenerStatus() {
     // Read with the question when the focus reaches the answer box, and on demand.
-    const GameState& state = game_.state();
-    setDescriptionQuietly(
-        controls_.answerBox,
-        texts::spokenTimeLeft(state.clockHours, state.clockMinutes, state.clockSeconds) +
-            QStringLiteral(". ") + texts::spokenCounts(state.rightCount, state.wrongCount) +
-            QStringLiteral(". ") + texts::spokenRecord(state.storedScore, state.storedName) + u'.');
+    setDescriptionQuietly(controls_.answerBox, texts::spokenStatus(game_.state()));
 }
 
 void Tavola::restoreFocus() {
