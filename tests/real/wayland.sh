@@ -1,8 +1,8 @@
 #!/bin/sh
 # SPDX-License-Identifier: MIT
 # A Wayland session without XWayland: the game opens natively on the compositor (weston's
-# headless backend), with its dialogs and its window captioned as on X11; with the compositor
-# gone it says so in one Italian line and exits with status 1. The headless compositor has no
+# headless backend), with its dialogs and its window captioned as on X11; with no compositor
+# at its display's name it says so in one Italian line and exits with status 1. The headless compositor has no
 # seat, and Qt 6.4's Wayland input method crashes without one, so this test sets
 # QT_IM_MODULE; a desktop session has a seat. Driven through the accessibility bus, which needs
 # no keyboard. Usage: wayland.sh PROGRAM WORKDIR RECORDS
@@ -29,7 +29,12 @@ atspi_pid=$!
 stop() {
     [ -z "${game_pid:-}" ] || kill "$game_pid" 2>/dev/null || true
     kill "$weston_pid" "$atspi_pid" 2>/dev/null || true
-    wait 2>/dev/null || true
+    # A compositor slow to go is not waited for past a few seconds.
+    for _ in $(seq 50); do
+        kill -0 "$weston_pid" 2>/dev/null || break
+        sleep 0.1
+    done
+    kill -KILL "$weston_pid" 2>/dev/null || true
 }
 trap stop EXIT
 for _ in $(seq 100); do
@@ -63,14 +68,12 @@ grep -q 'set_app_id("io.github.quinzetta.Quinzetta")' "$work/game.log" ||
 grep -q 'set_title("Giochiamo con la quinzetta del 5")' "$work/game.log" ||
     fail "the window's title did not reach the compositor"
 
-# The compositor gone: one Italian line, status 1.
+# No compositor at that name: one Italian line, status 1 (bounded: a hang fails too).
 kill "$game_pid"
 wait "$game_pid" 2>/dev/null || true
 game_pid=""
-kill "$weston_pid"
-wait "$weston_pid" 2>/dev/null || true
 code=0
-said=$("$program" 2>&1) || code=$?
+said=$(WAYLAND_DISPLAY=quinzetta-test-gone timeout 10 "$program" 2>&1) || code=$?
 [ "$code" = 1 ] && [ "$(echo "$said" | wc -l)" = 1 ] && echo "$said" | grep -q "non trovo uno schermo" ||
-    fail "without the compositor: exit $code, $said"
+    fail "without a compositor: exit $code, $said"
 echo "wayland: ok"
