@@ -116,8 +116,12 @@ heard "1 esatta, 1 sbagliata, 2 in tutto"
 mark
 xdotool key F10
 heard "La tabellina del 5 per giocare"
-xdotool key Right Right Right
-heard "nuovo"
+# One arrow at a time, each heard before the next, as a child presses them.
+for entry in "Software libero" "Scrivici" "nuovo"; do
+    mark
+    xdotool key Right
+    heard "$entry"
+done
 mark
 xdotool key Return
 heard "INIZIAMO UNA NUOVA GARA  ?"
