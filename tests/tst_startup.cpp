@@ -147,15 +147,19 @@ private slots:
         QCOMPARE(QCoreApplication::translate("QLineEdit", "&Paste"), QStringLiteral("&Incolla"));
     }
 
+    // The window is built only once the start-up dialogs are answered: nothing of it (its
+    // faces, its artwork) delays them.
     void launcherShowsTheWindowMaximizedAfterStartUp() {
         FakeWorld world;
-        bool visibleDuringStartUp = true;
+        world.dialogs.texts = {QStringLiteral("Ugo")};
+        bool builtDuringStartUp = true;
         Launcher launcher(world.game);
-        world.dialogs.onMessage = [&] { visibleDuringStartUp = launcher.window()->isVisible(); };
+        world.dialogs.onMessage = [&] { builtDuringStartUp = launcher.window() != nullptr; };
         launcher.start();
-        QVERIFY(!visibleDuringStartUp);
+        QVERIFY(!builtDuringStartUp);
         QVERIFY(launcher.window()->isVisible());
         QVERIFY(launcher.window()->windowState() & Qt::WindowMaximized);
+        QCOMPARE(launcher.window()->controls().playerName->text(), QStringLiteral("Ugo"));
     }
 };
 

@@ -9,6 +9,7 @@
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QtMath>
 
 namespace quinzetta {
 
@@ -16,12 +17,14 @@ namespace {
 
 // Wide enough for the window manager to show the whole caption in the title bar, beside the
 // window's icon and buttons. Title bars use a bold face, often a little larger than the text's.
+// The bold face is reckoned from the dialog's own (words in bold run up to about 13% wider),
+// so that no face is opened only to measure a caption.
 int widthForCaption(const QWidget& dialog, const QString& caption) {
     QFont font = dialog.font();
-    font.setBold(true);
     font.setPointSizeF(font.pointSizeF() * 1.2);
+    constexpr double kBoldWidening = 1.15;
     constexpr int kTitleBarExtras = 140; // icon, buttons and margins
-    return QFontMetrics(font).horizontalAdvance(caption) + kTitleBarExtras;
+    return qCeil(QFontMetricsF(font).horizontalAdvance(caption) * kBoldWidening) + kTitleBarExtras;
 }
 
 // A message box with its caption and plain text, as wide as its caption needs.

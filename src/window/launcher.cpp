@@ -7,6 +7,12 @@ namespace quinzetta {
 
 Launcher::Launcher(Game& game)
     : game_(game) {
+    // The window is built once the start-up dialogs have a name: nothing of it (its faces,
+    // its artwork) then delays the first dialog.
+    connect(&game_, &Game::playerNamed, this, [this] {
+        window_ = new Tavola(game_);
+        emit windowMade(window_);
+    });
     connect(&game_, &Game::startedUp, this, [this] {
         if (!window_)
             return;
@@ -31,9 +37,8 @@ void Launcher::start() {
     if (window_) {
         window_->hide();
         window_->deleteLater();
+        window_ = nullptr;
     }
-    window_ = new Tavola(game_);
-    emit windowMade(window_);
     game_.start();
 }
 

@@ -18,12 +18,13 @@ public:
     explicit Launcher(Game& game);
     ~Launcher() override;
 
-    // Builds a window and starts the game; the window is shown maximized once start-up is done.
+    // Starts the game; its window is built when the player is named and shown maximized once
+    // start-up is done.
     void start();
-    Tavola* window() const;
+    Tavola* window() const; // none until the player is named
 
 signals:
-    // A window was built, before the game's start-up asks anything.
+    // A window was built, after the start-up dialogs.
     void windowMade(QWidget* window);
 
 private:

@@ -52,6 +52,8 @@ Tavola::Tavola(Game& game, QWidget* parent)
     const int menuHeight = menuBar()->sizeHint().height();
     setGeometry(kDesignLeft, kDesignTop - menuHeight, kDesignWidth, kDesignHeight + menuHeight);
 
+    // A window built once the player is named shows the name at once.
+    setCaption(controls_.playerName, game_.state().playerName);
     connect(&game_, &Game::playerNamed, this,
             [this](const QString& name) { setCaption(controls_.playerName, name); });
     connect(&game_, &Game::recordShown, this, &Tavola::showRecord);
