@@ -19,6 +19,31 @@ void PictureButton::setPictures(const QString& normal, const QString& disabled,
     update();
 }
 
+void PictureButton::preparePictures(qreal devicePixelRatio) {
+    const QSize size = pictureArea().size();
+    for (const QString* path : {&normal_, &disabled_, &pressed_}) {
+        if (!path->isEmpty())
+            picture(*path, size, devicePixelRatio);
+    }
+}
+
+// The picture sits above the caption, square, centred.
+QRect PictureButton::pictureArea() const {
+    const QRect inner = rect().adjusted(4, 4, -4, -4);
+    const int textHeight = fontMetrics().height();
+    const int side = std::max(0, std::min(inner.height() - textHeight - 2, inner.width()));
+    return {inner.left() + (inner.width() - side) / 2, inner.top(), side, side};
+}
+
+const QPixmap& PictureButton::picture(const QString& path, QSize size, qreal devicePixelRatio) {
+    const QString key =
+        path + QString::number(size.width()) + u'@' + QString::number(devicePixelRatio);
+    auto cached = pictures_.find(key);
+    if (cached == pictures_.end())
+        cached = pictures_.insert(key, renderSvg(path, size, devicePixelRatio));
+    return *cached;
+}
+
 void PictureButton::paintEvent(QPaintEvent*) {
     QStylePainter painter(this);
     // The face is flat in the button's own colour, whatever its state: the pictures tell
@@ -32,23 +57,14 @@ void PictureButton::paintEvent(QPaintEvent*) {
         painter.setPen(QPen(Qt::black, 2));
         painter.drawRect(QRectF(rect()).adjusted(3, 3, -3, -3));
     }
-    const QString caption = text();
-
-    const QRect inner = rect().adjusted(4, 4, -4, -4);
-    const int textHeight = fontMetrics().height();
-    const QString& picture = !isEnabled() ? disabled_ : isDown() ? pressed_ : normal_;
-    if (!picture.isEmpty()) {
-        const int side = std::max(0, std::min(inner.height() - textHeight - 2, inner.width()));
-        const QRect place(inner.left() + (inner.width() - side) / 2, inner.top(), side, side);
-        const QString key =
-            picture + QString::number(side) + u'@' + QString::number(devicePixelRatioF());
-        auto cached = pictures_.find(key);
-        if (cached == pictures_.end())
-            cached = pictures_.insert(key, renderSvg(picture, place.size(), devicePixelRatioF()));
-        painter.drawPixmap(place, *cached);
+    const QString& path = !isEnabled() ? disabled_ : isDown() ? pressed_ : normal_;
+    if (!path.isEmpty()) {
+        const QRect place = pictureArea();
+        painter.drawPixmap(place, picture(path, place.size(), devicePixelRatioF()));
     }
-    painter.drawItemText(inner, Qt::AlignHCenter | Qt::AlignBottom | Qt::TextShowMnemonic,
-                         palette(), isEnabled(), caption, QPalette::ButtonText);
+    painter.drawItemText(rect().adjusted(4, 4, -4, -4),
+                         Qt::AlignHCenter | Qt::AlignBottom | Qt::TextShowMnemonic, palette(),
+                         isEnabled(), text(), QPalette::ButtonText);
 }
 
 } // namespace quinzetta

@@ -14,11 +14,16 @@ class PictureButton final : public QPushButton {
 public:
     explicit PictureButton(const QString& text, QWidget* parent = nullptr);
     void setPictures(const QString& normal, const QString& disabled, const QString& pressed);
+    // Draws the three pictures ahead, at the button's size and the given screen scale.
+    void preparePictures(qreal devicePixelRatio);
 
 protected:
     void paintEvent(QPaintEvent* event) override;
 
 private:
+    QRect pictureArea() const;
+    const QPixmap& picture(const QString& path, QSize size, qreal devicePixelRatio);
+
     QString normal_, disabled_, pressed_;
     QHash<QString, QPixmap> pictures_; // rendered pictures by path, size and screen scale
 };

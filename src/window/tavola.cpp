@@ -2,6 +2,7 @@
 #include "window/tavola.h"
 
 #include "game/texts.h"
+#include "window/picturebutton.h"
 #include "window/quietdescription.h"
 #include "window/surface.h"
 #include "window/svg.h"
@@ -83,6 +84,9 @@ bool Tavola::event(QEvent* event) {
         }
         for (QLabel* label : surface_->findChildren<QLabel*>())
             fitToText(label);
+        // The buttons' pictures too: once the window is on screen, it is drawn at once.
+        for (auto* button : surface_->findChildren<PictureButton*>())
+            button->preparePictures(ratio);
     }
     return QMainWindow::event(event);
 }
