@@ -1,6 +1,6 @@
 #!/bin/sh
 # SPDX-License-Identifier: MIT
-# Measures the game against a bare Qt Widgets window, side by side in one run, and prints each
+# Measures the game against bare Qt Widgets programs, side by side in one run, and prints each
 # figure as a ratio with its median and spread over interleaved runs.
 # Usage: bench/run.sh [BUILD-DIR]   (builds the game and the benchmarks there first)
 set -eu
@@ -10,10 +10,12 @@ runs=${RUNS:-11}
 "$top/tools/deps.sh" test >/dev/null
 cmake -S "$top" -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DBUILD_TESTING=ON -DQUINZETTA_BENCHMARKS=ON \
     -DQUINZETTA_RECORDS_DIR="$build/records" >/dev/null
-cmake --build "$build" -j"$(nproc)" --target quinzetta bare_window bare_dialog bench_paint >/dev/null
+cmake --build "$build" -j"$(nproc)" --target quinzetta bare_window bare_dialog bare_sequence bench_paint \
+    >/dev/null
 game=$build/quinzetta
 bare=$build/bench/bare_window
 dialog=$build/bench/bare_dialog
+sequence=$build/bench/bare_sequence
 work=$(mktemp -d)
 # Every server started here is stopped at the end, by its own pid (a shell's job list is not
 # kept in an exit trap).
@@ -34,29 +36,54 @@ ratios() {
 
 display() {
     exec 3>"$work/display.$1"
-    Xvfb -displayfd 3 -screen 0 1920x1080x24 -nolisten tcp >/dev/null 2>&1 &
+    Xvfb -displayfd 3 -screen 0 1280x800x24 -nolisten tcp >/dev/null 2>&1 &
     echo $! >"$work/server.$1"
     for _ in $(seq 100); do [ -s "$work/display.$1" ] && break; sleep 0.1; done
     echo ":$(head -n1 "$work/display.$1")"
 }
+ratio_of() { # column $2 of the lines "index values...", program 0 over program $1
+    awk -v other="$1" -v column="$2" '$1 == 0 { g[++ng] = $column } $1 == other { b[++nb] = $column }
+         END { for (i = 1; i <= ng && i <= nb; i++) printf "%.6f\n", g[i] / b[i] }'
+}
+column_of() { # column $2 of program $1's lines, one a line
+    awk -v index_="$1" -v column="$2" '$1 == index_ { print $column }'
+}
 
-echo "Benchmarks: game against a bare Qt 6 Widgets window, $(nproc) cores"
+echo "Benchmarks: game against bare Qt 6 Widgets programs, $(nproc) cores, a 1280x800 screen"
 
 # 1. Start-up: exec to the first window mapped (the name dialog), no window manager.
 DISPLAY=$(display startup)
 servers="$servers $(cat "$work/server.startup")"
 DISPLAY=$DISPLAY QT_QPA_PLATFORM=xcb XDG_RUNTIME_DIR=$work \
     /usr/bin/python3 "$top/bench/mapped.py" "$runs" "$game" "$bare" "$dialog" >"$work/startup.txt"
-echo "start-up, game / bare window:        $(ratios 1 <"$work/startup.txt" | summary)   goal <= 1.25"
-echo "  game / bare one-line dialog:       $(ratios 2 <"$work/startup.txt" | summary)   (the least a first window with text costs)"
+echo "exec to name dialog mapped, no window manager:"
+echo "  game / bare one-line dialog:       $(ratios 2 <"$work/startup.txt" | summary)   goal <= 1.1"
+echo "  game / bare window:                $(ratios 1 <"$work/startup.txt" | summary)   (a window with no text at all)"
 
-# 2 and 3 need a window manager: the game window is maximized and becomes active.
+# 2 and 3 need a window manager: the game window is maximized and becomes active. Each runs
+# in a session bus of its own, as on a desktop.
 DISPLAY=$(display play)
 servers="$servers $(cat "$work/server.play")"
 export DISPLAY XDG_RUNTIME_DIR=$work
 openbox >/dev/null 2>&1 &
 servers="$servers $!"
 sleep 1
+
+# 2. Exec to the first question drawn, the name and the greeting answered as soon as each has
+# the keyboard, against a bare program showing the same three windows; accessibility off (as
+# on most desktops), then on (as with a screen reader).
+for access in off on; do
+    if [ "$access" = on ]; then export QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1; else unset QT_LINUX_ACCESSIBILITY_ALWAYS_ON; fi
+    dbus-run-session -- /usr/bin/python3 "$top/bench/sequence.py" start "$runs" "$game" "$sequence" \
+        >"$work/sequence.$access.txt"
+    echo "accessibility $access, game / bare three-window program:"
+    echo "  exec to first question drawn:      $(ratio_of 1 3 <"$work/sequence.$access.txt" | summary)   goal <= 1.05"
+    echo "  main window mapped to drawn:       $(ratio_of 1 4 <"$work/sequence.$access.txt" | summary)   goal <= 1.25"
+    echo "  exec to name dialog mapped:        $(ratio_of 1 2 <"$work/sequence.$access.txt" | summary)"
+    echo "  font files open at the name dialog: game $(column_of 0 5 <"$work/sequence.$access.txt" | summary), bare $(column_of 1 5 <"$work/sequence.$access.txt" | summary)"
+done
+unset QT_LINUX_ACCESSIBILITY_ALWAYS_ON
+cpu_ticks() { awk '{ print $14 + $15 }' "/proc/$1/stat"; }
 wait_title() {
     for _ in $(seq 200); do
         xdotool search --onlyvisible --name "$1" 2>/dev/null | tail -n1 && return 0
@@ -64,45 +91,14 @@ wait_title() {
     done
     return 1
 }
-cpu_ticks() { awk '{ print $14 + $15 }' "/proc/$1/stat"; }
-peak_kib() { awk '/^VmHWM/ { print $2 }' "/proc/$1/status"; }
 
-# 2. Memory: peak resident size while a game is played (20 answers), against the bare window.
-: >"$work/memory.txt"
-i=0
-while [ "$i" -lt 5 ]; do
-    "$game" >/dev/null 2>&1 &
-    pid=$!
-    wait_title '^Quinzetta del 5$' >/dev/null
-    xdotool type Ugo
-    xdotool key Return
-    sleep 0.3
-    xdotool key Return
-    wait_title '^Giochiamo' >/dev/null
-    sleep 0.5
-    for answer in 5 10 15 20 25 30 35 40 45 0 5 10 15 20 25 30 35 40 45 0; do
-        xdotool type "$answer"
-        xdotool key Return
-        sleep 0.05
-        xdotool key Return
-    done
-    sleep 0.5
-    echo "0 $(peak_kib "$pid")" >>"$work/memory.txt"
-    kill "$pid"
-    wait "$pid" 2>/dev/null || true
-    "$bare" >/dev/null 2>&1 &
-    pid=$!
-    wait_title '^bare$' >/dev/null
-    sleep 1
-    echo "1 $(peak_kib "$pid")" >>"$work/memory.txt"
-    kill "$pid"
-    wait "$pid" 2>/dev/null || true
-    i=$((i + 1))
-done
-echo "peak memory, game / bare window:     $(ratios <"$work/memory.txt" | summary)   goal <= 1.3"
-echo "  (game peak $(awk '$1 == 0 { print $2 }' "$work/memory.txt" | summary) KiB)"
+# 3. Memory: peak resident size after 100 answers, against a bare maximized window.
+dbus-run-session -- /usr/bin/python3 "$top/bench/sequence.py" memory "$runs" 100 "$game" "$bare" \
+    >"$work/memory.txt"
+echo "peak memory after 100 answers, game / bare window: $(ratios <"$work/memory.txt" | summary)   goal <= 1.25"
+echo "  (game peak $(column_of 0 2 <"$work/memory.txt" | summary) KiB, bare $(column_of 1 2 <"$work/memory.txt" | summary) KiB)"
 
-# 3. Idle: CPU time over 60 s with the clock running and nobody typing, beside the bare window.
+# 4. Idle: CPU time over 60 s with the clock running and nobody typing, beside the bare window.
 "$game" >/dev/null 2>&1 &
 game_pid=$!
 wait_title '^Quinzetta del 5$' >/dev/null
@@ -122,7 +118,7 @@ hz=$(getconf CLK_TCK)
 echo "idle CPU over ${IDLE_SECONDS:-60} s: game $(awk -v t="$game_used" -v h="$hz" 'BEGIN { printf "%.2f", t / h }') s, bare window $(awk -v t="$bare_used" -v h="$hz" 'BEGIN { printf "%.2f", t / h }') s (CPU seconds, not wall-clock)   goal < 0.1 s a minute"
 kill "$game_pid" "$bare_pid"
 
-# 4 and 5. Painting a 3840 × 2160 window, with QBENCHMARK, several runs.
+# 5 and 6. Painting a 3840 × 2160 window, with QBENCHMARK, several runs.
 : >"$work/paint.txt"
 i=0
 while [ "$i" -lt 5 ]; do

@@ -1,0 +1,254 @@
+#!/usr/bin/python3
+# SPDX-License-Identifier: MIT
+"""Times the way from exec to the first question on screen, as a quick player meets it.
+
+sequence.py start RUNS PROGRAM...
+    Runs each program RUNS times, interleaved. A program shows a one-line question for the
+    name, then a message, then its main window; the name and the message are answered as
+    soon as each has the keyboard. One line a run:
+        index  exec-to-name-dialog  exec-to-question-drawn  main-mapped-to-drawn  faces
+    in seconds; faces is the number of font files the program holds open once the name
+    dialog is drawn.
+sequence.py memory RUNS ANSWERS GAME BARE
+    Plays GAME to its main window and answers ANSWERS questions, then starts BARE (a bare
+    maximized window); interleaved. One line a run: index and peak resident size in KiB.
+
+Needs a window manager on the display (the windows get the keyboard from it). The main window
+is the one called "Giochiamo con la quinzetta del 5"; it is drawn when the X server has seen
+no drawing into it for a while (QUIET seconds): the clock's tick a second later is not part
+of it.
+"""
+import ctypes
+import ctypes.util
+import os
+import select
+import signal
+import subprocess
+import sys
+import time
+
+MAIN_TITLE = b"Giochiamo con la quinzetta del 5"
+QUIET = 0.4
+FONT_FILES = (".ttf", ".otf", ".ttc", ".pfb", ".pfa", ".pcf", ".pcf.gz", ".woff", ".woff2")
+
+x11 = ctypes.CDLL(ctypes.util.find_library("X11"))
+damage = ctypes.CDLL(ctypes.util.find_library("Xdamage"))
+xtest = ctypes.CDLL(ctypes.util.find_library("Xtst"))
+c_display = ctypes.c_void_p
+x11.XOpenDisplay.restype = c_display
+x11.XOpenDisplay.argtypes = [ctypes.c_char_p]
+x11.XDefaultRootWindow.restype = ctypes.c_ulong
+x11.XDefaultRootWindow.argtypes = [c_display]
+x11.XSelectInput.argtypes = [c_display, ctypes.c_ulong, ctypes.c_long]
+x11.XNextEvent.argtypes = [c_display, ctypes.c_void_p]
+x11.XPending.argtypes = [c_display]
+x11.XConnectionNumber.argtypes = [c_display]
+x11.XFetchName.argtypes = [c_display, ctypes.c_ulong, ctypes.POINTER(ctypes.c_char_p)]
+x11.XFree.argtypes = [ctypes.c_void_p]
+x11.XFlush.argtypes = [c_display]
+x11.XSync.argtypes = [c_display, ctypes.c_int]
+x11.XStringToKeysym.restype = ctypes.c_ulong
+x11.XStringToKeysym.argtypes = [ctypes.c_char_p]
+x11.XKeysymToKeycode.restype = ctypes.c_ubyte
+x11.XKeysymToKeycode.argtypes = [c_display, ctypes.c_ulong]
+damage.XDamageQueryExtension.argtypes = [c_display, ctypes.POINTER(ctypes.c_int),
+                                         ctypes.POINTER(ctypes.c_int)]
+damage.XDamageCreate.restype = ctypes.c_ulong
+damage.XDamageCreate.argtypes = [c_display, ctypes.c_ulong, ctypes.c_int]
+xtest.XTestFakeKeyEvent.argtypes = [c_display, ctypes.c_uint, ctypes.c_int, ctypes.c_ulong]
+
+# A window may be gone before it is watched; such errors are expected and ignored.
+ERROR_HANDLER = ctypes.CFUNCTYPE(ctypes.c_int, c_display, ctypes.c_void_p)(lambda d, e: 0)
+x11.XSetErrorHandler.argtypes = [ctypes.c_void_p]
+x11.XSetErrorHandler(ctypes.cast(ERROR_HANDLER, ctypes.c_void_p))
+
+STRUCTURE_NOTIFY = 1 << 17
+SUBSTRUCTURE_NOTIFY = 1 << 19
+FOCUS_CHANGE = 1 << 21
+FOCUS_IN = 9
+CREATE_NOTIFY = 16
+MAP_NOTIFY = 19
+DAMAGE_REPORT_RAW_RECTANGLES = 0
+
+
+class AnyEvent(ctypes.Structure):
+    _fields_ = [("type", ctypes.c_int), ("serial", ctypes.c_ulong), ("send_event", ctypes.c_int),
+                ("display", c_display), ("window", ctypes.c_ulong)]
+
+
+class CreateEvent(ctypes.Structure):
+    _fields_ = AnyEvent._fields_[:4] + [("parent", ctypes.c_ulong), ("window", ctypes.c_ulong)]
+
+
+class MapEvent(ctypes.Structure):
+    _fields_ = AnyEvent._fields_[:4] + [("event", ctypes.c_ulong), ("window", ctypes.c_ulong)]
+
+
+class FocusEvent(ctypes.Structure):
+    _fields_ = AnyEvent._fields_ + [("mode", ctypes.c_int), ("detail", ctypes.c_int)]
+
+
+class Event(ctypes.Union):
+    _fields_ = [("type", ctypes.c_int), ("any", AnyEvent), ("create", CreateEvent),
+                ("map", MapEvent), ("focus", FocusEvent), ("pad", ctypes.c_long * 24)]
+
+
+display = x11.XOpenDisplay(None)
+if not display:
+    sys.exit("no X display")
+root = x11.XDefaultRootWindow(display)
+damage_base, error_base = ctypes.c_int(), ctypes.c_int()
+if not damage.XDamageQueryExtension(display, ctypes.byref(damage_base), ctypes.byref(error_base)):
+    sys.exit("the X server has no DAMAGE extension")
+DAMAGE_NOTIFY = damage_base.value
+x11.XSelectInput(display, root, SUBSTRUCTURE_NOTIFY)
+
+
+def title(window):
+    name = ctypes.c_char_p()
+    if not x11.XFetchName(display, window, ctypes.byref(name)) or not name.value:
+        return b""
+    text = name.value
+    x11.XFree(name)
+    return text
+
+
+def press(*keys):
+    for key in keys:
+        code = x11.XKeysymToKeycode(display, x11.XStringToKeysym(key.encode()))
+        xtest.XTestFakeKeyEvent(display, code, 1, 0)
+        xtest.XTestFakeKeyEvent(display, code, 0, 0)
+    x11.XFlush(display)
+
+
+def font_files(pid):
+    with open("/proc/%d/maps" % pid) as maps:
+        return len({line.split(None, 5)[5].strip() for line in maps
+                    if len(line.split(None, 5)) == 6 and line.strip().endswith(FONT_FILES)})
+
+
+def drain():
+    while x11.XPending(display):
+        x11.XNextEvent(display, ctypes.byref(Event()))
+
+
+def play(program, on_focus, timeout=30):
+    """Runs program until its main window is drawn. on_focus(window, name) is called when one
+    of its windows takes the keyboard. Returns the child, the times and the faces."""
+    drain()
+    start = time.perf_counter()
+    child = subprocess.Popen([program], stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+    event = Event()
+    dialogs = []      # windows called like the game, in the order they took the keyboard
+    answered = set()
+    faces = None
+    dialog_mapped = main = main_mapped = last_drawn = None
+    deadline = start + timeout
+    while time.perf_counter() < deadline:
+        now = time.perf_counter()
+        if last_drawn is not None and now - last_drawn > QUIET:
+            return child, dialog_mapped - start, last_drawn - start, last_drawn - main_mapped, faces
+        if not x11.XPending(display):
+            select.select([x11.XConnectionNumber(display)], [], [], 0.02)
+            continue
+        x11.XNextEvent(display, ctypes.byref(event))
+        stamp = time.perf_counter()
+        if event.type == CREATE_NOTIFY and event.create.parent == root:
+            window = event.create.window
+            x11.XSelectInput(display, window, STRUCTURE_NOTIFY | FOCUS_CHANGE)
+            damage.XDamageCreate(display, window, DAMAGE_REPORT_RAW_RECTANGLES)
+        elif event.type == MAP_NOTIFY and event.map.event == event.map.window:
+            name = title(event.map.window)
+            if name == MAIN_TITLE:
+                main, main_mapped = event.map.window, stamp
+            elif name and dialog_mapped is None:
+                dialog_mapped = stamp
+        elif event.type == FOCUS_IN and event.focus.window not in answered:
+            name = title(event.focus.window)
+            if name and name != MAIN_TITLE:
+                if faces is None:
+                    faces = font_files(child.pid)
+                answered.add(event.focus.window)
+                on_focus(len(answered))
+        elif event.type == DAMAGE_NOTIFY and main is not None and event.any.window == main:
+            last_drawn = stamp
+    child.kill()
+    sys.exit("%s: no main window drawn in %d s" % (program, timeout))
+
+
+def answer_dialogs(count):
+    if count == 1:
+        press("u", "g", "o", "Return")
+    else:
+        press("Return")
+
+
+def stop(child):
+    child.send_signal(signal.SIGTERM)
+    child.wait()
+
+
+def peak_kib(pid):
+    with open("/proc/%d/status" % pid) as status:
+        for line in status:
+            if line.startswith("VmHWM:"):
+                return int(line.split()[1])
+    return 0
+
+
+def bare_peak(program):
+    drain()
+    child = subprocess.Popen([program], stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+    event = Event()
+    drawn = None
+    deadline = time.perf_counter() + 30
+    while time.perf_counter() < deadline:
+        if drawn is not None and time.perf_counter() - drawn > 1:
+            peak = peak_kib(child.pid)
+            stop(child)
+            return peak
+        if not x11.XPending(display):
+            select.select([x11.XConnectionNumber(display)], [], [], 0.02)
+            continue
+        x11.XNextEvent(display, ctypes.byref(event))
+        if event.type == CREATE_NOTIFY and event.create.parent == root:
+            damage.XDamageCreate(display, event.create.window, DAMAGE_REPORT_RAW_RECTANGLES)
+        elif event.type == DAMAGE_NOTIFY:
+            drawn = time.perf_counter()
+    stop(child)
+    sys.exit("%s: drew nothing" % program)
+
+
+def interleaved(runs, count):
+    for run in range(runs):
+        order = list(range(count))
+        if run % 2:
+            order.reverse()  # neither program always goes first
+        yield from order
+
+
+mode = sys.argv[1]
+if mode == "start":
+    runs, programs = int(sys.argv[2]), sys.argv[3:]
+    for index in interleaved(runs, len(programs)):
+        child, dialog, question, drawing, faces = play(programs[index], answer_dialogs)
+        stop(child)
+        print(index, "%.6f %.6f %.6f %d" % (dialog, question, drawing, faces), flush=True)
+elif mode == "memory":
+    runs, answers, game, bare = int(sys.argv[2]), int(sys.argv[3]), sys.argv[4], sys.argv[5]
+    for index in interleaved(runs, 2):
+        if index == 1:
+            print(1, bare_peak(bare), flush=True)
+            continue
+        child = play(game, answer_dialogs)[0]
+        for number in range(answers):
+            # Every eleventh product is right, on average: both verdicts, both sounds.
+            press(*str(5 * (number % 11)), "Return")
+            time.sleep(0.03)
+            press("Return")
+            time.sleep(0.03)
+        time.sleep(0.5)
+        print(0, peak_kib(child.pid), flush=True)
+        stop(child)
+else:
+    sys.exit(__doc__)
