@@ -93,10 +93,12 @@ wait_title() {
 }
 
 # 3. Memory: peak resident size after 100 answers, against a bare maximized window.
+# The bare three-window program shows what its dialogs' and window's text alone cost.
 dbus-run-session -- /usr/bin/python3 "$top/bench/sequence.py" memory "$runs" 100 "$game" "$bare" \
-    >"$work/memory.txt"
+    "$sequence" >"$work/memory.txt"
 echo "peak memory after 100 answers, game / bare window: $(ratios <"$work/memory.txt" | summary)   goal <= 1.25"
-echo "  (game peak $(column_of 0 2 <"$work/memory.txt" | summary) KiB, bare $(column_of 1 2 <"$work/memory.txt" | summary) KiB)"
+echo "  bare three windows / bare window:  $(awk '$1 != 0' "$work/memory.txt" | sed 's/^2 /0 /' | ratios | summary)"
+echo "  (peak KiB: game $(column_of 0 2 <"$work/memory.txt" | summary), bare window $(column_of 1 2 <"$work/memory.txt" | summary), bare three windows $(column_of 2 2 <"$work/memory.txt" | summary))"
 
 # 4. Idle: CPU time over 60 s with the clock running and nobody typing, beside the bare window.
 "$game" >/dev/null 2>&1 &

@@ -9,9 +9,10 @@ sequence.py start RUNS PROGRAM...
         index  exec-to-name-dialog  exec-to-question-drawn  main-mapped-to-drawn  faces
     in seconds; faces is the number of font files the program holds open once the name
     dialog is drawn.
-sequence.py memory RUNS ANSWERS GAME BARE
-    Plays GAME to its main window and answers ANSWERS questions, then starts BARE (a bare
-    maximized window); interleaved. One line a run: index and peak resident size in KiB.
+sequence.py memory RUNS ANSWERS GAME BARE [BARE_SEQUENCE]
+    Plays GAME to its main window and answers ANSWERS questions, starts BARE (a bare
+    maximized window), and takes BARE_SEQUENCE through its three windows; interleaved. One
+    line a run: index and peak resident size in KiB.
 
 Needs a window manager on the display (the windows get the keyboard from it). The main window
 is the one called "Giochiamo con la quinzetta del 5"; it is drawn when the X server has seen
@@ -235,20 +236,20 @@ if mode == "start":
         stop(child)
         print(index, "%.6f %.6f %.6f %d" % (dialog, question, drawing, faces), flush=True)
 elif mode == "memory":
-    runs, answers, game, bare = int(sys.argv[2]), int(sys.argv[3]), sys.argv[4], sys.argv[5]
-    for index in interleaved(runs, 2):
+    runs, answers, programs = int(sys.argv[2]), int(sys.argv[3]), sys.argv[4:]
+    for index in interleaved(runs, len(programs)):
         if index == 1:
-            print(1, bare_peak(bare), flush=True)
+            print(1, bare_peak(programs[1]), flush=True)
             continue
-        child = play(game, answer_dialogs)[0]
-        for number in range(answers):
+        child = play(programs[index], answer_dialogs)[0]
+        for number in range(answers if index == 0 else 0):
             # Every eleventh product is right, on average: both verdicts, both sounds.
             press(*str(5 * (number % 11)), "Return")
             time.sleep(0.03)
             press("Return")
             time.sleep(0.03)
         time.sleep(0.5)
-        print(0, peak_kib(child.pid), flush=True)
+        print(index, peak_kib(child.pid), flush=True)
         stop(child)
 else:
     sys.exit(__doc__)
