@@ -30,8 +30,7 @@ summary() {
 }
 # pairs lines "index value" into ratios of program 0 to program $1 (default 1), one a line
 ratios() {
-    awk -v other="${1:-1}" '$1 == 0 { g[++ng] = $2 } $1 == other { b[++nb] = $2 }
-         END { for (i = 1; i <= ng && i <= nb; i++) printf "%.6f\n", g[i] / b[i] }'
+    ratio_of "${1:-1}" 2
 }
 
 display() {

@@ -27,9 +27,14 @@ void PictureButton::preparePictures(qreal devicePixelRatio) {
     }
 }
 
+// Inside the face's edge and focus ring.
+QRect PictureButton::innerArea() const {
+    return rect().adjusted(4, 4, -4, -4);
+}
+
 // The picture sits above the caption, square, centred.
 QRect PictureButton::pictureArea() const {
-    const QRect inner = rect().adjusted(4, 4, -4, -4);
+    const QRect inner = innerArea();
     const int textHeight = fontMetrics().height();
     const int side = std::max(0, std::min(inner.height() - textHeight - 2, inner.width()));
     return {inner.left() + (inner.width() - side) / 2, inner.top(), side, side};
@@ -62,9 +67,8 @@ void PictureButton::paintEvent(QPaintEvent*) {
         const QRect place = pictureArea();
         painter.drawPixmap(place, picture(path, place.size(), devicePixelRatioF()));
     }
-    painter.drawItemText(rect().adjusted(4, 4, -4, -4),
-                         Qt::AlignHCenter | Qt::AlignBottom | Qt::TextShowMnemonic, palette(),
-                         isEnabled(), text(), QPalette::ButtonText);
+    painter.drawItemText(innerArea(), Qt::AlignHCenter | Qt::AlignBottom | Qt::TextShowMnemonic,
+                         palette(), isEnabled(), text(), QPalette::ButtonText);
 }
 
 } // namespace quinzetta

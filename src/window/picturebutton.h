@@ -21,6 +21,7 @@ protected:
     void paintEvent(QPaintEvent* event) override;
 
 private:
+    QRect innerArea() const;
     QRect pictureArea() const;
     const QPixmap& picture(const QString& path, QSize size, qreal devicePixelRatio);
 

@@ -9,6 +9,44 @@ fail() {
     exit 1
 }
 
+# Users a test adds for itself (as root), taken away again by forget_users.
+added_users=""
+add_user() {
+    id "$1" >/dev/null 2>&1 || { useradd -M -r -s /bin/sh "$1"; added_users="$added_users $1"; }
+}
+
+# Ends every process of the given users (games and keepers outlive the runuser in front of
+# them), takes away Qt's runtime folder for each and the users this test added, and fails if
+# a user or a process of one is left.
+forget_users() {
+    left=0
+    for user in "$@"; do
+        pkill -KILL -u "$user" 2>/dev/null || true
+    done
+    for user in "$@"; do
+        for _ in $(seq 50); do
+            pgrep -u "$user" >/dev/null 2>&1 || break
+            sleep 0.1
+        done
+        rm -rf "/tmp/runtime-$user" # Qt's runtime folder for a user without one
+    done
+    for user in $added_users; do
+        userdel "$user" || left=1
+        ! getent group "$user" >/dev/null || groupdel "$user" 2>/dev/null || true
+        if id "$user" >/dev/null 2>&1; then
+            echo "FAIL: the user $user is left" >&2
+            left=1
+        fi
+    done
+    for user in "$@"; do
+        if pgrep -u "$user" >/dev/null 2>&1; then
+            echo "FAIL: processes of $user are left: $(pgrep -a -u "$user" | tr '\n' ' ')" >&2
+            left=1
+        fi
+    done
+    return "$left"
+}
+
 start_display() {
     work=$1
     rm -rf "$work"

@@ -16,27 +16,14 @@ owner=quinzetta-keeper-test
 here=$(cd "$(dirname "$0")" && pwd)
 . "$here/lib.sh"
 
-made=""
-for user in "$player" "$owner"; do
-    id "$user" >/dev/null 2>&1 || { useradd -M -r -s /bin/sh "$user"; made="$made $user"; }
-done
+add_user "$player"
+add_user "$owner"
 service_pid=""
 forget() {
     status=$?
     [ -z "$service_pid" ] || kill "$service_pid" 2>/dev/null || true
-    for user in $player $owner; do
-        pkill -KILL -u "$user" 2>/dev/null || true
-    done
-    sleep 0.5
-    rm -rf "$prefix" "/tmp/runtime-$player" "/tmp/runtime-$owner"
-    for user in $made; do
-        userdel "$user" || status=1
-        ! getent group "$user" >/dev/null || groupdel "$user" 2>/dev/null || true
-        if id "$user" >/dev/null 2>&1 || pgrep -u "$user" >/dev/null 2>&1; then
-            echo "FAIL: $user or a process of it is left" >&2
-            status=1
-        fi
-    done
+    forget_users "$player" "$owner" || status=1
+    rm -rf "$prefix"
     exit "$status"
 }
 trap forget EXIT

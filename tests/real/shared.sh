@@ -19,26 +19,12 @@ here=$(cd "$(dirname "$0")" && pwd)
 # host is then checked to be as it was.
 made_group=no
 getent group games >/dev/null || { groupadd -r games; made_group=yes; }
-made_user=no
-id "$player" >/dev/null 2>&1 || { useradd -M -r -s /bin/sh "$player"; made_user=yes; }
+add_user "$player"
 forget_player() {
     status=$?
-    pkill -KILL -u "$player" 2>/dev/null || true
-    for _ in $(seq 50); do
-        pgrep -u "$player" >/dev/null 2>&1 || break
-        sleep 0.1
-    done
-    rm -rf "$prefix" "/tmp/runtime-$player" # Qt's runtime folder for a user without one
-    [ "$made_user" = no ] || userdel "$player" || status=1
+    forget_users "$player" || status=1
+    rm -rf "$prefix"
     [ "$made_group" = no ] || groupdel games || status=1
-    if pgrep -u "$player" >/dev/null 2>&1; then
-        echo "FAIL: processes of $player are left: $(pgrep -a -u "$player")" >&2
-        status=1
-    fi
-    if [ "$made_user" = yes ] && id "$player" >/dev/null 2>&1; then
-        echo "FAIL: the user $player is left" >&2
-        status=1
-    fi
     exit "$status"
 }
 trap forget_player EXIT
