@@ -2,7 +2,7 @@
 #include "game/game.h"
 #include "runtime/canberrasound.h"
 #include "runtime/commandline.h"
-#include "runtime/keeper.h"
+#include "keeper/keeper.h"
 #include "runtime/keeperrecordstore.h"
 #include "runtime/program.h"
 #include "runtime/qtdialogs.h"

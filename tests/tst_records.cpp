@@ -3,7 +3,7 @@
 // game leaves in their place.
 #include "fakes.h"
 #include "game/texts.h"
-#include "runtime/keeper.h"
+#include "keeper/keeper.h"
 #include "runtime/keeperrecordstore.h"
 #include "runtime/localrecordstore.h"
 

@@ -203,7 +203,7 @@ private slots:
         QFETCH(bool, beats);
         QCOMPARE(beatsRecord(stored, score.toInt()), beats);
         // The record keeper reads the stored bytes and decides the same.
-        QCOMPARE(beatsRecord(storedScore(std::string_view(stored.toLatin1())), score.toInt()),
+        QCOMPARE(beatsRecord(scoreValue(std::string_view(stored.toLatin1())), score.toInt()),
                  beats);
     }
 

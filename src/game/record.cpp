@@ -5,7 +5,7 @@
 
 namespace quinzetta {
 
-double storedScore(const QString& storedText) {
+double scoreValue(const QString& storedText) {
     return std::max(0.0, leadingNumber(storedText));
 }
 

@@ -1,32 +1,17 @@
 // SPDX-License-Identifier: MIT
-// When a game sets a new record. Plain C++ beside the QString form, so that the record keeper
-// decides exactly as the game does.
+// The record rule on the texts the game shows.
 #pragma once
 
-#include "game/decimal.h"
+#include "game/recordrule.h"
 
 #include <QString>
-#include <algorithm>
-#include <string_view>
 
 namespace quinzetta {
 
-// The stored score as a number: what does not start with a number, or starts with a negative
-// one, is no record and counts as 0.
-inline double storedScore(std::string_view storedText) {
-    const auto at = [storedText](std::ptrdiff_t i) {
-        return char32_t(static_cast<unsigned char>(storedText[size_t(i)]));
-    };
-    return std::max(0.0, leadingDecimal(at, std::ptrdiff_t(storedText.size())));
-}
-double storedScore(const QString& storedText);
+double scoreValue(const QString& storedText);
 
-// True when the game's score beats the stored one. A tie keeps the old record.
-inline bool beatsRecord(double stored, int score) {
-    return stored < score;
-}
 inline bool beatsRecord(const QString& storedText, int score) {
-    return beatsRecord(storedScore(storedText), score);
+    return beatsRecord(scoreValue(storedText), score);
 }
 
 } // namespace quinzetta

@@ -2,8 +2,8 @@
 // The record files as the game reaches them: through the record keeper's socket.
 #pragma once
 
-#include "runtime/keeper.h"
-#include "runtime/recordstore.h"
+#include "keeper/keeper.h"
+#include "runtime/recordanswers.h"
 
 #include <QObject>
 #include <functional>

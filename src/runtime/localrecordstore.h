@@ -2,8 +2,8 @@
 // The record files kept by this process: for tests and tools, which run no plugins.
 #pragma once
 
-#include "runtime/recordfiles.h"
-#include "runtime/recordstore.h"
+#include "keeper/recordfiles.h"
+#include "runtime/recordanswers.h"
 
 namespace quinzetta {
 

@@ -17,7 +17,7 @@
 #pragma once
 
 #include "game/limits.h"
-#include "runtime/recordfiles.h"
+#include "keeper/recordfiles.h"
 
 #include <algorithm>
 

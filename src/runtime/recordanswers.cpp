@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-#include "runtime/recordstore.h"
+#include "runtime/recordanswers.h"
 
 #include "runtime/logging.h"
 

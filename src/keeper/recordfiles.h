@@ -11,7 +11,7 @@
 
 #include "game/limits.h"
 #include "game/recordproblem.h"
-#include "runtime/fileops.h"
+#include "keeper/fileops.h"
 
 #include <cstdint>
 #include <string>

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-#include "runtime/fileops.h"
+#include "keeper/fileops.h"
 
 #include <unistd.h>
 

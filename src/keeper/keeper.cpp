@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-#include "runtime/keeper.h"
+#include "keeper/keeper.h"
 
 #include <cerrno>
 #include <csignal>

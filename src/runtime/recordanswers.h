@@ -3,7 +3,7 @@
 #pragma once
 
 #include "game/recordstore.h"
-#include "runtime/recordfiles.h"
+#include "keeper/recordfiles.h"
 
 namespace quinzetta {
 

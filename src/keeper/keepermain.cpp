@@ -5,7 +5,7 @@
 // connection is descriptor 3), or, where no init system does that, by the administrator with
 // --listen, which serves every game that connects in a process of its own.
 // It links no Qt and reads nothing of the environment but systemd's LISTEN_FDS and LISTEN_PID.
-#include "runtime/keeper.h"
+#include "keeper/keeper.h"
 
 #include <cstdio>
 #include <cstdlib>

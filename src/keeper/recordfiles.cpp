@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: MIT
-#include "runtime/recordfiles.h"
+#include "keeper/recordfiles.h"
 
-#include "game/record.h"
+#include "game/recordrule.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -405,7 +405,7 @@ SaveReport RecordFiles::save(int score, std::string_view name) {
     StoredPair old;
     if (!readAll(scoreFd_, kKeepLimit, old.score) || !readAll(nameFd_, kKeepLimit, old.name))
         return failed({RecordProblem::Unreadable, errno}); // never written over
-    if (!beatsRecord(storedScore(std::string_view(old.score)), score))
+    if (!beatsRecord(scoreValue(std::string_view(old.score)), score))
         return {SaveOutcome::NotBetter, {}};
 
     const std::string newScore = std::to_string(score) + "\r\n";
