@@ -52,7 +52,7 @@ private slots:
         world.game.start();
         window.resize(3840, 2160 + window.menuWidget()->sizeHint().height());
         window.show();
-        world.game.nextQuestion();
+        world.game.windowActivated();
         window.repaint();
         QCOMPARE(window.surface()->size(), QSize(3840, 2160));
         auto* answer = window.controls().answerBox;
@@ -61,8 +61,9 @@ private slots:
         QImage frame(window.size(), QImage::Format_RGB32);
         QBENCHMARK {
             answer->setText(typed);
-            world.game.answer(answer->text());
+            world.game.enter(EnterAt::AnswerBox, answer->text());
             window.render(&frame);
+            world.game.nextQuestion(); // the same question's product again
         }
     }
 

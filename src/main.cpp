@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: MIT
 #include "game/game.h"
+#include "keeper/keeper.h"
 #include "runtime/canberrasound.h"
 #include "runtime/commandline.h"
-#include "keeper/keeper.h"
 #include "runtime/keeperrecordstore.h"
 #include "runtime/program.h"
 #include "runtime/qtdialogs.h"

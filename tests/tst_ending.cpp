@@ -35,7 +35,7 @@ struct Started {
     }
     void answer(bool right) {
         const int product = game.state().product;
-        game.answer(QString::number(right ? product : product + 1));
+        game.enter(EnterAt::AnswerBox, QString::number(right ? product : product + 1));
         game.nextQuestion();
     }
     QString clock() const { return clockText(game.state()); }
@@ -76,7 +76,7 @@ private slots:
         game.game.exit();
 
         QCOMPARE(game.world.ending.ended, 1);
-        QVERIFY(!game.game.clockTimer()->isActive());
+        QVERIFY(!game.game.clockTicking());
         if (saved) {
             QCOMPARE(game.score(), QByteArray::number(right) + "\r\n");
             QCOMPARE(game.name(), QByteArray("Ugo\r\n"));
@@ -231,7 +231,7 @@ private slots:
         QCOMPARE(world.dialogs.messages.size(), size_t(4)); // the question and a new greeting
         QVERIFY(!world.dialogs.messages[3].text.contains(u"non si possono conservare"));
         game.windowActivated();
-        game.answer(QString::number(game.state().product));
+        game.enter(EnterAt::AnswerBox, QString::number(game.state().product));
         game.exit();
         QCOMPARE(world.dialogs.messages.size(), size_t(5));
         const QString said = world.dialogs.messages[4].text;
@@ -255,21 +255,22 @@ private slots:
         Game game(services);
         world.dialogs.texts = {QStringLiteral("Ugo")};
         game.start();
-        QCOMPARE(game.state().phase, Phase::Starting); // until the record is read
-        QVERIFY(!game.clockTimer()->isActive());
+        QCOMPARE(game.state().phase, Phase::ReadingRecord); // until the record is read
+        QVERIFY(!game.clockTicking());
         QCOMPARE(records.reads.size(), size_t(1)); // asked once at start-up
         records.reads[0]({QStringLiteral("1\r\n"), QStringLiteral("Ada\r\n")}, {});
         QCOMPARE(game.state().phase, Phase::Playing);
         game.windowActivated();
-        game.answer(QString::number(game.state().product));
-        game.answer(QString::number(game.state().product));
+        game.enter(EnterAt::AnswerBox, QString::number(game.state().product));
+        game.nextQuestion();
+        game.enter(EnterAt::AnswerBox, QString::number(game.state().product));
         game.exit();
         QCOMPARE(game.state().phase, Phase::Saving);
         QCOMPARE(records.saved, (std::vector<std::pair<int, QString>>{{2, QStringLiteral("Ugo")}}));
         const GameState before = game.state();
         const size_t shown = world.dialogs.messages.size();
         QSignalSpy posed(&game, &Game::questionPosed);
-        game.answer(QStringLiteral("7"));
+        game.enter(EnterAt::AnswerBox, QStringLiteral("7"));
         game.nextQuestion();
         game.tick();
         game.restart();
@@ -309,7 +310,7 @@ private slots:
         QCOMPARE(game.clock(), QStringLiteral("00:04:59"));
         QCOMPARE(game.game.state().product, before.product);
         QCOMPARE(game.game.state().phase, Phase::Playing);
-        QVERIFY(game.game.clockTimer()->isActive());
+        QVERIFY(game.game.clockTicking());
     }
 
     void restartAnsweredYes_data() {
@@ -328,7 +329,7 @@ private slots:
         launcher.start();
         QPointer<Tavola> first = launcher.window();
         game.windowActivated();
-        game.answer(QString::number(game.state().product));
+        game.enter(EnterAt::AnswerBox, QString::number(game.state().product));
         game.tick();
 
         world.dialogs.yesNo = {true};
@@ -340,7 +341,7 @@ private slots:
         if (toldTen)
             QCOMPARE(world.dialogs.messages.back().text,
                      QStringLiteral(" Ugo siccome non hai scelto arriviamo fino al 10."));
-        QVERIFY(!game.clockTimer()->isActive());
+        QVERIFY(!game.clockTicking());
 
         // The old window goes; a new one runs start-up from the name on.
         QTRY_VERIFY(first.isNull());

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 // The window's controls, each checked against the row that describes it.
 #include "fakes.h"
+#include "window/contrast.h"
 #include "window/outlinedlabel.h"
 #include "window/picturebutton.h"
 #include "window/surface.h"
@@ -13,6 +14,7 @@
 #include <QPushButton>
 #include <QTest>
 #include <cmath>
+#include <variant>
 
 using namespace quinzetta;
 
@@ -34,8 +36,15 @@ struct Font {
     bool bold = false;
     bool italic = false;
 };
+// A control, as the window keeps it.
+using Member =
+    std::variant<QLabel * Controls::*, QLineEdit * Controls::*, QPushButton * Controls::*>;
+QWidget* controlOf(const Controls& controls, Member member) {
+    return std::visit([&controls](auto control) -> QWidget* { return controls.*control; }, member);
+}
 struct Row {
-    const char* name;
+    const char* name; // its object name
+    Member control;
     QRect pixels;
     const char* text;
     QRgb foreground;
@@ -44,17 +53,40 @@ struct Row {
     int flags;
 };
 const Row kRows[] = {
-    {"answerBox", {544, 0, 185, 80}, "", 0x0000ff, 0xffff80, {kSans, 48, true, false}, 0},
+    {"answerBox",
+     &Controls::answerBox,
+     {544, 0, 185, 80},
+     "",
+     0x0000ff,
+     0xffff80,
+     {kSans, 48, true, false},
+     0},
     {"nextButton",
+     &Controls::nextButton,
      {280, 352, 121, 73},
      "&Nuovo calcolo",
      kSystem,
      0x00c0c0,
      {kSans, 8.25, true, false},
      0},
-    {"exitButton", {512, 352, 137, 73}, "E&xit", kSystem, 0xc000c0, {kSans, 8.25, true, false}, 0},
-    {"hiddenButton", {312, 376, 57, 41}, "Command1", kSystem, kSystem, {}, 0},
+    {"exitButton",
+     &Controls::exitButton,
+     {512, 352, 137, 73},
+     "E&xit",
+     kSystem,
+     0xc000c0,
+     {kSans, 8.25, true, false},
+     0},
+    {"hiddenButton",
+     &Controls::hiddenButton,
+     {312, 376, 57, 41},
+     "Command1",
+     kSystem,
+     kSystem,
+     {},
+     0},
     {"recordScore",
+     &Controls::recordScore,
      {640, 504, 18, 37},
      "0",
      0xffff00,
@@ -62,6 +94,7 @@ const Row kRows[] = {
      {kSans, 24, false, false},
      kAutoSize},
     {"withPoints",
+     &Controls::withPoints,
      {488, 504, 131, 37},
      "con punti",
      0xffff00,
@@ -69,6 +102,7 @@ const Row kRows[] = {
      {kSans, 24, false, false},
      kAutoSize},
     {"recordHolder",
+     &Controls::recordHolder,
      {216, 504, 85, 37},
      "nome",
      0xffff00,
@@ -76,6 +110,7 @@ const Row kRows[] = {
      {kSans, 24, true, false},
      kAutoSize},
     {"recordIntro",
+     &Controls::recordIntro,
      {8, 504, 185, 41},
      "Il record  è di ",
      0xffff00,
@@ -83,6 +118,7 @@ const Row kRows[] = {
      {kSans, 24, false, false},
      0},
     {"playerName",
+     &Controls::playerName,
      {8, 432, 11, 28},
      "",
      0x00ffff,
@@ -90,6 +126,7 @@ const Row kRows[] = {
      {kSans, 13.5, true, false},
      kBorder | kAutoSize},
     {"challenger",
+     &Controls::challenger,
      {32, 368, 95, 28},
      "Sfidante",
      0x00ffff,
@@ -97,6 +134,7 @@ const Row kRows[] = {
      {kSans, 13.5, false, false},
      kBorder | kCentred | kAutoSize},
     {"spareMessage",
+     &Controls::spareMessage,
      {136, 144, 441, 41},
      "",
      0xff0000,
@@ -104,6 +142,7 @@ const Row kRows[] = {
      {kSans, 24, true, true},
      kCentred},
     {"clock",
+     &Controls::clock,
      {0, 152, 105, 33},
      "00.00.00",
      0xffff00,
@@ -111,6 +150,7 @@ const Row kRows[] = {
      {kSans, 12, true, false},
      kBorder},
     {"clockHeading",
+     &Controls::clockHeading,
      {0, 88, 105, 25},
      "Tempo restante",
      0xffff00,
@@ -118,6 +158,7 @@ const Row kRows[] = {
      {kSans, 9.75, false, false},
      0},
     {"totalHeading",
+     &Controls::totalHeading,
      {496, 224, 156, 33},
      "Risposte totali",
      0x0000ff,
@@ -125,6 +166,7 @@ const Row kRows[] = {
      {kSans, 18, false, false},
      kBorder | kAutoSize},
     {"wrongHeading",
+     &Controls::wrongHeading,
      {256, 224, 168, 33},
      "Risposte errate",
      0xff0000,
@@ -132,6 +174,7 @@ const Row kRows[] = {
      {kSans, 18, false, false},
      kBorder | kAutoSize},
     {"totalCount",
+     &Controls::totalCount,
      {554, 272, 37, 59},
      "0",
      0x0000ff,
@@ -139,14 +182,16 @@ const Row kRows[] = {
      {kSerif, 36, true, false},
      kBorder | kCentred | kAutoSize},
     {"wrongCount",
+     &Controls::wrongCount,
      {322, 272, 36, 59},
      "0",
      0xff0000,
      kTransparent,
      {kSerif, 36, true, false},
      kBorder | kCentred | kAutoSize},
-    {"stopwatch", {32, 112, 32, 32}, "", kNone, kNone, {}, 0},
+    {"stopwatch", &Controls::stopwatch, {32, 112, 32, 32}, "", kNone, kNone, {}, 0},
     {"secondFactor",
+     &Controls::secondFactor,
      {277, 0, 23, 79},
      "",
      0x0000ff,
@@ -154,6 +199,7 @@ const Row kRows[] = {
      {kSans, 48, true, false},
      kBorder | kCentred | kAutoSize},
     {"equalsSign",
+     &Controls::equalsSign,
      {392, 0, 41, 65},
      "=",
      0xffff00,
@@ -161,6 +207,7 @@ const Row kRows[] = {
      {kSans, 48, true, false},
      kCentred},
     {"timesSign",
+     &Controls::timesSign,
      {160, 0, 41, 65},
      "X",
      0xffff00,
@@ -168,6 +215,7 @@ const Row kRows[] = {
      {kSans, 48, false, false},
      kCentred},
     {"firstFactor",
+     &Controls::firstFactor,
      {56, 0, 23, 79},
      "",
      0x0000ff,
@@ -175,14 +223,23 @@ const Row kRows[] = {
      {kSans, 48, true, false},
      kBorder | kCentred | kAutoSize},
     {"rightCount",
+     &Controls::rightCount,
      {72, 272, 37, 59},
      "0",
      kSystem,
      kTransparent,
      {kSerif, 36, true, false},
      kBorder | kCentred | kAutoSize},
-    {"message", {112, 136, 441, 41}, "", 0xff0000, kTransparent, {kSans, 24, true, true}, kCentred},
+    {"message",
+     &Controls::message,
+     {112, 136, 441, 41},
+     "",
+     0xff0000,
+     kTransparent,
+     {kSans, 24, true, true},
+     kCentred},
     {"rightHeading",
+     &Controls::rightHeading,
      {16, 224, 171, 33},
      "Risposte esatte",
      0x00c000,
@@ -191,18 +248,11 @@ const Row kRows[] = {
      kBorder | kCentred | kAutoSize},
 };
 
-double luminance(const QColor& colour) {
-    const auto linear = [](double c) {
-        return c <= 0.03928 ? c / 12.92 : std::pow((c + 0.055) / 1.055, 2.4);
-    };
-    return 0.2126 * linear(colour.redF()) + 0.7152 * linear(colour.greenF()) +
-           0.0722 * linear(colour.blueF());
-}
-
-double contrast(const QColor& a, const QColor& b) {
-    const double la = luminance(a) + 0.05, lb = luminance(b) + 0.05;
-    return std::max(la, lb) / std::min(la, lb);
-}
+const std::pair<const char*, QLabel * Controls::*> kCounts[] = {
+    {"rightCount", &Controls::rightCount},
+    {"wrongCount", &Controls::wrongCount},
+    {"totalCount", &Controls::totalCount},
+};
 
 } // namespace
 
@@ -223,9 +273,9 @@ private slots:
     void controls() {
         QFETCH(int, row);
         const Row& expected = kRows[row];
-        QWidget* widget =
-            window->surface()->findChild<QWidget*>(QString::fromLatin1(expected.name));
-        QVERIFY2(widget, "every control exists under its own name");
+        QWidget* widget = controlOf(window->controls(), expected.control);
+        QVERIFY(widget);
+        QCOMPARE(widget->objectName(), QString::fromLatin1(expected.name));
         QCOMPARE(widget->parentWidget(), window->surface());
 
         QCOMPARE(widget->pos(), expected.pixels.topLeft());
@@ -282,15 +332,15 @@ private slots:
     }
 
     void keyboardOrderAndButtons() {
-        auto* exit = window->findChild<QPushButton*>(QStringLiteral("exitButton"));
-        auto* next = window->findChild<QPushButton*>(QStringLiteral("nextButton"));
-        auto* answer = window->findChild<QLineEdit*>(QStringLiteral("answerBox"));
-        auto* hidden = window->findChild<QPushButton*>(QStringLiteral("hiddenButton"));
+        const Controls& controls = window->controls();
+        QPushButton* exit = controls.exitButton;
+        QPushButton* next = controls.nextButton;
+        QLineEdit* answer = controls.answerBox;
+        QPushButton* hidden = controls.hiddenButton;
         QCOMPARE(exit->nextInFocusChain(), next);
         QCOMPARE(next->nextInFocusChain(), answer);
         QCOMPARE(answer->nextInFocusChain(), hidden);
         QVERIFY(!next->isEnabled());
-        QVERIFY(next->isDefault());
         QCOMPARE(answer->maxLength(), 4);
         QCOMPARE(answer->alignment() & Qt::AlignHorizontal_Mask, Qt::AlignLeft);
         // Command1 lies wholly inside cmdNext and beneath it.
@@ -301,27 +351,23 @@ private slots:
     }
 
     void toolTipsAndAccessibility() {
-        const std::pair<const char*, const char*> tips[] = {
-            {"answerBox", "Inserisci il risultato e  premi il tasto  Invio"},
-            {"nextButton", "Go"},
-            {"exitButton", "Ti prego resta ancora, forse riuscirai a farmi uscire "},
-            {"stopwatch", "Clicca sotto di me per impostare il Timer"},
-            {"rightCount", "Questo è il tuo punteggio. Forza con il  record"},
+        const Controls& controls = window->controls();
+        const std::pair<QWidget*, const char*> tips[] = {
+            {controls.answerBox, "Inserisci il risultato e  premi il tasto  Invio"},
+            {controls.nextButton, "Go"},
+            {controls.exitButton, "Ti prego resta ancora, forse riuscirai a farmi uscire "},
+            {controls.stopwatch, "Clicca sotto di me per impostare il Timer"},
+            {controls.rightCount, "Questo è il tuo punteggio. Forza con il  record"},
         };
-        for (const auto& [name, tip] : tips)
-            QCOMPARE(window->findChild<QWidget*>(QString::fromLatin1(name))->toolTip(),
-                     QString::fromUtf8(tip));
-        QCOMPARE(window->findChild<QWidget*>(QStringLiteral("answerBox"))->accessibleName(),
-                 QStringLiteral("Risposta"));
+        for (const auto& [control, tip] : tips)
+            QCOMPARE(control->toolTip(), QString::fromUtf8(tip));
+        QCOMPARE(controls.answerBox->accessibleName(), QStringLiteral("Risposta"));
         // Labels keep their text as the name a screen reader says.
-        QVERIFY(
-            window->findChild<QWidget*>(QStringLiteral("rightCount"))->accessibleName().isEmpty());
-        QCOMPARE(window->findChild<QWidget*>(QStringLiteral("rightCount"))->accessibleDescription(),
-                 QStringLiteral("Risposte esatte"));
-        QCOMPARE(window->findChild<QWidget*>(QStringLiteral("clock"))->accessibleDescription(),
-                 QStringLiteral("Tempo restante"));
+        QVERIFY(controls.rightCount->accessibleName().isEmpty());
+        QCOMPARE(controls.rightCount->accessibleDescription(), QStringLiteral("Risposte esatte"));
+        QCOMPARE(controls.clock->accessibleDescription(), QStringLiteral("Tempo restante"));
         // The hidden button says what it is instead of its caption, which nobody sees.
-        auto* hidden = window->findChild<QWidget*>(QStringLiteral("hiddenButton"));
+        QPushButton* hidden = controls.hiddenButton;
         QCOMPARE(hidden->accessibleName(), QStringLiteral("Pulsante senza funzione"));
         QVERIFY(hidden->accessibleDescription().contains(QStringLiteral("Non fa niente")));
     }
@@ -329,18 +375,19 @@ private slots:
     // The counts keep their colours and stand out, by a halo, from any background: the
     // gradient at their row, light or dark, and black.
     void countsStandOut_data() {
-        QTest::addColumn<QString>("name");
+        QTest::addColumn<int>("which");
         QTest::addColumn<QColor>("background");
-        for (const char* name : {"rightCount", "wrongCount", "totalCount"}) {
-            QTest::addRow("%s on black", name) << QString::fromLatin1(name) << QColor(Qt::black);
-            QTest::addRow("%s on dark", name) << QString::fromLatin1(name) << QColor(0, 0, 140);
-            QTest::addRow("%s on grey", name) << QString::fromLatin1(name) << QColor(140, 140, 140);
+        for (int which = 0; which < int(std::size(kCounts)); ++which) {
+            const char* name = kCounts[which].first;
+            QTest::addRow("%s on black", name) << which << QColor(Qt::black);
+            QTest::addRow("%s on dark", name) << which << QColor(0, 0, 140);
+            QTest::addRow("%s on grey", name) << which << QColor(140, 140, 140);
         }
     }
     void countsStandOut() {
-        QFETCH(QString, name);
+        QFETCH(int, which);
         QFETCH(QColor, background);
-        auto* count = window->findChild<QLabel*>(name);
+        QLabel* count = window->controls().*kCounts[which].second;
         count->setText(QStringLiteral("8"));
         QPixmap shown(count->size());
         shown.fill(background);
@@ -349,11 +396,10 @@ private slots:
         // The halo contrasts with the digits by 3:1 at least, and the background touches
         // them only where it contrasts as much by itself.
         const QColor ink = count->palette().color(QPalette::WindowText);
-        auto* outlined = qobject_cast<OutlinedLabel*>(count);
-        QVERIFY(outlined);
-        const QColor halo = outlined->haloColour();
-        QVERIFY(contrast(halo, ink) >= 3.0);
-        const bool backgroundContrasts = contrast(background, ink) >= 3.0;
+        QVERIFY(qobject_cast<OutlinedLabel*>(count));
+        const QColor halo = haloFor(ink);
+        QVERIFY(contrastRatio(halo, ink) >= 3.0);
+        const bool backgroundContrasts = contrastRatio(background, ink) >= 3.0;
         const QRect inside = count->contentsRect().adjusted(2, 2, -2, -2); // off the border
         int inked = 0, ringed = 0;
         for (int y = inside.top(); y <= inside.bottom(); ++y) {
@@ -379,24 +425,24 @@ private slots:
     // Each button's face is flat in its own colour, enabled, pressed or disabled: only the
     // pictures change.
     void buttonFacesAreFlat_data() {
-        QTest::addColumn<QString>("name");
+        QTest::addColumn<bool>("next");
         QTest::addColumn<bool>("enabled");
         QTest::addColumn<bool>("down");
         QTest::addColumn<QColor>("face");
-        for (const auto& [name, face] : {std::pair{"nextButton", QColor(0x00c0c0)},
-                                         std::pair{"exitButton", QColor(0xc000c0)}}) {
-            QTest::addRow("%s normal", name) << QString::fromLatin1(name) << true << false << face;
-            QTest::addRow("%s pressed", name) << QString::fromLatin1(name) << true << true << face;
-            QTest::addRow("%s disabled", name)
-                << QString::fromLatin1(name) << false << false << face;
+        for (const auto& [next, face] :
+             {std::pair{true, QColor(0x00c0c0)}, std::pair{false, QColor(0xc000c0)}}) {
+            const char* name = next ? "nextButton" : "exitButton";
+            QTest::addRow("%s normal", name) << next << true << false << face;
+            QTest::addRow("%s pressed", name) << next << true << true << face;
+            QTest::addRow("%s disabled", name) << next << false << false << face;
         }
     }
     void buttonFacesAreFlat() {
-        QFETCH(QString, name);
+        QFETCH(bool, next);
         QFETCH(bool, enabled);
         QFETCH(bool, down);
         QFETCH(QColor, face);
-        auto* button = window->findChild<QPushButton*>(name);
+        QPushButton* button = next ? window->controls().nextButton : window->controls().exitButton;
         const bool wasEnabled = button->isEnabled();
         button->setEnabled(enabled);
         button->setDown(down);
@@ -412,20 +458,21 @@ private slots:
     // The icon pointer, a square within a square, over the next-question button and the two
     // message lines; the window's own pointer elsewhere.
     void pointers() {
-        const QCursor icon = window->findChild<QWidget*>(QStringLiteral("nextButton"))->cursor();
+        const Controls& controls = window->controls();
+        const QCursor icon = controls.nextButton->cursor();
         QCOMPARE(icon.shape(), Qt::BitmapCursor);
         QCOMPARE(icon.hotSpot(), QPoint(16, 16));
         const QImage picture = icon.pixmap().toImage();
         QCOMPARE(picture.pixelColor(picture.width() / 2, picture.height() / 2), QColor(Qt::black));
-        for (const char* name : {"message", "spareMessage"}) {
-            const QCursor same = window->findChild<QWidget*>(QString::fromLatin1(name))->cursor();
+        for (QWidget* message : {controls.message, controls.spareMessage}) {
+            const QCursor same = message->cursor();
             QCOMPARE(same.shape(), Qt::BitmapCursor);
             QCOMPARE(same.pixmap().toImage(), picture);
         }
         QVERIFY(window->surface()->cursor().pixmap().toImage() != picture);
-        for (const char* name : {"exitButton", "rightCount", "clock"})
-            QVERIFY(!window->findChild<QWidget*>(QString::fromLatin1(name))
-                         ->testAttribute(Qt::WA_SetCursor));
+        for (QWidget* other : std::initializer_list<QWidget*>{controls.exitButton,
+                                                              controls.rightCount, controls.clock})
+            QVERIFY(!other->testAttribute(Qt::WA_SetCursor));
     }
 
     void windowAndMenus() {

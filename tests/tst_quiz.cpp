@@ -113,6 +113,46 @@ private slots:
         QCOMPARE(world->sound.played.size(), size_t(2));
     }
 
+    // Enter goes on to the next question once this one is answered, wherever the focus is;
+    // before, it judges the answer box, ends the game on the exit button, and does nothing
+    // elsewhere.
+    void enterWhereverTheFocusIs_data() {
+        QTest::addColumn<QString>("focus");
+        QTest::addColumn<bool>("answered");
+        QTest::addColumn<QString>("outcome");
+        for (const char* focus : {"answer box", "exit button", "hidden button", "next button"}) {
+            QTest::addRow("%s, answered", focus) << focus << true << "next question";
+        }
+        QTest::newRow("answer box") << "answer box" << false << "judged";
+        QTest::newRow("exit button") << "exit button" << false << "ended";
+        QTest::newRow("hidden button") << "hidden button" << false << "nothing";
+    }
+    void enterWhereverTheFocusIs() {
+        QFETCH(QString, focus);
+        QFETCH(bool, answered);
+        QFETCH(QString, outcome);
+        const Controls& controls = window->controls();
+        const QHash<QString, QWidget*> focused{
+            {QStringLiteral("answer box"), answer},
+            {QStringLiteral("exit button"), controls.exitButton},
+            {QStringLiteral("hidden button"), controls.hiddenButton},
+            {QStringLiteral("next button"), next}};
+        if (answered)
+            QTest::keyClick(answer, Qt::Key_Return);
+        world->random.values = question(3, 2);
+        QWidget* target = focused.value(focus);
+        target->setFocus();
+        QCOMPARE(QApplication::focusWidget(), target);
+        const QString total = text(&Controls::totalCount);
+        QTest::keyClick(target, Qt::Key_Return);
+        const bool posed = text(&Controls::secondFactor) == QStringLiteral("2");
+        const bool judged = text(&Controls::totalCount) != total;
+        const bool ended = world->ending.ended > 0;
+        QCOMPARE(posed, outcome == QStringLiteral("next question"));
+        QCOMPARE(judged, outcome == QStringLiteral("judged"));
+        QCOMPARE(ended, outcome == QStringLiteral("ended"));
+    }
+
     // Tab and Shift+Tab walk every button from the answer box, typing nothing. (The rows serve
     // the menu's test too.)
     void tabWalksTheWindow_data() {
@@ -122,10 +162,8 @@ private slots:
     }
     void tabWalksTheWindow() {
         QFETCH(bool, answered);
-        const auto named = [this](const char* name) {
-            return window->findChild<QWidget*>(QString::fromLatin1(name));
-        };
-        QList<QWidget*> order{answer, named("hiddenButton"), named("exitButton")};
+        const Controls& controls = window->controls();
+        QList<QWidget*> order{answer, controls.hiddenButton, controls.exitButton};
         if (answered) {
             QTest::keyClick(answer, Qt::Key_Return);
             answer->setFocus();
@@ -257,7 +295,7 @@ private slots:
     void transparentLabelsShowTheGradient() {
         world->random.values = question(14, 3);
         world->game.nextQuestion();
-        auto* heading = window->findChild<QLabel*>(QStringLiteral("clockHeading"));
+        QLabel* heading = window->controls().clockHeading;
         const QImage image = window->surface()->grab().toImage();
         const QPoint corner = heading->geometry().topRight() - QPoint(1, -1);
         const QColor seen = image.pixelColor(corner);

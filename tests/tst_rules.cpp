@@ -109,14 +109,24 @@ private slots:
         QCOMPARE(state.totalCount(), 4);
     }
 
-    void keyFilter() {
-        for (char16_t digit = u'0'; digit <= u'9'; ++digit)
-            QCOMPARE(filterKey(digit), KeyAction::Keep);
-        QCOMPARE(filterKey(8), KeyAction::Keep);
-        QCOMPARE(filterKey(13), KeyAction::Judge);
-        for (char16_t other :
-             {u'a', u' ', u'-', u'+', u'.', char16_t(22), char16_t(27), char16_t(127), u'\u0663'})
-            QCOMPARE(filterKey(other), KeyAction::Discard);
+    // What the answer box may hold, however the text arrives: ASCII digits, a few.
+    void answerText_data() {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<bool>("kept");
+        QTest::newRow("empty") << "" << true;
+        QTest::newRow("digits") << "0123" << true;
+        QTest::newRow("one too many") << "01234" << false;
+        QTest::newRow("letter") << "4a" << false;
+        QTest::newRow("blank") << " 4" << false;
+        QTest::newRow("sign") << "-4" << false;
+        QTest::newRow("point") << "4.5" << false;
+        QTest::newRow("control") << "4\x1b" << false;
+        QTest::newRow("Arabic-Indic digit") << QString::fromUtf8("٣") << false;
+    }
+    void answerText() {
+        QFETCH(QString, text);
+        QFETCH(bool, kept);
+        QCOMPARE(isAnswerText(text), kept);
     }
 
     void clock_data() {
@@ -139,7 +149,7 @@ private slots:
         completeClockStartup(state);
         QString caption = clockText(state);
         for (int i = 0; i < ticks; ++i) {
-            QCOMPARE(tick(state), TickOutcome::Ticked);
+            QCOMPARE(countDown(state), TickOutcome::Ticked);
             caption = clockText(state);
             QVERIFY2(!caption.contains(u'-'), qPrintable(caption));
         }
@@ -152,9 +162,9 @@ private slots:
         startClock(state);
         completeClockStartup(state);
         for (int i = 0; i < 300; ++i)
-            tick(state);
+            countDown(state);
         const GameState before = state;
-        QCOMPARE(tick(state), TickOutcome::TimeUp);
+        QCOMPARE(countDown(state), TickOutcome::TimeUp);
         QCOMPARE(state.secondsBudget, before.secondsBudget);
         QCOMPARE(clockText(state), QStringLiteral("00:00:00"));
         QVERIFY(clockAtZero(state));
@@ -165,7 +175,7 @@ private slots:
     void clockBorrowsFromHours() {
         GameState state;
         state.clockHours = 1;
-        tick(state);
+        countDown(state);
         QCOMPARE(clockText(state), QStringLiteral("00:59:59"));
     }
 

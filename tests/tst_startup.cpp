@@ -53,7 +53,7 @@ private slots:
         QCOMPARE(world.game.state().rightCount, std::int16_t(0));
         // The clock is set and running once start-up is done.
         QCOMPARE(window.controls().clock->text(), QStringLiteral("00:05:00"));
-        QVERIFY(world.game.clockTimer()->isActive());
+        QVERIFY(world.game.clockTicking());
         QCOMPARE(world.game.state().secondsBudget, std::int16_t(900));
         QCOMPARE(world.ending.ended, 0);
     }
@@ -70,30 +70,42 @@ private slots:
     }
 
     // Every dialog is wide enough for its caption; the typed line takes at most 255
-    // characters.
+    // characters. Each returns at once and answers once it is closed, with the event loop
+    // running meanwhile; Escape answers OK, No and the empty text.
     void dialogsShowTheirCaptionWhole() {
         QtDialogs dialogs;
         QList<int> widths;
         int maxLength = -1;
         const QString caption = QStringLiteral("Data 22/12/26 e ancora un po' di titolo");
-        const auto measure = [&] {
+        const auto closeOpenDialog = [&] {
+            QTRY_VERIFY(QApplication::activeModalWidget());
             QWidget* dialog = QApplication::activeModalWidget();
-            QVERIFY(dialog);
+            QCOMPARE(dialog->windowModality(), Qt::ApplicationModal); // no window yet
             widths << dialog->width();
             if (auto* line = dialog->findChild<QLineEdit*>())
                 maxLength = line->maxLength();
             QTest::keyClick(dialog, Qt::Key_Escape);
         };
-        QTimer::singleShot(0, measure);
-        dialogs.inform(QStringLiteral("Ciao"), caption);
-        QTimer::singleShot(0, measure);
-        dialogs.askText(QStringLiteral("Come ti chiami?"));
-        QCOMPARE(widths.size(), 2);
+        QStringList answers;
+        dialogs.inform(QStringLiteral("Ciao"), caption, [&] { answers << QStringLiteral("OK"); });
+        QVERIFY(answers.isEmpty());
+        closeOpenDialog();
+        dialogs.askYesNo(QStringLiteral("Ancora?"), caption, [&](bool yes) {
+            answers << (yes ? QStringLiteral("Sì") : QStringLiteral("No"));
+        });
+        closeOpenDialog();
+        dialogs.askText(QStringLiteral("Come ti chiami?"),
+                        [&](const QString& text) { answers << u'[' + text + u']'; });
+        closeOpenDialog();
+        QCOMPARE(answers,
+                 (QStringList{QStringLiteral("OK"), QStringLiteral("No"), QStringLiteral("[]")}));
+        QCOMPARE(widths.size(), 3);
         QFont bold = QApplication::font();
         bold.setBold(true);
         QVERIFY(widths[0] > QFontMetrics(bold).horizontalAdvance(caption) + 100);
-        QVERIFY(widths[1] > QFontMetrics(bold).horizontalAdvance(texts::kProgramTitle) + 100);
+        QVERIFY(widths[2] > QFontMetrics(bold).horizontalAdvance(texts::kProgramTitle) + 100);
         QCOMPARE(maxLength, 255);
+        QTRY_VERIFY(QApplication::topLevelWidgets().isEmpty()); // each went once answered
     }
 
     void nameLabelGrowsWithTheName() {

@@ -1,17 +1,17 @@
 // SPDX-License-Identifier: MIT
 #include "game/answer.h"
 
+#include "game/limits.h"
 #include "game/numbers.h"
 #include "game/texts.h"
 
+#include <algorithm>
+
 namespace quinzetta {
 
-KeyAction filterKey(char16_t key) {
-    if (key == 8 || (key >= u'0' && key <= u'9'))
-        return KeyAction::Keep;
-    if (key == 13)
-        return KeyAction::Judge;
-    return KeyAction::Discard;
+bool isAnswerText(QStringView text) {
+    return text.size() <= kAnswerDigits &&
+           std::all_of(text.begin(), text.end(), [](QChar c) { return c >= u'0' && c <= u'9'; });
 }
 
 Verdict judgeAnswer(GameState& state, const QString& answerText) {

@@ -7,9 +7,8 @@
 
 namespace quinzetta {
 
-// Characters the answer box lets through as typed: digits and backspace. Enter judges.
-enum class KeyAction { Keep, Judge, Discard };
-KeyAction filterKey(char16_t key);
+// What the answer box may hold: up to kAnswerDigits ASCII digits, nothing else.
+bool isAnswerText(QStringView text);
 
 struct Verdict {
     bool right = false;

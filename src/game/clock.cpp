@@ -26,7 +26,7 @@ bool clockAtZero(const GameState& state) {
     return state.clockHours == 0 && state.clockMinutes == 0 && state.clockSeconds == 0;
 }
 
-TickOutcome tick(GameState& state) {
+TickOutcome countDown(GameState& state) {
     if (clockAtZero(state))
         return TickOutcome::TimeUp;
     // Past 00:00:00 (returned above), a zero field borrows from the next one up.

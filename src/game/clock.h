@@ -26,6 +26,6 @@ enum class TickOutcome { Ticked, TimeUp };
 
 // One second has passed. Once the clock reads 00:00:00, the next tick ends the game and
 // changes nothing.
-TickOutcome tick(GameState& state);
+TickOutcome countDown(GameState& state);
 
 } // namespace quinzetta

@@ -23,30 +23,55 @@ Game::Game(Services& services, QObject* parent)
 
 Game::~Game() = default;
 
-void Game::start() {
-    state_ = GameState{}; // Starting, no answers yet
-    clockTimer_->stop();
-    state_.playerName = playerNameFrom(services_.dialogs.askText(texts::kNamePrompt));
-    services_.dialogs.inform(texts::greeting(state_.playerName));
-    emit playerNamed(state_.playerName);
-    startClock(state_);
-    QPointer<Game> self(this);
-    services_.records.read([self](const StoredRecord& stored, const RecordError& problem) {
-        if (self)
-            self->readStoredRecord(stored, problem);
-    });
+bool Game::clockTicking() const {
+    return clockTimer_->isActive();
 }
 
-void Game::readStoredRecord(const StoredRecord& stored, const RecordError& problem) {
-    if (state_.phase != Phase::Starting)
-        return;
+template <typename... Args>
+std::function<void(Args...)> Game::inPhase(Phase waiting, void (Game::*then)(Args...)) {
+    QPointer<Game> self(this);
+    return [self, waiting, then](Args... args) {
+        if (self && self->state_.phase == waiting)
+            (self.data()->*then)(args...);
+    };
+}
+
+void Game::start() {
+    state_ = GameState{}; // no answers yet, the name dialog first
+    clockTimer_->stop();
+    services_.dialogs.askText(texts::kNamePrompt, inPhase(Phase::Naming, &Game::named));
+}
+
+void Game::named(const QString& typed) {
+    state_.playerName = playerNameFrom(typed);
+    state_.phase = Phase::Greeting;
+    services_.dialogs.inform(texts::greeting(state_.playerName), {},
+                             inPhase(Phase::Greeting, &Game::greeted));
+}
+
+void Game::greeted() {
+    emit playerNamed(state_.playerName);
+    startClock(state_);
+    state_.phase = Phase::ReadingRecord;
+    services_.records.read(inPhase(Phase::ReadingRecord, &Game::recordRead));
+}
+
+void Game::recordRead(const StoredRecord& stored, const RecordError& problem) {
     // Said before the clock runs, so that no second passes while it is read.
     if (problem && !recordsProblemTold_) {
         recordsProblemTold_ = true;
-        services_.dialogs.inform(texts::recordsCannotBeKept(problem));
-        if (state_.phase != Phase::Starting)
-            return;
+        state_.phase = Phase::TellingRecords;
+        QPointer<Game> self(this);
+        services_.dialogs.inform(texts::recordsCannotBeKept(problem), {}, [self, stored] {
+            if (self && self->state_.phase == Phase::TellingRecords)
+                self->beginPlaying(stored);
+        });
+        return;
     }
+    beginPlaying(stored);
+}
+
+void Game::beginPlaying(const StoredRecord& stored) {
     state_.storedScore = stored.score;
     state_.storedName = stored.name;
     emit recordShown(state_.storedScore, state_.storedName);
@@ -63,29 +88,51 @@ void Game::windowActivated() {
     if (!state_.playing() || !state_.questionPending)
         return;
     state_.questionPending = false;
-    nextQuestion();
+    poseQuestion();
 }
 
-void Game::nextQuestion() {
-    if (!state_.playing())
-        return;
+void Game::poseQuestion() {
     const std::int16_t factor = newQuestion(state_, services_.random);
+    state_.answered = false;
     emit questionPosed(kFirstFactor, factor, state_.shade);
 }
 
-void Game::answer(const QString& text) {
+void Game::nextQuestion() {
+    if (state_.playing())
+        poseQuestion();
+}
+
+void Game::enter(EnterAt where, const QString& typed) {
     if (!state_.playing())
         return;
-    const Verdict verdict = judgeAnswer(state_, text);
+    if (state_.answered) {
+        poseQuestion();
+        return;
+    }
+    switch (where) {
+    case EnterAt::AnswerBox:
+        judge(typed);
+        break;
+    case EnterAt::ExitButton:
+        exit();
+        break;
+    case EnterAt::OtherControl:
+        break;
+    }
+}
+
+void Game::judge(const QString& typed) {
+    const Verdict verdict = judgeAnswer(state_, typed);
+    state_.answered = true;
     services_.sound.play(verdict.cue);
     emit countsChanged(state_.rightCount, state_.wrongCount, state_.totalCount());
     emit answered(verdict);
 }
 
 void Game::tick() {
-    if (!state_.playing())
+    if (!state_.clockRuns())
         return;
-    if (quinzetta::tick(state_) == TickOutcome::TimeUp) {
+    if (countDown(state_) == TickOutcome::TimeUp) {
         timeUp();
         return;
     }
@@ -104,47 +151,48 @@ void Game::exit() {
 }
 
 void Game::timeUp() {
-    stopClock(Phase::Ending);
+    // A restart's dialog still open is answered in vain: this game is over.
+    stopClock(Phase::SayingGoodbye);
     services_.dialogs.inform(texts::timeUpMessage(state_.secondsBudget),
-                             texts::timeUpCaption(services_.today()));
-    if (state_.phase != Phase::Ending)
-        return; // the window was closed while the goodbye was open
+                             texts::timeUpCaption(services_.today()),
+                             inPhase(Phase::SayingGoodbye, &Game::saidGoodbye));
+}
+
+void Game::saidGoodbye() {
     saveRecordAndEnd(texts::kTimeUpRecordMessage);
 }
 
 void Game::saveRecordAndEnd(const QString& message) {
-    stopClock(Phase::Ending);
     if (!beatsRecord(state_.storedScore, state_.rightCount)) {
         end();
         return;
     }
     // The record keeper reads the stored score again and decides once more: another game
     // may have set a record as good or better since this one started.
-    state_.phase = Phase::Saving;
+    stopClock(Phase::Saving);
     QPointer<Game> self(this);
     services_.records.save(state_.rightCount, state_.playerName,
                            [self, message](const SaveResult& result) {
-                               if (self)
+                               if (self && self->state_.phase == Phase::Saving)
                                    self->saved(result, message);
                            });
 }
 
 void Game::saved(const SaveResult& result, const QString& message) {
-    if (state_.phase != Phase::Saving)
-        return; // the window was closed while the save went on
-    state_.phase = Phase::Ending;
+    QString said;
     switch (result.outcome) {
     case SaveOutcome::Saved:
-        services_.dialogs.inform(message);
+        said = message;
         break;
     case SaveOutcome::NotBetter:
-        services_.dialogs.inform(texts::kRecordMeanwhile);
+        said = texts::kRecordMeanwhile;
         break;
     case SaveOutcome::Failed:
-        services_.dialogs.inform(texts::saveFailed(result.error));
+        said = texts::saveFailed(result.error);
         break;
     }
-    end();
+    state_.phase = Phase::TellingSaved;
+    services_.dialogs.inform(said, {}, inPhase(Phase::TellingSaved, &Game::end));
 }
 
 void Game::end() {
@@ -161,24 +209,35 @@ void Game::windowClosed() {
 void Game::restart() {
     if (!state_.playing())
         return;
-    Dialogs& dialogs = services_.dialogs;
-    const bool yes = dialogs.askYesNo(texts::kRestartQuestion, texts::kRestartCaption);
-    if (!state_.playing())
-        return;
+    state_.phase = Phase::AskingRestart;
+    services_.dialogs.askYesNo(texts::kRestartQuestion, texts::kRestartCaption,
+                               inPhase(Phase::AskingRestart, &Game::restartAnswered));
+}
+
+void Game::restartAnswered(bool yes) {
     if (!yes) {
+        state_.phase = Phase::Playing;
         emit resumed();
         return;
     }
-    const QString limit = dialogs.askText(texts::kRestartLimitQuestion);
-    if (!state_.playing())
+    state_.phase = Phase::AskingLimit;
+    services_.dialogs.askText(texts::kRestartLimitQuestion,
+                              inPhase(Phase::AskingLimit, &Game::limitGiven));
+}
+
+void Game::limitGiven(const QString& limit) {
+    if (!limit.isEmpty()) {
+        beginRestart();
         return;
-    if (limit.isEmpty()) {
-        dialogs.inform(texts::restartNoLimit(state_.playerName));
-        if (!state_.playing())
-            return;
     }
+    state_.phase = Phase::TellingLimit;
+    services_.dialogs.inform(texts::restartNoLimit(state_.playerName), {},
+                             inPhase(Phase::TellingLimit, &Game::beginRestart));
+}
+
+void Game::beginRestart() {
     // This game is done: nothing of it may run again.
-    stopClock(Phase::Ending);
+    stopClock(Phase::Restarting);
     emit restarting();
 }
 

@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: MIT
 // One game from start-up to its end: the state, the clock and every sequence of the rules.
-// The window forwards the player's input here and shows what the signals tell it.
+// The window forwards the player's input here and shows what the signals tell it. No call
+// waits for a dialog or the record keeper: each opens what it needs and returns, and the
+// answer moves the game on from the phase it left it in.
 #pragma once
 
 #include "game/answer.h"
@@ -13,6 +15,9 @@ class QTimer;
 
 namespace quinzetta {
 
+// Where the keyboard was when Enter was pressed.
+enum class EnterAt { AnswerBox, ExitButton, OtherControl };
+
 class Game final : public QObject {
     Q_OBJECT
 public:
@@ -20,17 +25,18 @@ public:
     ~Game() override;
 
     const GameState& state() const { return state_; }
-    QTimer* clockTimer() const { return clockTimer_; }
+    bool clockTicking() const;
 
     // Start-up: the name, the greeting, the stored record, the clock. Ends with startedUp(),
     // once the record has been read.
     void start();
     // The window has become active: the first time after start-up, a question is posed.
     void windowActivated();
-    // The next-question button.
+    // Enter: once the question is answered it poses the next one wherever it is pressed;
+    // before, it judges what the answer box holds, or ends the game on the exit button.
+    void enter(EnterAt where, const QString& typed = {});
+    // The next-question button (the window enables it once the question is answered).
     void nextQuestion();
-    // Enter in the answer box, with the text it holds.
-    void answer(const QString& text);
     // One second has passed on the clock.
     void tick();
     // The exit button.
@@ -55,13 +61,28 @@ signals:
     void restarting();
 
 private:
-    void readStoredRecord(const StoredRecord& stored, const RecordError& problem);
+    // What each dialog and the record keeper answer, in the phase the game waits in.
+    void named(const QString& typed);
+    void greeted();
+    void recordRead(const StoredRecord& stored, const RecordError& problem);
+    void beginPlaying(const StoredRecord& stored);
+    void restartAnswered(bool yes);
+    void limitGiven(const QString& limit);
+    void beginRestart();
+    void saidGoodbye();
+    void saved(const SaveResult& result, const QString& message);
+
+    void poseQuestion();
+    void judge(const QString& typed);
     void timeUp();
     void saveRecordAndEnd(const QString& message);
-    void saved(const SaveResult& result, const QString& message);
     // The one place where the clock stops: the game moves on to an ending, or ends.
     void stopClock(Phase next);
     void end();
+    // The function a dialog or the keeper calls back: it does nothing once this game is gone
+    // or has left the phase it waited in.
+    template <typename... Args>
+    std::function<void(Args...)> inPhase(Phase waiting, void (Game::*then)(Args...));
 
     Services& services_;
     GameState state_;

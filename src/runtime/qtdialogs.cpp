@@ -47,44 +47,57 @@ QWidget* QtDialogs::visibleParent() const {
     return parent_ && parent_->isVisible() ? parent_.data() : nullptr;
 }
 
-void QtDialogs::inform(const QString& text, const QString& caption) {
-    QMessageBox box(visibleParent());
-    prepare(box, text, caption);
-    QPushButton* ok = box.addButton(QStringLiteral("OK"), QMessageBox::AcceptRole);
-    box.setDefaultButton(ok);
-    box.setEscapeButton(ok);
-    box.exec();
+void QtDialogs::show(QDialog* dialog) {
+    // Modal to its window, or, before the window is shown, to the whole program. The event
+    // loop goes on meanwhile; the dialog goes once it has answered.
+    QObject::connect(dialog, &QDialog::finished, dialog, &QObject::deleteLater);
+    dialog->setWindowModality(dialog->parentWidget() ? Qt::WindowModal : Qt::ApplicationModal);
+    dialog->show();
 }
 
-bool QtDialogs::askYesNo(const QString& text, const QString& caption) {
-    QMessageBox box(visibleParent());
-    prepare(box, text, caption);
-    box.setIcon(QMessageBox::Question);
-    QPushButton* yes = box.addButton(QStringLiteral("Sì"), QMessageBox::YesRole);
-    QPushButton* no = box.addButton(QStringLiteral("No"), QMessageBox::NoRole);
-    box.setDefaultButton(no);
-    box.setEscapeButton(no);
-    box.exec();
-    return box.clickedButton() == yes;
+void QtDialogs::inform(const QString& text, const QString& caption, Closed closed) {
+    auto* box = new QMessageBox(visibleParent());
+    prepare(*box, text, caption);
+    QPushButton* ok = box->addButton(QStringLiteral("OK"), QMessageBox::AcceptRole);
+    box->setDefaultButton(ok);
+    box->setEscapeButton(ok);
+    QObject::connect(box, &QDialog::finished, box, [closed = std::move(closed)] { closed(); });
+    show(box);
 }
 
-QString QtDialogs::askText(const QString& prompt) {
-    QInputDialog dialog(visibleParent());
-    dialog.setWindowTitle(texts::kProgramTitle);
-    dialog.setInputMode(QInputDialog::TextInput);
-    dialog.setLabelText(prompt);
-    dialog.setOkButtonText(QStringLiteral("OK"));
-    dialog.setCancelButtonText(QStringLiteral("Annulla"));
+void QtDialogs::askYesNo(const QString& text, const QString& caption, Answered answered) {
+    auto* box = new QMessageBox(visibleParent());
+    prepare(*box, text, caption);
+    box->setIcon(QMessageBox::Question);
+    QPushButton* yes = box->addButton(QStringLiteral("Sì"), QMessageBox::YesRole);
+    QPushButton* no = box->addButton(QStringLiteral("No"), QMessageBox::NoRole);
+    box->setDefaultButton(no);
+    box->setEscapeButton(no);
+    QObject::connect(box, &QDialog::finished, box, [box, yes, answered = std::move(answered)] {
+        answered(box->clickedButton() == yes);
+    });
+    show(box);
+}
+
+void QtDialogs::askText(const QString& prompt, Typed typed) {
+    auto* dialog = new QInputDialog(visibleParent());
+    dialog->setWindowTitle(texts::kProgramTitle);
+    dialog->setInputMode(QInputDialog::TextInput);
+    dialog->setLabelText(prompt);
+    dialog->setOkButtonText(QStringLiteral("OK"));
+    dialog->setCancelButtonText(QStringLiteral("Annulla"));
     // The dialog takes the size of its contents: the typed line gives it the caption's width.
     // No answer the game asks for is longer than its limit; a name must be read back whole
     // from the record.
-    if (auto* line = dialog.findChild<QLineEdit*>()) {
-        line->setMinimumWidth(widthForCaption(dialog, texts::kProgramTitle));
+    if (auto* line = dialog->findChild<QLineEdit*>()) {
+        line->setMinimumWidth(widthForCaption(*dialog, texts::kProgramTitle));
         line->setMaxLength(kNameMaxLength);
     }
-    if (dialog.exec() != QDialog::Accepted)
-        return {};
-    return dialog.textValue();
+    QObject::connect(dialog, &QDialog::finished, dialog,
+                     [dialog, typed = std::move(typed)](int result) {
+                         typed(result == QDialog::Accepted ? dialog->textValue() : QString());
+                     });
+    show(dialog);
 }
 
 } // namespace quinzetta

@@ -84,7 +84,8 @@ const DeclaredControl kControls[] = {
      .text = "Command1",
      .accessibleName = "Pulsante senza funzione",
      .description = "Non fa niente: premi Tab per tornare al gioco",
-     .tab = 14},
+     .tab = 14,
+     .button = &C::hiddenButton},
     {.role = "recordScore", // lblpunti
      .twips = {9600, 7560, 270, 555},
      .text = "0",
@@ -98,7 +99,8 @@ const DeclaredControl kControls[] = {
      .text = "con punti",
      .foreground = kYellow,
      .font = kRecordFont,
-     .autoSize = true},
+     .autoSize = true,
+     .label = &C::withPoints},
     {.role = "recordHolder", // lblnome
      .twips = {3240, 7560, 1275, 555},
      .text = "nome",
@@ -111,7 +113,8 @@ const DeclaredControl kControls[] = {
      .twips = {120, 7560, 2775, 615},
      .text = "Il record  è di ",
      .foreground = kYellow,
-     .font = kRecordFont},
+     .font = kRecordFont,
+     .label = &C::recordIntro},
     {.role = "playerName", // lblnome1
      .twips = {120, 6480, 165, 420},
      .foreground = kCyan,
@@ -127,13 +130,15 @@ const DeclaredControl kControls[] = {
      .font = kPlayerFont,
      .border = true,
      .centred = true,
-     .autoSize = true},
+     .autoSize = true,
+     .label = &C::challenger},
     {.role = "spareMessage", // Label5: never written
      .twips = {2040, 2160, 6615, 615},
      .foreground = kRed,
      .font = kMessageFont,
      .centred = true,
-     .pointer = Pointer::Icon},
+     .pointer = Pointer::Icon,
+     .label = &C::spareMessage},
     {.role = "clock", // lblconto
      .twips = {0, 2280, 1575, 495},
      .text = "00.00.00",
@@ -146,21 +151,24 @@ const DeclaredControl kControls[] = {
      .twips = {0, 1320, 1575, 375},
      .text = "Tempo restante",
      .foreground = kYellow,
-     .font = {kSans, 9.75}},
+     .font = {kSans, 9.75},
+     .label = &C::clockHeading},
     {.role = "totalHeading", // Label3
      .twips = {7440, 3360, 2340, 495},
      .text = "Risposte totali",
      .foreground = kBlue,
      .font = kHeadingFont,
      .border = true,
-     .autoSize = true},
+     .autoSize = true,
+     .label = &C::totalHeading},
     {.role = "wrongHeading", // Label1
      .twips = {3840, 3360, 2520, 495},
      .text = "Risposte errate",
      .foreground = kRed,
      .font = kHeadingFont,
      .border = true,
-     .autoSize = true},
+     .autoSize = true,
+     .label = &C::wrongHeading},
     {.role = "totalCount", // lblScore2
      .twips = {8310, 4080, 555, 885},
      .text = "0",
@@ -204,13 +212,15 @@ const DeclaredControl kControls[] = {
      .text = "=",
      .foreground = kYellow,
      .font = kQuestionFont,
-     .centred = true},
+     .centred = true,
+     .label = &C::equalsSign},
     {.role = "timesSign", // Label2
      .twips = {2400, 0, 615, 975},
      .text = "X",
      .foreground = kYellow,
      .font = {kSans, 48},
-     .centred = true},
+     .centred = true,
+     .label = &C::timesSign},
     {.role = "firstFactor", // lblNum1
      .twips = {840, 0, 345, 1185},
      .foreground = kBlue,
@@ -247,7 +257,8 @@ const DeclaredControl kControls[] = {
      .font = kHeadingFont,
      .border = true,
      .centred = true,
-     .autoSize = true},
+     .autoSize = true,
+     .label = &C::rightHeading},
 };
 
 QFont fontFor(const FontLook& look, const QFont& fallback) {
@@ -275,7 +286,7 @@ QLabel* makeLabel(const DeclaredControl& declared, QWidget* surface) {
 
 } // namespace
 
-Controls buildControls(QWidget* surface, QObject* eventFilter) {
+Controls buildControls(QWidget* surface) {
     Controls controls;
     std::vector<std::pair<int, QWidget*>> tabOrder;
     std::vector<QWidget*> aboveLabels;
@@ -289,6 +300,8 @@ Controls buildControls(QWidget* surface, QObject* eventFilter) {
             QLabel* label = makeLabel(declared, surface);
             if (declared.label)
                 controls.*declared.label = label;
+            if (declared.autoSize)
+                controls.autoSized.push_back(label);
             widget = label;
             break;
         }
@@ -317,7 +330,6 @@ Controls buildControls(QWidget* surface, QObject* eventFilter) {
             } else {
                 button = new QPushButton(text, surface);
             }
-            button->setAutoDefault(true); // a focused button takes Enter
             foreground = QPalette::ButtonText;
             background = QPalette::Button;
             if (declared.button)
@@ -327,7 +339,6 @@ Controls buildControls(QWidget* surface, QObject* eventFilter) {
         }
         }
         widget->setObjectName(QString::fromLatin1(declared.role));
-        widget->setProperty("autoSize", declared.autoSize);
         widget->setGeometry(declared.pixels());
         widget->setFont(fontFor(declared.font, widget->font()));
         QPalette palette = widget->palette();
@@ -343,12 +354,12 @@ Controls buildControls(QWidget* surface, QObject* eventFilter) {
         if (declared.description[0])
             widget->setAccessibleDescription(QString::fromUtf8(declared.description));
         // The pointer's picture is drawn when the window is first shown.
-        widget->setProperty("iconPointer", declared.pointer == Pointer::Icon);
+        if (declared.pointer == Pointer::Icon)
+            controls.iconPointed.push_back(widget);
         if (declared.tab >= 0)
             tabOrder.emplace_back(declared.tab, widget);
         if (declared.kind == ControlKind::AnswerBox ||
             declared.kind == ControlKind::PictureButton || declared.kind == ControlKind::Button) {
-            widget->installEventFilter(eventFilter);
             aboveLabels.push_back(widget);
         }
     }

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <QColor>
+#include <QList>
 #include <QRect>
 #include <array>
 
@@ -14,11 +15,12 @@ class QWidget;
 
 namespace quinzetta {
 
-// The controls the window's code touches, by role.
+// Every control of the window, by role.
 struct Controls {
     QLineEdit* answerBox = nullptr;
     QPushButton* nextButton = nullptr;
     QPushButton* exitButton = nullptr;
+    QPushButton* hiddenButton = nullptr; // beneath the next-question button, never seen
     QLabel* firstFactor = nullptr;
     QLabel* secondFactor = nullptr;
     QLabel* message = nullptr;
@@ -30,6 +32,20 @@ struct Controls {
     QLabel* playerName = nullptr;
     QLabel* recordScore = nullptr;
     QLabel* recordHolder = nullptr;
+    // The texts the window's code never changes.
+    QLabel* recordIntro = nullptr;
+    QLabel* withPoints = nullptr;
+    QLabel* challenger = nullptr;
+    QLabel* spareMessage = nullptr;
+    QLabel* clockHeading = nullptr;
+    QLabel* rightHeading = nullptr;
+    QLabel* wrongHeading = nullptr;
+    QLabel* totalHeading = nullptr;
+    QLabel* timesSign = nullptr;
+    QLabel* equalsSign = nullptr;
+    // Labels sized to their text whenever it changes, and controls with the icon pointer.
+    QList<QLabel*> autoSized;
+    QList<QWidget*> iconPointed;
 };
 
 // Places and sizes are in twips, 15 to a pixel, from the top-left corner of the surface.
@@ -70,7 +86,7 @@ struct DeclaredControl {
     Pointer pointer = Pointer::Default;
     int tab = -1; // place in the keyboard order; -1 for what never takes the focus
     std::array<const char*, 3> pictures{}; // a picture button's: normal, disabled, pressed
-    // Where the window keeps the control, when its code touches it.
+    // Where the window keeps the control.
     QLabel* Controls::*label = nullptr;
     QLineEdit* Controls::*box = nullptr;
     QPushButton* Controls::*button = nullptr;
@@ -82,8 +98,7 @@ struct DeclaredControl {
 };
 
 // Creates every control on the surface as declared, in the keyboard order declared, buttons
-// and the answer box above the labels. The answer box and buttons get eventFilter as their
-// event filter.
-Controls buildControls(QWidget* surface, QObject* eventFilter);
+// and the answer box above the labels. None of them takes Enter or F10: they reach the window.
+Controls buildControls(QWidget* surface);
 
 } // namespace quinzetta

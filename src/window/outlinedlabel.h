@@ -13,8 +13,6 @@ class OutlinedLabel final : public QLabel {
 public:
     explicit OutlinedLabel(const QString& text, QWidget* parent = nullptr);
 
-    QColor haloColour() const;
-
 protected:
     void paintEvent(QPaintEvent* event) override;
 };

@@ -18,12 +18,6 @@ namespace quinzetta {
 
 namespace {
 
-// A label that sizes itself to its text grows or shrinks from its top-left corner.
-void fitToText(QLabel* label) {
-    if (label->property("autoSize").toBool())
-        label->resize(label->sizeHint());
-}
-
 bool isEnter(const QKeyEvent* key) {
     return key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter;
 }
@@ -40,9 +34,8 @@ Tavola::Tavola(Game& game, QWidget* parent)
     surface_ = new Surface(this);
     surface_->setObjectName(QStringLiteral("surface"));
     setCentralWidget(surface_);
-    controls_ = buildControls(surface_, this);
+    controls_ = buildControls(surface_);
     controls_.nextButton->setAccessibleDescription(texts::kNextDescription);
-    controls_.nextButton->setDefault(true);
     controls_.nextButton->setEnabled(false);
     connect(controls_.nextButton, &QPushButton::clicked, &game_, &Game::nextQuestion);
     connect(controls_.exitButton, &QPushButton::clicked, &game_, &Game::exit);
@@ -78,11 +71,9 @@ bool Tavola::event(QEvent* event) {
             renderSvg(QStringLiteral(":/assets/cronometro.svg"), {32, 32}, ratio));
         const QCursor iconPointer(
             renderSvg(QStringLiteral(":/assets/puntatore-icona.svg"), {32, 32}, ratio), 16, 16);
-        for (QWidget* control : surface_->findChildren<QWidget*>()) {
-            if (control->property("iconPointer").toBool())
-                control->setCursor(iconPointer);
-        }
-        for (QLabel* label : surface_->findChildren<QLabel*>())
+        for (QWidget* control : controls_.iconPointed)
+            control->setCursor(iconPointer);
+        for (QLabel* label : controls_.autoSized)
             fitToText(label);
         // The buttons' pictures too: once the window is on screen, it is drawn at once.
         for (auto* button : surface_->findChildren<PictureButton*>())
@@ -110,6 +101,12 @@ void Tavola::buildMenus() {
     // Once the menu bar has finished with the key or click that chose the entry: its
     // questions are asked from the game, and the focus comes back to the game after them.
     connect(restartEntry, &QAction::triggered, &game_, &Game::restart, Qt::QueuedConnection);
+}
+
+void Tavola::fitToText(QLabel* label) const {
+    // A label that sizes itself to its text grows or shrinks from its top-left corner.
+    if (controls_.autoSized.contains(label))
+        label->resize(label->sizeHint());
 }
 
 void Tavola::setCaption(QLabel* label, const QString& text) {
@@ -143,7 +140,7 @@ void Tavola::updateListenerStatus() {
 void Tavola::restoreFocus() {
     // Where the player goes on: the answer box while a question waits for its answer, the
     // next-question button once it is answered.
-    if (controls_.nextButton->isEnabled())
+    if (game_.state().answered)
         controls_.nextButton->setFocus();
     else
         controls_.answerBox->setFocus();
@@ -179,13 +176,6 @@ void Tavola::showVerdict(const Verdict& verdict) {
     controls_.nextButton->setFocus();
 }
 
-bool Tavola::forwardEnterToNext(QKeyEvent* key) {
-    if (!isEnter(key) || !controls_.nextButton->isEnabled())
-        return false;
-    controls_.nextButton->click();
-    return true;
-}
-
 bool Tavola::openMenuBar(QKeyEvent* key) {
     // F10 opens the menu on its first entry, as on every Linux desktop. The bar takes the
     // keyboard, so the arrows walk its entries, Enter triggers one, Escape gives the focus back.
@@ -203,42 +193,28 @@ bool Tavola::openMenuBar(QKeyEvent* key) {
 }
 
 bool Tavola::eventFilter(QObject* watched, QEvent* event) {
-    if (event->type() != QEvent::KeyPress)
+    // Escape in the menu closes it whole and gives the focus back to the game.
+    if (event->type() != QEvent::KeyPress ||
+        static_cast<QKeyEvent*>(event)->key() != Qt::Key_Escape)
         return QMainWindow::eventFilter(watched, event);
-    auto* key = static_cast<QKeyEvent*>(event);
-    if (watched == menuBar() || qobject_cast<QMenu*>(watched)) {
-        // Escape in the menu closes it whole and gives the focus back to the game.
-        if (key->key() != Qt::Key_Escape)
-            return false;
-        if (auto* menu = qobject_cast<QMenu*>(watched))
-            menu->close();
-        restoreFocus(); // the menu bar loses the focus and lets its entry go
-        return true;
-    }
-    if (openMenuBar(key))
-        return true;
-    if (watched == controls_.nextButton)
-        return false;
-    if (forwardEnterToNext(key))
-        return true;
-    if (watched != controls_.answerBox)
-        return false;
-    // Keys that move the focus are not typing.
-    if (key->key() == Qt::Key_Tab || key->key() == Qt::Key_Backtab)
-        return false;
-    if (isEnter(key)) {
-        game_.answer(controls_.answerBox->text());
-        return true;
-    }
-    // Keys that type no character (arrows, Delete, Home) move and edit as usual.
-    const QString text = key->text();
-    if (text.isEmpty() || key->key() == Qt::Key_Delete)
-        return false;
-    return filterKey(text.front().unicode()) == KeyAction::Discard;
+    if (auto* menu = qobject_cast<QMenu*>(watched))
+        menu->close();
+    restoreFocus(); // the menu bar loses the focus and lets its entry go
+    return true;
 }
 
 void Tavola::keyPressEvent(QKeyEvent* event) {
-    if (!forwardEnterToNext(event) && !openMenuBar(event))
+    // Every control leaves Enter and F10 to the window: the answer box and the buttons take
+    // neither.
+    if (isEnter(event)) {
+        QWidget* focused = focusWidget();
+        const EnterAt where = focused == controls_.answerBox    ? EnterAt::AnswerBox
+                              : focused == controls_.exitButton ? EnterAt::ExitButton
+                                                                : EnterAt::OtherControl;
+        game_.enter(where, controls_.answerBox->text());
+        return;
+    }
+    if (!openMenuBar(event))
         QMainWindow::keyPressEvent(event);
 }
 

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 // The game's one window: the question row, the clock, the counts, the record line. It forwards
-// the player's input to the game and shows what the game tells; it decides nothing.
+// the player's input to the game and shows what the game tells: even where the focus goes
+// back to is the game's state.
 #pragma once
 
 #include "game/game.h"
@@ -30,6 +31,7 @@ protected:
 
 private:
     void buildMenus();
+    void fitToText(QLabel* label) const;
     void setCaption(QLabel* label, const QString& text);
     void showQuestion(int firstFactor, int secondFactor, int shade);
     void showVerdict(const Verdict& verdict);
@@ -40,7 +42,6 @@ private:
     void updateListenerStatus();
     void restoreFocus();
     bool openMenuBar(QKeyEvent* key);
-    bool forwardEnterToNext(QKeyEvent* key);
 
     Game& game_;
     Surface* surface_ = nullptr;

@@ -51,7 +51,7 @@ dpkg-deb -x "$deb" "$work/unpacked"
 # them, so no program linked there carries them, whatever it is compiled with.
 # Fortification: every compile of the game's sources has it; the program has no call left
 # whose buffer size the compiler could not prove, so hardening-check finds no checked call.
-grep -E '^/usr/bin/c\+\+ .*-c .*/src/' "$work/build.log" | grep -v -- '-D_FORTIFY_SOURCE=2' &&
+grep -E '^/usr/bin/c\+\+ .* -c [^ ]*/src/' "$work/build.log" | grep -v -- '-D_FORTIFY_SOURCE=2' &&
     fail "a source was compiled without -D_FORTIFY_SOURCE=2"
 hardening-check --nocfprotection --nofortify "$work/unpacked/usr/games/quinzetta" \
     >"$work/hardening.txt" ||

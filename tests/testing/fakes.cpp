@@ -16,30 +16,53 @@ bool put(const QString& path, const QByteArray& bytes) {
            file.write(bytes) == bytes.size();
 }
 
-void ScriptedDialogs::inform(const QString& text, const QString& caption) {
+void ScriptedDialogs::opened(std::function<void()> answer) {
+    if (holding)
+        open_.push_back(std::move(answer));
+    else
+        answer();
+}
+
+bool ScriptedDialogs::answerOldest() {
+    if (open_.empty())
+        return false;
+    const std::function<void()> answer = std::move(open_.front());
+    open_.pop_front();
+    answer();
+    return true;
+}
+
+void ScriptedDialogs::inform(const QString& text, const QString& caption, Closed closed) {
     messages.push_back({text, caption, false});
     if (onMessage)
         onMessage();
+    opened(std::move(closed));
 }
 
-bool ScriptedDialogs::askYesNo(const QString& text, const QString& caption) {
+void ScriptedDialogs::askYesNo(const QString& text, const QString& caption, Answered answered) {
     messages.push_back({text, caption, true});
     if (onMessage)
         onMessage();
-    if (yesNo.empty())
-        return false;
-    const bool answer = yesNo.front();
-    yesNo.pop_front();
-    return answer;
+    opened([this, answered = std::move(answered)] {
+        bool yes = false;
+        if (!yesNo.empty()) {
+            yes = yesNo.front();
+            yesNo.pop_front();
+        }
+        answered(yes);
+    });
 }
 
-QString ScriptedDialogs::askText(const QString& prompt) {
+void ScriptedDialogs::askText(const QString& prompt, Typed typed) {
     asked.push_back(prompt);
-    if (texts.empty())
-        return {};
-    const QString answer = texts.front();
-    texts.pop_front();
-    return answer;
+    opened([this, typed = std::move(typed)] {
+        QString text;
+        if (!texts.empty()) {
+            text = texts.front();
+            texts.pop_front();
+        }
+        typed(text);
+    });
 }
 
 float SequenceRandom::next() {

@@ -26,17 +26,29 @@ struct ShownMessage {
     bool question = false; // a yes-or-no question
 };
 
+// Dialogs answered from a script. They answer at once, as the player would with no delay;
+// while holding, each stays open until the test answers it, as a real dialog would while
+// the child thinks.
 class ScriptedDialogs final : public Dialogs {
 public:
-    void inform(const QString& text, const QString& caption) override;
-    bool askYesNo(const QString& text, const QString& caption) override;
-    QString askText(const QString& prompt) override;
+    void inform(const QString& text, const QString& caption, Closed closed) override;
+    void askYesNo(const QString& text, const QString& caption, Answered answered) override;
+    void askText(const QString& prompt, Typed typed) override;
+
+    // Answers the dialog opened first of those still open, from the script; false when none is.
+    bool answerOldest();
+    size_t openCount() const { return open_.size(); }
 
     std::deque<QString> texts; // what the player types, in order
     std::deque<bool> yesNo;    // answers to yes-or-no questions; No when none is left
     std::vector<ShownMessage> messages;
     QStringList asked;
     std::function<void()> onMessage; // runs while a message is "open"
+    bool holding = false;            // dialogs stay open until answerOldest()
+
+private:
+    void opened(std::function<void()> answer);
+    std::deque<std::function<void()>> open_;
 };
 
 class RecordedSound final : public SoundPlayer {
