@@ -3,6 +3,8 @@
 #include "fakes.h"
 #include "game/clock.h"
 #include "game/texts.h"
+#include "keeper/keeper.h"
+#include "runtime/keeperrecordstore.h"
 #include "window/launcher.h"
 #include "window/tavola.h"
 
@@ -20,6 +22,12 @@ using quinzetta::testing::HeldRecords;
 using quinzetta::testing::put;
 
 namespace {
+
+// Every tick of a whole game and the one after: the time is up.
+void runClockOut(Game& game) {
+    for (int tick = 0; tick <= kGameMinutes * 60; ++tick)
+        game.tick();
+}
 
 // A started game, its first question posed; no window.
 struct Started {
@@ -289,6 +297,86 @@ private slots:
         QCOMPARE(world.dialogs.messages.size(), shown + (closed ? 0 : 1));
         if (!closed)
             QCOMPARE(world.dialogs.messages.back().text, texts::kRecordMessage);
+    }
+
+    // With the real record keeper: it times the game from the clock's start, which the game
+    // tells it, and takes a save that a child could have reached since.
+    void realKeeperTakesAnHonestSave() {
+        FakeWorld world;
+        KeeperRecordStore records(startRecordKeeper(world.folder.path().toLocal8Bit().constData()));
+        Services services{world.dialogs, world.sound, world.random, world.ending, records};
+        Game game(services);
+        world.dialogs.texts = {QStringLiteral("Ugo")};
+        game.start();
+        QTRY_COMPARE(game.state().phase, Phase::Playing);
+        game.windowActivated();
+        QTest::qWait(keeper::kFastestRightAnswerMs + 100); // at least as long as a child takes
+        game.enter(EnterAt::AnswerBox, QString::number(game.state().product));
+        game.exit();
+        QTRY_COMPARE(world.ending.ended, 1);
+        QCOMPARE(world.dialogs.messages.back().text, texts::kRecordMessage);
+        QCOMPARE(contentOf(world.folder.filePath(kScoreFileName)), QByteArray("1\r\n"));
+    }
+
+    // While a dialog is open the game goes on as that dialog's wait says: the close box ends
+    // the program once and for all, the clock runs out over the restart's questions, and the
+    // dialog's late answer then changes nothing.
+    void whileADialogIsOpen_data() {
+        QTest::addColumn<int>("dialogs"); // how many the game opens before the event
+        QTest::addColumn<bool>("restarting");
+        QTest::addColumn<QString>("event");
+        QTest::newRow("greeting, the clock") << 2 << false << "clock";
+        QTest::newRow("restart question, close box") << 3 << true << "close";
+        QTest::newRow("restart question, time up") << 3 << true << "time up";
+        QTest::newRow("restart limit, close box") << 4 << true << "close";
+        QTest::newRow("restart limit, time up") << 4 << true << "time up";
+        QTest::newRow("goodbye, close box") << 3 << false << "close";
+        QTest::newRow("record message, close box") << 4 << false << "close";
+    }
+    void whileADialogIsOpen() {
+        QFETCH(int, dialogs);
+        QFETCH(bool, restarting);
+        QFETCH(QString, event);
+        FakeWorld world;
+        world.dialogs.holding = true;
+        world.dialogs.texts = {QStringLiteral("Ugo"), QString(), QStringLiteral("Bea")};
+        world.dialogs.yesNo = {true};
+        Game& game = world.game;
+        QSignalSpy restarts(&game, &Game::restarting);
+        game.start();
+        // The name, the greeting; then a right answer, and the restart or the clock's end.
+        for (int opened = 1; opened < dialogs; ++opened) {
+            QCOMPARE(world.dialogs.openCount(), size_t(1));
+            QVERIFY(world.dialogs.answerOldest());
+            if (opened == 2) {
+                game.windowActivated();
+                game.enter(EnterAt::AnswerBox, QString::number(game.state().product));
+                if (restarting)
+                    game.restart();
+                else
+                    runClockOut(game);
+            }
+        }
+        QCOMPARE(world.dialogs.openCount(), size_t(1));
+        const QString before = clockText(game.state());
+        if (event == QStringLiteral("close")) {
+            game.windowClosed();
+        } else if (event == QStringLiteral("time up")) {
+            runClockOut(game);
+            QCOMPARE(world.dialogs.messages.back().text, QStringLiteral("Ciao a presto. Ore 600"));
+        } else {
+            game.tick();
+            QCOMPARE(clockText(game.state()), before); // not started until the record is read
+        }
+        while (world.dialogs.answerOldest()) {
+        }
+        QCOMPARE(restarts.size(), 0);
+        // Saved: the goodbye answered, before or after the event.
+        const bool saved = event == QStringLiteral("time up") || (dialogs == 4 && !restarting);
+        QCOMPARE(contentOf(world.folder.filePath(kScoreFileName)),
+                 saved ? QByteArray("1\r\n") : QByteArray());
+        QCOMPARE(world.ending.ended, event == QStringLiteral("clock") ? 0 : 1);
+        QCOMPARE(world.dialogs.asked.size(), qsizetype(restarting && dialogs == 4 ? 2 : 1));
     }
 
     void restartAnsweredNoLeavesTheGame() {
