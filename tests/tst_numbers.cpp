@@ -44,26 +44,6 @@ private slots:
         QVERIFY(!toInt16(value));
     }
 
-    void strictNumberCases_data() {
-        QTest::addColumn<QString>("text");
-        QTest::addColumn<bool>("valid");
-        QTest::addColumn<double>("value");
-        QTest::newRow("digits") << "12" << true << 12.0;
-        QTest::newRow("zero") << "0" << true << 0.0;
-        QTest::newRow("blanks around") << " 3 " << true << 3.0;
-        QTest::newRow("trailing letter") << "12a" << false << 0.0;
-        QTest::newRow("empty") << "" << false << 0.0;
-    }
-    void strictNumberCases() {
-        QFETCH(QString, text);
-        QFETCH(bool, valid);
-        QFETCH(double, value);
-        const auto number = quinzetta::strictNumber(text);
-        QCOMPARE(number.has_value(), valid);
-        if (valid)
-            QCOMPARE(*number, value);
-    }
-
     void toInt16Cases_data() {
         QTest::addColumn<double>("x");
         QTest::addColumn<bool>("fits");

@@ -511,7 +511,7 @@ private slots:
         RecordFiles files = RecordFiles::open(folder.folder(), true);
         keeper::Session session{0, false}; // a clock started long ago
         const std::optional<keeper::Reply> reply =
-            keeper::parseReply(keeper::answer(files, session, request.toStdString(), 600000));
+            keeper::parseReply(keeper::respond(files, session, request.toStdString(), 600000));
         QVERIFY(reply);
         QCOMPARE(reply->outcome, SaveOutcome::Failed);
         QCOMPARE(reply->error.problem, RecordProblem::BadRequest);
@@ -550,10 +550,10 @@ private slots:
         RecordFiles files = RecordFiles::open(folder.folder(), true);
         keeper::Session session;
         for (int start : clockStarts)
-            QVERIFY(keeper::answer(files, session, keeper::clockStartedRequest(), start).empty());
+            QVERIFY(keeper::respond(files, session, keeper::clockStartedRequest(), start).empty());
         const auto save = [&](int value) {
             return keeper::parseReply(
-                keeper::answer(files, session, keeper::saveRequest(value, "Ugo"), at));
+                keeper::respond(files, session, keeper::saveRequest(value, "Ugo"), at));
         };
         const std::optional<keeper::Reply> reply = save(score);
         QVERIFY(reply);

@@ -20,15 +20,6 @@ double leadingNumber(QStringView text) {
     return leadingDecimal(charsOf(text), text.size());
 }
 
-std::optional<double> strictNumber(QStringView text) {
-    const QStringView trimmed = text.trimmed();
-    std::ptrdiff_t pos = 0;
-    const double value = readDecimal(charsOf(trimmed), trimmed.size(), pos);
-    if (pos == 0 || pos != trimmed.size())
-        return std::nullopt;
-    return value;
-}
-
 std::optional<std::int16_t> toInt16(double x) {
     if (!std::isfinite(x))
         return std::nullopt;

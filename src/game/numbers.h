@@ -13,9 +13,6 @@ namespace quinzetta {
 // blanks; 0 when there is none. "12\r\n" gives 12, "" and "abc" give 0.
 double leadingNumber(QStringView text);
 
-// The number the whole text spells (blanks around it allowed), or nothing.
-std::optional<double> strictNumber(QStringView text);
-
 // Nearest integer, ties to the even one; nothing when the result does not fit in 16 bits or
 // x is not a number.
 std::optional<std::int16_t> toInt16(double x);

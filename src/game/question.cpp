@@ -20,6 +20,11 @@ int fallbackFactor(int r) {
 }
 
 namespace {
+// The second factor is drawn among ten, 0 to 9; a 0 is replaced by a factor drawn from a
+// hundred chances, weighted as fallbackFactor() says.
+constexpr int kFactorChoices = 10;
+constexpr int kFallbackChances = 100;
+
 // A whole number from 0 to count - 1.
 int draw(RandomSource& random, int count) {
     return static_cast<int>(std::floor(static_cast<double>(random.next()) * count));
@@ -29,8 +34,8 @@ int draw(RandomSource& random, int count) {
 std::int16_t newQuestion(GameState& state, RandomSource& random) {
     state.shade = static_cast<std::int16_t>(draw(random, kShades));
     random.reseed();
-    int n = draw(random, 10);
-    const int fallback = fallbackFactor(draw(random, 100));
+    int n = draw(random, kFactorChoices);
+    const int fallback = fallbackFactor(draw(random, kFallbackChances));
     if (n == 0)
         n = fallback;
     state.product = static_cast<std::int16_t>(n * kFirstFactor);

@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: MIT
 #include "keeper/keeper.h"
 
+#include "keeper/unixaddress.h"
+
 #include <cerrno>
 #include <csignal>
 #include <cstring>
@@ -67,8 +69,8 @@ std::optional<Reply> parseReply(std::string_view bytes) {
     return reply;
 }
 
-std::string answer(RecordFiles& files, Session& session, std::string_view request,
-                   long long nowMs) {
+std::string respond(RecordFiles& files, Session& session, std::string_view request,
+                    long long nowMs) {
     const std::string refused = replyOf(SaveOutcome::Failed, {RecordProblem::BadRequest, EINVAL});
     if (request.size() == 1 && request[0] == kRead)
         return replyOf(SaveOutcome::Failed, files.keepProblem(), files.read());
@@ -97,19 +99,7 @@ std::string answer(RecordFiles& files, Session& session, std::string_view reques
 
 } // namespace keeper
 
-namespace {
-
-// The address of a Unix socket at path; false when the path is too long for one.
-bool unixAddress(const char* path, sockaddr_un& where) {
-    where = {};
-    where.sun_family = AF_UNIX;
-    if (std::strlen(path) >= sizeof where.sun_path)
-        return false;
-    std::strcpy(where.sun_path, path);
-    return true;
-}
-
-} // namespace
+namespace {} // namespace
 
 [[noreturn]] void serveRecords(int socket, const char* folder, bool mayCreate) {
     // Signals meant for the game (Ctrl+C, a closed terminal, logging out) do not cut a save in
@@ -136,7 +126,7 @@ bool unixAddress(const char* path, sockaddr_un& where) {
             continue;
         if (n <= 0)
             _exit(0); // the game has ended
-        const std::string reply = keeper::answer(
+        const std::string reply = keeper::respond(
             files, session, std::string_view(request, size_t(n)), monotonicMilliseconds());
         if (!reply.empty() && send(socket, reply.data(), reply.size(), MSG_NOSIGNAL) < 0 &&
             errno != EINTR)
@@ -148,13 +138,13 @@ int connectRecordKeeper(const char* socketPath) {
     struct stat info {};
     if (lstat(socketPath, &info) != 0 && errno == ENOENT)
         return kNoKeeperService;
-    sockaddr_un where;
+    UnixAddress where;
     if (!unixAddress(socketPath, where))
         return -1;
     const int fd = socket(AF_UNIX, SOCK_SEQPACKET | SOCK_CLOEXEC, 0);
     if (fd < 0)
         return -1;
-    if (connect(fd, reinterpret_cast<const sockaddr*>(&where), sizeof where) != 0) {
+    if (connect(fd, where.data(), where.length) != 0) {
         ::close(fd);
         return -1;
     }
@@ -162,16 +152,16 @@ int connectRecordKeeper(const char* socketPath) {
 }
 
 int listenForGames(const char* socketPath, const char* folder) {
-    sockaddr_un where;
+    constexpr int kPendingGames = 16; // games that connect at once wait this many deep
+    UnixAddress where;
     if (!unixAddress(socketPath, where))
         return 1;
     const int listener = socket(AF_UNIX, SOCK_SEQPACKET | SOCK_CLOEXEC, 0);
     struct stat old {};
     if (lstat(socketPath, &old) == 0 && S_ISSOCK(old.st_mode))
         unlink(socketPath); // a socket left by an earlier run; nothing else is taken away
-    if (listener < 0 ||
-        bind(listener, reinterpret_cast<const sockaddr*>(&where), sizeof where) != 0 ||
-        chmod(socketPath, 0666) != 0 || listen(listener, 16) != 0)
+    if (listener < 0 || bind(listener, where.data(), where.length) != 0 ||
+        chmod(socketPath, 0666) != 0 || listen(listener, kPendingGames) != 0)
         return 1;
     std::signal(SIGCHLD, SIG_IGN); // a served game's keeper is never left a zombie
     for (;;) {

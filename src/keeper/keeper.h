@@ -74,7 +74,8 @@ std::optional<Reply> parseReply(std::string_view bytes);
 
 // The keeper's answer to one request at nowMs (a monotonic clock); empty for one that needs
 // none. A request it does not take is refused as a bad one.
-std::string answer(RecordFiles& files, Session& session, std::string_view request, long long nowMs);
+std::string respond(RecordFiles& files, Session& session, std::string_view request,
+                    long long nowMs);
 
 } // namespace keeper
 

@@ -138,6 +138,11 @@ std::string journalOf(const StoredPair& pair) {
     return text;
 }
 
+// The longest journal: its head and tail, the two sizes in decimal with a blank and a line end
+// between them, and the two texts it keeps.
+constexpr size_t kJournalLimit =
+    kJournalHead.size() + 2 * 20 + 2 + 2 * RecordFiles::kKeepLimit + kJournalTail.size();
+
 bool parseJournal(std::string_view text, StoredPair& pair) {
     if (!text.starts_with(kJournalHead))
         return false;
@@ -285,7 +290,8 @@ RecordError RecordFiles::lock(int operation) const {
             return {RecordProblem::LockError, errno};
         if (monotonicMilliseconds() - start >= lockWaitMs_)
             return {RecordProblem::Busy, EWOULDBLOCK};
-        const timespec pause{0, 20 * 1000 * 1000};
+        constexpr long kLockPauseNs = 20 * 1000 * 1000; // tries again fifty times a second
+        const timespec pause{0, kLockPauseNs};
         nanosleep(&pause, nullptr);
     }
 }
@@ -299,8 +305,7 @@ bool RecordFiles::journalPending(StoredPair* old) const {
         return false;
     std::string text;
     StoredPair pair;
-    if (!readAll(journalFd_, 2 * kKeepLimit + 64, text) || text.empty() ||
-        !parseJournal(text, pair))
+    if (!readAll(journalFd_, kJournalLimit, text) || text.empty() || !parseJournal(text, pair))
         return false;
     if (old)
         *old = std::move(pair);

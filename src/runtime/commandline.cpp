@@ -2,6 +2,7 @@
 #include "runtime/commandline.h"
 
 #include "game/texts.h"
+#include "keeper/unixaddress.h"
 
 #include <QCommandLineParser>
 #include <QFileInfo>
@@ -29,16 +30,13 @@ bool isSet(const char* variable) {
 // True when a Unix socket at this address (abstract when it starts with '\0') takes a
 // connection.
 bool socketAnswers(const std::string& address) {
-    sockaddr_un where{};
-    where.sun_family = AF_UNIX;
-    if (address.size() >= sizeof where.sun_path)
+    UnixAddress where;
+    if (!unixAddress(address, where))
         return false;
-    std::memcpy(where.sun_path, address.data(), address.size());
     const int fd = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
     if (fd < 0)
         return false;
-    const auto length = socklen_t(offsetof(sockaddr_un, sun_path) + address.size());
-    const bool answered = connect(fd, reinterpret_cast<const sockaddr*>(&where), length) == 0;
+    const bool answered = connect(fd, where.data(), where.length) == 0;
     ::close(fd);
     return answered;
 }

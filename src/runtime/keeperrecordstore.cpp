@@ -67,7 +67,7 @@ void KeeperRecordStore::receive() {
         return;
     }
     bytes.resize(size_t(n));
-    answer(keeper::parseReply(bytes), true);
+    deliver(keeper::parseReply(bytes), true);
 }
 
 void KeeperRecordStore::giveUp() {
@@ -76,10 +76,10 @@ void KeeperRecordStore::giveUp() {
         ::close(socket_);
         socket_ = -1;
     }
-    answer(std::nullopt, true);
+    deliver(std::nullopt, true);
 }
 
-void KeeperRecordStore::answer(const std::optional<keeper::Reply>& reply, bool sent) {
+void KeeperRecordStore::deliver(const std::optional<keeper::Reply>& reply, bool sent) {
     patience_->stop();
     if (ready_)
         ready_->setEnabled(false);

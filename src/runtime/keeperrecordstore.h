@@ -35,7 +35,7 @@ private:
     void receive();
     // No answer in time, or the keeper is gone: it is not asked again.
     void giveUp();
-    void answer(const std::optional<keeper::Reply>& reply, bool sent);
+    void deliver(const std::optional<keeper::Reply>& reply, bool sent);
 
     int socket_;
     QSocketNotifier* ready_ = nullptr;

@@ -7,6 +7,17 @@
 
 namespace quinzetta {
 
+namespace {
+// From the button's edge inwards: the 1-pixel edge, a pixel of face, the 2-pixel focus ring
+// (drawn centred 3 pixels in), then the pictures and the caption.
+constexpr int kEdgeWidth = 1;
+constexpr int kRingInset = 3;
+constexpr int kRingWidth = 2;
+constexpr int kInnerInset = 4;
+constexpr int kCaptionGap = 2;      // between the picture and the caption
+constexpr int kEdgeDarkening = 160; // the edge is the face 1.6 times darker
+} // namespace
+
 PictureButton::PictureButton(const QString& text, QWidget* parent)
     : QPushButton(text, parent) {
 }
@@ -29,14 +40,15 @@ void PictureButton::preparePictures(qreal devicePixelRatio) {
 
 // Inside the face's edge and focus ring.
 QRect PictureButton::innerArea() const {
-    return rect().adjusted(4, 4, -4, -4);
+    return rect().adjusted(kInnerInset, kInnerInset, -kInnerInset, -kInnerInset);
 }
 
 // The picture sits above the caption, square, centred.
 QRect PictureButton::pictureArea() const {
     const QRect inner = innerArea();
     const int textHeight = fontMetrics().height();
-    const int side = std::max(0, std::min(inner.height() - textHeight - 2, inner.width()));
+    const int side =
+        std::max(0, std::min(inner.height() - textHeight - kCaptionGap, inner.width()));
     return {inner.left() + (inner.width() - side) / 2, inner.top(), side, side};
 }
 
@@ -55,12 +67,12 @@ void PictureButton::paintEvent(QPaintEvent*) {
     // normal, pressed and disabled apart. A darker edge outlines it.
     const QColor face = palette().color(QPalette::Active, QPalette::Button);
     painter.fillRect(rect(), face);
-    painter.setPen(face.darker(160));
-    painter.drawRect(rect().adjusted(0, 0, -1, -1));
+    painter.setPen(QPen(face.darker(kEdgeDarkening), kEdgeWidth));
+    painter.drawRect(rect().adjusted(0, 0, -kEdgeWidth, -kEdgeWidth));
     if (hasFocus()) {
         // The focus ring: black shows on both faces (10:1 on cyan, 4:1 on magenta).
-        painter.setPen(QPen(Qt::black, 2));
-        painter.drawRect(QRectF(rect()).adjusted(3, 3, -3, -3));
+        painter.setPen(QPen(Qt::black, kRingWidth));
+        painter.drawRect(QRectF(rect()).adjusted(kRingInset, kRingInset, -kRingInset, -kRingInset));
     }
     const QString& path = !isEnabled() ? disabled_ : isDown() ? pressed_ : normal_;
     if (!path.isEmpty()) {

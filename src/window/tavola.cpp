@@ -18,6 +18,12 @@ namespace quinzetta {
 
 namespace {
 
+// The pointers and the stopwatch are drawn 32 pixels square (in device-independent pixels).
+constexpr QSize kPictureSize{32, 32};
+// Where each pointer points: the tip of the arrow, the middle of the icon pointer.
+constexpr QPoint kArrowTip{4, 2};
+constexpr QPoint kIconMiddle{16, 16};
+
 bool isEnter(const QKeyEvent* key) {
     return key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter;
 }
@@ -66,11 +72,13 @@ bool Tavola::event(QEvent* event) {
     if (event->type() == QEvent::Polish) { // once, before the first showing
         const qreal ratio = devicePixelRatioF();
         surface_->setCursor(
-            QCursor(renderSvg(QStringLiteral(":/assets/cursore.svg"), {32, 32}, ratio), 4, 2));
+            QCursor(renderSvg(QStringLiteral(":/assets/cursore.svg"), kPictureSize, ratio),
+                    kArrowTip.x(), kArrowTip.y()));
         controls_.stopwatch->setPixmap(
-            renderSvg(QStringLiteral(":/assets/cronometro.svg"), {32, 32}, ratio));
+            renderSvg(QStringLiteral(":/assets/cronometro.svg"), kPictureSize, ratio));
         const QCursor iconPointer(
-            renderSvg(QStringLiteral(":/assets/puntatore-icona.svg"), {32, 32}, ratio), 16, 16);
+            renderSvg(QStringLiteral(":/assets/puntatore-icona.svg"), kPictureSize, ratio),
+            kIconMiddle.x(), kIconMiddle.y());
         for (QWidget* control : controls_.iconPointed)
             control->setCursor(iconPointer);
         for (QLabel* label : controls_.autoSized)
