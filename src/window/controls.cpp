@@ -284,6 +284,72 @@ QLabel* makeLabel(const DeclaredControl& declared, QWidget* surface) {
     return label;
 }
 
+// The widget a declaration makes, kept in controls under its role, with the palette roles of
+// its text and its background.
+struct Made {
+    QWidget* widget = nullptr;
+    QPalette::ColorRole foreground = QPalette::WindowText;
+    QPalette::ColorRole background = QPalette::Window;
+};
+
+Made makeControl(const DeclaredControl& declared, QWidget* surface, Controls& controls) {
+    switch (declared.kind) {
+    case ControlKind::Label:
+    case ControlKind::Picture: {
+        QLabel* label = makeLabel(declared, surface);
+        controls.*declared.label = label;
+        if (declared.autoSize)
+            controls.autoSized.push_back(label);
+        return {label};
+    }
+    case ControlKind::AnswerBox: {
+        auto* box = new QLineEdit(surface);
+        box->setMaxLength(kAnswerDigits);
+        box->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+        // However text arrives (typed, pasted, dropped), only digits stay, that many.
+        box->setValidator(new DigitsValidator(box));
+        controls.*declared.box = box;
+        return {box, QPalette::Text, QPalette::Base};
+    }
+    case ControlKind::PictureButton:
+    case ControlKind::Button:
+        break;
+    }
+    const QString text = QString::fromUtf8(declared.text);
+    QPushButton* button = nullptr;
+    if (declared.kind == ControlKind::PictureButton) {
+        auto* pictured = new PictureButton(text, surface);
+        pictured->setPictures(QString::fromLatin1(declared.pictures[0]),
+                              QString::fromLatin1(declared.pictures[1]),
+                              QString::fromLatin1(declared.pictures[2]));
+        button = pictured;
+    } else {
+        button = new QPushButton(text, surface);
+    }
+    controls.*declared.button = button;
+    return {button, QPalette::ButtonText, QPalette::Button};
+}
+
+// Place, face, colours, and what a pointer and a screen reader find on it.
+void dress(const Made& made, const DeclaredControl& declared) {
+    QWidget* widget = made.widget;
+    widget->setObjectName(QString::fromLatin1(declared.role));
+    widget->setGeometry(declared.pixels());
+    widget->setFont(fontFor(declared.font, widget->font()));
+    QPalette palette = widget->palette();
+    if (declared.foreground)
+        palette.setColor(made.foreground, QColor::fromRgb(declared.foreground));
+    if (declared.background)
+        palette.setColor(made.background, QColor::fromRgb(declared.background));
+    widget->setPalette(palette);
+    if (declared.toolTip[0])
+        widget->setToolTip(QString::fromUtf8(declared.toolTip));
+    if (declared.accessibleName[0])
+        widget->setAccessibleName(QString::fromUtf8(declared.accessibleName));
+    if (declared.description[0])
+        widget->setAccessibleDescription(QString::fromUtf8(declared.description));
+}
+
 } // namespace
 
 Controls buildControls(QWidget* surface) {
@@ -291,77 +357,15 @@ Controls buildControls(QWidget* surface) {
     std::vector<std::pair<int, QWidget*>> tabOrder;
     std::vector<QWidget*> aboveLabels;
     for (const DeclaredControl& declared : kControls) {
-        QWidget* widget = nullptr;
-        QPalette::ColorRole foreground = QPalette::WindowText;
-        QPalette::ColorRole background = QPalette::Window;
-        switch (declared.kind) {
-        case ControlKind::Label:
-        case ControlKind::Picture: {
-            QLabel* label = makeLabel(declared, surface);
-            if (declared.label)
-                controls.*declared.label = label;
-            if (declared.autoSize)
-                controls.autoSized.push_back(label);
-            widget = label;
-            break;
-        }
-        case ControlKind::AnswerBox: {
-            auto* box = new QLineEdit(surface);
-            box->setMaxLength(kAnswerDigits);
-            box->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
-            // However text arrives (typed, pasted, dropped), only digits stay, that many.
-            box->setValidator(new DigitsValidator(box));
-            foreground = QPalette::Text;
-            background = QPalette::Base;
-            controls.*declared.box = box;
-            widget = box;
-            break;
-        }
-        case ControlKind::PictureButton:
-        case ControlKind::Button: {
-            const QString text = QString::fromUtf8(declared.text);
-            QPushButton* button = nullptr;
-            if (declared.kind == ControlKind::PictureButton) {
-                auto* pictured = new PictureButton(text, surface);
-                pictured->setPictures(QString::fromLatin1(declared.pictures[0]),
-                                      QString::fromLatin1(declared.pictures[1]),
-                                      QString::fromLatin1(declared.pictures[2]));
-                button = pictured;
-            } else {
-                button = new QPushButton(text, surface);
-            }
-            foreground = QPalette::ButtonText;
-            background = QPalette::Button;
-            if (declared.button)
-                controls.*declared.button = button;
-            widget = button;
-            break;
-        }
-        }
-        widget->setObjectName(QString::fromLatin1(declared.role));
-        widget->setGeometry(declared.pixels());
-        widget->setFont(fontFor(declared.font, widget->font()));
-        QPalette palette = widget->palette();
-        if (declared.foreground)
-            palette.setColor(foreground, QColor::fromRgb(declared.foreground));
-        if (declared.background)
-            palette.setColor(background, QColor::fromRgb(declared.background));
-        widget->setPalette(palette);
-        if (declared.toolTip[0])
-            widget->setToolTip(QString::fromUtf8(declared.toolTip));
-        if (declared.accessibleName[0])
-            widget->setAccessibleName(QString::fromUtf8(declared.accessibleName));
-        if (declared.description[0])
-            widget->setAccessibleDescription(QString::fromUtf8(declared.description));
+        const Made made = makeControl(declared, surface, controls);
+        dress(made, declared);
         // The pointer's picture is drawn when the window is first shown.
         if (declared.pointer == Pointer::Icon)
-            controls.iconPointed.push_back(widget);
+            controls.iconPointed.push_back(made.widget);
         if (declared.tab >= 0)
-            tabOrder.emplace_back(declared.tab, widget);
-        if (declared.kind == ControlKind::AnswerBox ||
-            declared.kind == ControlKind::PictureButton || declared.kind == ControlKind::Button) {
-            aboveLabels.push_back(widget);
-        }
+            tabOrder.emplace_back(declared.tab, made.widget);
+        if (declared.kind != ControlKind::Label && declared.kind != ControlKind::Picture)
+            aboveLabels.push_back(made.widget);
     }
     // Labels lie on the surface beneath the buttons and the answer box; among those, the
     // earlier declared lies on top, so Command1 hides beneath cmdNext.
