@@ -3,9 +3,11 @@
 #include "fakes.h"
 #include "game/answer.h"
 #include "game/clock.h"
+#include "game/playername.h"
 #include "game/question.h"
 #include "game/record.h"
 #include "game/texts.h"
+#include "keeper/recordfiles.h"
 
 #include <QTest>
 #include <map>
@@ -107,6 +109,59 @@ private slots:
         QCOMPARE(int(state.rightCount), right ? 3 : 2);
         QCOMPARE(int(state.wrongCount), right ? 1 : 2);
         QCOMPARE(state.totalCount(), 4);
+    }
+
+    // One rule for every name: the game makes names by it, and the record keeper refuses any
+    // name it would change. What can break the one-line record or its display goes; what a
+    // child types as a name stays as typed.
+    void nameRule_data() {
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QString>("kept");
+        // The name "Ugo", then the character, then "Bea".
+        const auto around = [](char32_t c) {
+            return QStringLiteral("Ugo") + QString::fromUcs4(&c, 1) + QStringLiteral("Bea");
+        };
+        const QString plain = QStringLiteral("UgoBea");
+        const QString blanked = QStringLiteral("Ugo Bea");
+        QTest::newRow("letters and accents")
+            << QString::fromUtf8("Zoë d'Àngelo") << QString::fromUtf8("Zoë d'Àngelo");
+        QTest::newRow("empty") << ""
+                               << "";
+        QTest::newRow("only blanks") << "   "
+                                     << "   ";
+        QTest::newRow("no-break space") << around(0xa0) << around(0xa0);
+        QTest::newRow("markup") << "<b>Ugo</b>"
+                                << "<b>Ugo</b>";
+        QTest::newRow("emoji") << QString::fromUtf8("Ugo 🦊") << QString::fromUtf8("Ugo 🦊");
+        QTest::newRow("line feed") << around(0x0a) << blanked;
+        QTest::newRow("CR LF") << "Ugo\r\nBea" << blanked;
+        QTest::newRow("tab") << around(0x09) << blanked;
+        QTest::newRow("line separator") << around(0x2028) << blanked;
+        QTest::newRow("paragraph separator") << around(0x2029) << blanked;
+        QTest::newRow("C1 control") << around(0x85) << blanked;
+        QTest::newRow("right-to-left override") << around(0x202e) << plain;
+        QTest::newRow("right-to-left mark") << around(0x200f) << plain;
+        QTest::newRow("bidi isolate") << around(0x2067) << plain;
+        QTest::newRow("Arabic letter mark") << around(0x061c) << plain;
+        QTest::newRow("zero-width space") << around(0x200b) << plain;
+        QTest::newRow("zero-width joiner") << around(0x200d) << plain;
+        QTest::newRow("word joiner") << around(0x2060) << plain;
+        QTest::newRow("byte order mark") << around(0xfeff) << plain;
+        QTest::newRow("soft hyphen") << around(0xad) << plain;
+        QTest::newRow("tag character") << around(0xe0041) << plain;
+        QTest::newRow("lone surrogate") << QChar(0xd800) + plain << plain;
+        QTest::newRow("256 letters") << QString(256, u'a') << QString(255, u'a');
+        QTest::newRow("emoji across the limit")
+            << QString(254, u'a') + QString::fromUtf8("🦊") << QString(254, u'a');
+    }
+    void nameRule() {
+        QFETCH(QString, typed);
+        QFETCH(QString, kept);
+        QCOMPARE(playerNameFrom(typed), kept);
+        QCOMPARE(playerNameFrom(kept), kept); // the rule keeps what it makes
+        QVERIFY(RecordFiles::validName(kept.toStdString()));
+        if (typed != kept && !typed.contains(QChar(0xd800)))
+            QVERIFY(!RecordFiles::validName(typed.toStdString()));
     }
 
     // What the answer box may hold, however the text arrives: ASCII digits, a few.

@@ -1,30 +1,25 @@
 // SPDX-License-Identifier: MIT
 #include "game/playername.h"
 
+#include "game/namerule.h"
+
 namespace quinzetta {
 
 QString playerNameFrom(const QString& typed) {
-    QString name;
-    name.reserve(std::min<qsizetype>(typed.size(), kNameMaxLength));
-    for (qsizetype i = 0; i < typed.size() && name.size() < kNameMaxLength; ++i) {
+    // Code points, with a lone surrogate kept as its own value for the rule to drop.
+    std::u32string points;
+    points.reserve(size_t(typed.size()));
+    for (qsizetype i = 0; i < typed.size(); ++i) {
         const QChar c = typed[i];
-        if (c == u'\r' && i + 1 < typed.size() && typed[i + 1] == u'\n')
-            continue; // CR LF is one line break: the LF makes the blank
-        const bool control = c.category() == QChar::Other_Control || c == QChar::LineSeparator ||
-                             c == QChar::ParagraphSeparator;
-        if (control) {
-            name += u' ';
-        } else if (c.isHighSurrogate()) {
-            if (name.size() + 2 > kNameMaxLength)
-                break;
-            name += c;
-            if (i + 1 < typed.size() && typed[i + 1].isLowSurrogate())
-                name += typed[++i];
+        if (c.isHighSurrogate() && i + 1 < typed.size() && typed[i + 1].isLowSurrogate()) {
+            points += QChar::surrogateToUcs4(c, typed[i + 1]);
+            ++i;
         } else {
-            name += c;
+            points += char32_t(c.unicode());
         }
     }
-    return name;
+    const std::u32string name = plainPlayerName(points);
+    return QString::fromUcs4(name.data(), qsizetype(name.size()));
 }
 
 } // namespace quinzetta

@@ -8,9 +8,8 @@
 
 namespace quinzetta {
 
-// Each line break (LF, CR LF, CR, or a Unicode line or paragraph separator), tab and other
-// control character becomes a single blank; the result is cut to kNameMaxLength, never in the
-// middle of a character.
+// The name by the game's one rule, plainPlayerName() (game/namerule.h): one line, shown as
+// typed, at most kNameMaxLength UTF-16 units.
 QString playerNameFrom(const QString& typed);
 
 } // namespace quinzetta

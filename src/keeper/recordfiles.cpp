@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "keeper/recordfiles.h"
 
+#include "game/namerule.h"
 #include "game/recordrule.h"
 
 #include <algorithm>
@@ -237,46 +238,7 @@ RecordFiles& RecordFiles::operator=(RecordFiles&& other) noexcept {
 }
 
 bool RecordFiles::validName(std::string_view name) {
-    if (name.size() > kNameLimit)
-        return false;
-    // One line of well-formed UTF-8: no control character, no overlong form, no surrogate.
-    for (size_t i = 0; i < name.size();) {
-        const auto byte = static_cast<unsigned char>(name[i]);
-        if (byte < 0x80) {
-            if (byte < 0x20 || byte == 0x7f)
-                return false;
-            ++i;
-            continue;
-        }
-        size_t length = 0;
-        char32_t code = 0;
-        if ((byte & 0xe0) == 0xc0) {
-            length = 2;
-            code = byte & 0x1f;
-        } else if ((byte & 0xf0) == 0xe0) {
-            length = 3;
-            code = byte & 0x0f;
-        } else if ((byte & 0xf8) == 0xf0) {
-            length = 4;
-            code = byte & 0x07;
-        } else {
-            return false;
-        }
-        if (i + length > name.size())
-            return false;
-        for (size_t k = 1; k < length; ++k) {
-            const auto next = static_cast<unsigned char>(name[i + k]);
-            if ((next & 0xc0) != 0x80)
-                return false;
-            code = (code << 6) | (next & 0x3f);
-        }
-        constexpr char32_t kSmallest[] = {0, 0, 0x80, 0x800, 0x10000};
-        if (code < kSmallest[length] || code > 0x10ffff || (code >= 0xd800 && code <= 0xdfff) ||
-            (code >= 0x80 && code < 0xa0))
-            return false;
-        i += length;
-    }
-    return true;
+    return name.size() <= kNameLimit && isPlayerName(name);
 }
 
 RecordError RecordFiles::lock(int operation) const {

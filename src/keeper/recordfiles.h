@@ -72,7 +72,7 @@ public:
     // writes score and name, each followed by CR LF.
     SaveReport save(int score, std::string_view name);
 
-    // A score the game can make, and a name that is one line of UTF-8 text within kNameLimit.
+    // A score the game can make, and a name the game makes (game/namerule.h), in UTF-8.
     static bool validScore(int score) { return score >= 0 && score <= kHighestScore; }
     static bool validName(std::string_view name);
 

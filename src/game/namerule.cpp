@@ -1,0 +1,108 @@
+// SPDX-License-Identifier: MIT
+#include "game/namerule.h"
+
+#include "game/limits.h"
+
+namespace quinzetta {
+
+namespace {
+
+bool isControl(char32_t c) {
+    return c < 0x20 || (c >= 0x7f && c < 0xa0) || c == 0x2028 || c == 0x2029;
+}
+
+bool isSurrogate(char32_t c) {
+    return c >= 0xd800 && c <= 0xdfff;
+}
+
+// Bidirectional controls, and the format characters (Unicode's category Cf) that join, hide or
+// mark text without showing themselves.
+bool isInvisibleFormat(char32_t c) {
+    struct Range {
+        char32_t first, last;
+    };
+    static constexpr Range kFormats[] = {
+        {0x00ad, 0x00ad},   {0x0600, 0x0605},   {0x061c, 0x061c},   {0x06dd, 0x06dd},
+        {0x070f, 0x070f},   {0x0890, 0x0891},   {0x08e2, 0x08e2},   {0x180e, 0x180e},
+        {0x200b, 0x200f},   {0x202a, 0x202e},   {0x2060, 0x2064},   {0x2066, 0x206f},
+        {0xfeff, 0xfeff},   {0xfff9, 0xfffb},   {0x110bd, 0x110bd}, {0x110cd, 0x110cd},
+        {0x13430, 0x1343f}, {0x1bca0, 0x1bca3}, {0x1d173, 0x1d17a}, {0xe0001, 0xe0001},
+        {0xe0020, 0xe007f},
+    };
+    for (const Range& range : kFormats) {
+        if (c >= range.first && c <= range.last)
+            return true;
+    }
+    return false;
+}
+
+int utf16Units(char32_t c) {
+    return c > 0xffff ? 2 : 1;
+}
+
+} // namespace
+
+std::u32string plainPlayerName(std::u32string_view typed) {
+    std::u32string name;
+    int units = 0;
+    for (size_t i = 0; i < typed.size(); ++i) {
+        char32_t c = typed[i];
+        if (c == U'\r' && i + 1 < typed.size() && typed[i + 1] == U'\n')
+            continue; // CR LF is one line break: the LF makes the blank
+        if (isSurrogate(c) || isInvisibleFormat(c))
+            continue;
+        if (isControl(c))
+            c = U' ';
+        if (units + utf16Units(c) > kNameMaxLength)
+            break;
+        units += utf16Units(c);
+        name += c;
+    }
+    return name;
+}
+
+std::optional<std::u32string> decodeUtf8(std::string_view bytes) {
+    std::u32string decoded;
+    for (size_t i = 0; i < bytes.size();) {
+        const auto byte = static_cast<unsigned char>(bytes[i]);
+        size_t length = 1;
+        char32_t code = byte;
+        if (byte >= 0x80) {
+            if ((byte & 0xe0) == 0xc0) {
+                length = 2;
+                code = byte & 0x1f;
+            } else if ((byte & 0xf0) == 0xe0) {
+                length = 3;
+                code = byte & 0x0f;
+            } else if ((byte & 0xf8) == 0xf0) {
+                length = 4;
+                code = byte & 0x07;
+            } else {
+                return std::nullopt;
+            }
+            if (i + length > bytes.size())
+                return std::nullopt;
+            for (size_t k = 1; k < length; ++k) {
+                const auto next = static_cast<unsigned char>(bytes[i + k]);
+                if ((next & 0xc0) != 0x80)
+                    return std::nullopt;
+                code = (code << 6) | (next & 0x3f);
+            }
+            constexpr char32_t kSmallest[] = {0, 0, 0x80, 0x800, 0x10000};
+            if (code < kSmallest[length] || code > 0x10ffff || isSurrogate(code))
+                return std::nullopt;
+        }
+        decoded += code;
+        i += length;
+    }
+    return decoded;
+}
+
+bool isPlayerName(std::string_view bytes) {
+    if (bytes.size() > size_t(kNameMaxBytes))
+        return false;
+    const std::optional<std::u32string> name = decodeUtf8(bytes);
+    return name && plainPlayerName(*name) == *name;
+}
+
+} // namespace quinzetta
