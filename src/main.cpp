@@ -15,6 +15,14 @@
 
 #include <cstdio>
 
+namespace {
+#ifdef QUINZETTA_KEEPER_IS_SERVICE
+constexpr bool kKeeperIsService = true;
+#else
+constexpr bool kKeeperIsService = false;
+#endif
+} // namespace
+
 int main(int argc, char* argv[]) {
     using namespace quinzetta;
     if (const std::optional<int> status = handleCommandLine(argc, argv))
@@ -24,9 +32,15 @@ int main(int argc, char* argv[]) {
     // other code runs; it never holds a record file.
     // The machine's keeper service when it has one (out of every player's reach); else a
     // keeper of the game's own (a build tree, a system without the service).
+    // A game built for a machine with the service (the package) keeps no records without it.
     int keeper = connectRecordKeeper(QUINZETTA_KEEPER_SOCKET);
-    if (keeper == kNoKeeperService)
+    RecordProblem withoutKeeper = RecordProblem::NoKeeper;
+    if (keeper == kNoKeeperService && kKeeperIsService) {
+        keeper = -1;
+        withoutKeeper = RecordProblem::NoService;
+    } else if (keeper == kNoKeeperService) {
         keeper = startRecordKeeper(QUINZETTA_RECORDS_DIR);
+    }
     if (!dropGamesGroup()) {
         std::perror("quinzetta: cannot drop the games group");
         return 1;
@@ -42,7 +56,7 @@ int main(int argc, char* argv[]) {
     QApplication::setCursorFlashTime(0);
     useItalianQtTexts();
 
-    KeeperRecordStore records(keeper);
+    KeeperRecordStore records(keeper, withoutKeeper);
     CanberraSound sound(dataFolder(QStringLiteral(QUINZETTA_DATA_DIR)) + QStringLiteral("/suoni"));
     QtDialogs dialogs;
     TimeSeededRandom random;

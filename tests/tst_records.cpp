@@ -4,6 +4,7 @@
 #include "fakes.h"
 #include "game/texts.h"
 #include "keeper/keeper.h"
+#include "keeper/service.h"
 #include "runtime/keeperrecordstore.h"
 #include "runtime/localrecordstore.h"
 
@@ -95,6 +96,9 @@ enum Step {
     NameWrite,
     NameTruncate,
     NameFlush,
+    HistoryWrite,
+    HistoryTruncate,
+    HistoryFlush,
     JournalClear,
     JournalClearFlush,
     StepCount = JournalClearFlush
@@ -305,6 +309,9 @@ private slots:
                                "name write",
                                "name truncate",
                                "name flush",
+                               "history write",
+                               "history truncate",
+                               "history flush",
                                "journal clear",
                                "journal flush 2"};
         const QString full = QStringLiteral("il disco è pieno");
@@ -317,12 +324,12 @@ private slots:
         }
         // A truncate that lies matters only where the new content is the shorter: the name, and
         // the emptied journal.
-        for (int at : {JournalTruncate, ScoreTruncate})
+        for (int at : {JournalTruncate, ScoreTruncate, HistoryTruncate})
             QTest::addRow("%s lies", steps[at]) << int(FaultyOps::Lie) << at << 0 << true << "";
         for (int at : {NameTruncate, JournalClear})
             QTest::addRow("%s lies", steps[at])
                 << int(FaultyOps::Lie) << at << 0 << false << broken;
-        for (int at : {JournalWrite, ScoreWrite, NameWrite}) {
+        for (int at : {JournalWrite, ScoreWrite, NameWrite, HistoryWrite}) {
             QTest::addRow("%s lies", steps[at])
                 << int(FaultyOps::Lie) << at << 0 << false << broken;
             QTest::addRow("%s short", steps[at]) << int(FaultyOps::Short) << at << 0 << true << "";
@@ -371,11 +378,103 @@ private slots:
                 stands ? StoredPair{"70\r\n", "Ugo\r\n"}
                        : StoredPair{kOldScore.toStdString(), kOldName.toStdString()};
             QVERIFY2(other.read() == expected, qPrintable(QStringLiteral("step %1").arg(at)));
-            RecordFiles::open(folder.folder(), true);
+            const RecordFiles reopened = RecordFiles::open(folder.folder(), true);
             QCOMPARE(folder.score().toStdString(), expected.score);
             QCOMPARE(folder.name().toStdString(), expected.name);
             QCOMPARE(folder.journal(), QByteArray());
+            QCOMPARE(reopened.history().size(), size_t(stands ? 1 : 0)); // with the pair, or not
         }
+    }
+
+    // Every accepted save is in the history with whose game it was; an administrator's undo
+    // goes back one save at a time, a reset clears the record, and both are written in the
+    // history too. A refused save leaves no line.
+    void historyAndUndo() {
+        Folder folder;
+        RecordFiles files = RecordFiles::open(folder.folder(), true);
+        QCOMPARE(files.save(20, "Pia", {1001, 60000}).outcome, SaveOutcome::Saved);
+        QCOMPARE(files.save(15, "Bea", {1003, 60000}).outcome, SaveOutcome::NotBetter);
+        QCOMPARE(files.save(762, "Mallory", {1002, 305000}).outcome, SaveOutcome::Saved);
+        std::vector<HistoryEntry> history = files.history();
+        QCOMPARE(history.size(), size_t(2));
+        QCOMPARE(history[1].number, 2);
+        QCOMPARE(history[1].kind, HistoryKind::Save);
+        QCOMPARE(history[1].record, (StoredPair{"762\r\n", "Mallory\r\n"}));
+        QCOMPARE(history[1].before, (StoredPair{"20\r\n", "Pia\r\n"}));
+        QCOMPARE(history[1].user, 1002);
+        QCOMPARE(history[1].elapsedMs, 305000);
+        QCOMPARE(history[0].before, (StoredPair{kOldScore.toStdString(), kOldName.toStdString()}));
+
+        ChangeReport undone = files.undo(0);
+        QVERIFY(undone.changed);
+        QCOMPARE(undone.entry.undid, 2);
+        QCOMPARE(folder.score(), QByteArray("20\r\n"));
+        QCOMPARE(folder.name(), QByteArray("Pia\r\n"));
+        QVERIFY(files.undo(0).changed); // one save further back
+        QCOMPARE(folder.score(), kOldScore);
+        QCOMPARE(folder.name(), kOldName);
+        QVERIFY(!files.undo(0).changed); // nothing left to take back
+        QCOMPARE(folder.score(), kOldScore);
+
+        QVERIFY(files.reset(0).changed);
+        QCOMPARE(folder.score(), QByteArray());
+        QCOMPARE(folder.name(), QByteArray());
+        QVERIFY(files.undo(0).changed); // a reset can be taken back too
+        QCOMPARE(folder.score(), kOldScore);
+        history = RecordFiles::open(folder.folder(), true).history();
+        QCOMPARE(history.size(), size_t(6));
+        QCOMPARE(history.back().kind, HistoryKind::Undo);
+        QCOMPARE(history.back().undid, 5);
+        QVERIFY(QString::fromStdString(describe(history[1])).contains(u"762 punti, Mallory"));
+    }
+
+    // The history keeps the newest saves, whatever the years bring.
+    void historyStaysBounded() {
+        Folder folder;
+        std::string lines;
+        for (size_t i = 1; i <= kHistoryKept + kHistorySlack; ++i) {
+            HistoryEntry entry;
+            entry.number = (long long)i;
+            entry.record = {"1\r\n", "Ugo\r\n"};
+            lines += historyLine(entry);
+        }
+        QVERIFY(put(folder.path(kHistoryFile), QByteArray::fromStdString(lines)));
+        RecordFiles files = RecordFiles::open(folder.folder(), true);
+        QCOMPARE(files.save(99, "Pia").outcome, SaveOutcome::Saved);
+        const std::vector<HistoryEntry> history = files.history();
+        QCOMPARE(history.size(), kHistoryKept);
+        QCOMPARE(history.back().number, (long long)(kHistoryKept + kHistorySlack + 1));
+        QCOMPARE(history.back().record.name, std::string("Pia\r\n"));
+        QCOMPARE(folder.journal(), QByteArray());
+    }
+
+    // A journal left by the keeper before it kept a history still rolls its save back.
+    void journalWithoutHistoryIsRolledBack() {
+        Folder folder;
+        QVERIFY(put(folder.path(kScoreFile), "99\r\n"));
+        QVERIFY(put(folder.path(kJournalFile),
+                    "quinzetta journal 1\n4 12\n" + kOldScore + kOldName + "end\n"));
+        const RecordFiles files = RecordFiles::open(folder.folder(), true);
+        QCOMPARE(folder.score(), kOldScore);
+        QCOMPARE(folder.name(), kOldName);
+        QCOMPARE(folder.journal(), QByteArray());
+    }
+
+    // However many connections one user holds, every other user is served; the service as a
+    // whole holds a bounded number.
+    void connectionsPerUser() {
+        ConnectionCount count({3, 5});
+        for (int i = 0; i < 3; ++i)
+            QVERIFY(count.admit(1000));
+        QVERIFY(!count.admit(1000));
+        QVERIFY(count.admit(1001));
+        QVERIFY(count.admit(1002));
+        QVERIFY(!count.admit(1003)); // the service is full
+        count.release(1000);
+        QVERIFY(count.admit(1003));
+        QCOMPARE(count.total(), size_t(5));
+        count.release(4242); // never admitted: nothing changes
+        QCOMPARE(count.total(), size_t(5));
     }
 
     // Two games ending together on a slow disk: whichever saves first, the higher score wins.

@@ -25,6 +25,8 @@ enum class RecordProblem : std::uint8_t {
     FolderClosed, // the records folder cannot be searched by the keeper once it drops the group
     TooFast,      // more right answers than the time since the clock started allows
     NoAnswer,     // a save was sent and no answer came: it may have been made
+    NoHistory,    // the record's history is missing or unusable: a save would go unrecorded
+    NoService,    // the machine's record keeper service is not running
     Other,        // see the error number
 };
 

@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: MIT
 #include "game/texts.h"
 
+#include <cerrno>
+
 #include <QStringList>
 
 #include <cstring>
@@ -63,11 +65,21 @@ QString recordProblem(const RecordError& error) {
     case RecordProblem::NoKeeper:
         return QStringLiteral("il custode dei record non risponde");
     case RecordProblem::NoJournal:
-        return QStringLiteral("manca il file di appoggio dei record (tavrec5.journal), senza il "
-                              "quale un salvataggio interrotto potrebbe rovinare il record");
+        return (error.error == ENOENT ? QStringLiteral("manca il file di appoggio dei record")
+                                      : QStringLiteral("il file di appoggio dei record non si "
+                                                       "può usare")) +
+               QStringLiteral(" (tavrec5.journal), senza il quale un salvataggio interrotto "
+                              "potrebbe rovinare il record");
+    case RecordProblem::NoHistory:
+        return (error.error == ENOENT ? QStringLiteral("manca il registro dei record")
+                                      : QStringLiteral("il registro dei record non si può usare")) +
+               QStringLiteral(" (tavrec5.history), dove si annota ogni record salvato");
+    case RecordProblem::NoService:
+        return QStringLiteral("il servizio che custodisce i record (quinzetta-keeper) non è in "
+                              "funzione: chiedi a chi cura il computer di avviarlo");
     case RecordProblem::FolderClosed:
         return QStringLiteral("la cartella dei record è chiusa: il gioco non può controllare i "
-                              "suoi file (deve essere leggibile da tutti)");
+                              "suoi file (deve essere attraversabile da tutti)");
     case RecordProblem::TooFast:
         return QStringLiteral("tante risposte esatte in così poco tempo non sono possibili");
     case RecordProblem::NoAnswer:

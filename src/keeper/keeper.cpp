@@ -1,11 +1,15 @@
 // SPDX-License-Identifier: MIT
 #include "keeper/keeper.h"
 
+#include "keeper/service.h"
 #include "keeper/unixaddress.h"
 
 #include <cerrno>
 #include <csignal>
+#include <cstdio>
 #include <cstring>
+#include <grp.h>
+#include <pwd.h>
 #include <sys/prctl.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
@@ -69,13 +73,18 @@ std::optional<Reply> parseReply(std::string_view bytes) {
     return reply;
 }
 
-std::string respond(RecordFiles& files, Session& session, std::string_view request,
-                    long long nowMs) {
-    const std::string refused = replyOf(SaveOutcome::Failed, {RecordProblem::BadRequest, EINVAL});
+std::string respond(RecordFiles& files, Session& session, std::string_view request, long long nowMs,
+                    std::string* refusal) {
+    const auto refuse = [refusal](const char* why, RecordProblem problem, int error) {
+        if (refusal)
+            *refusal = why;
+        return replyOf(SaveOutcome::Failed, {problem, error});
+    };
     if (request.size() == 1 && request[0] == kRead)
         return replyOf(SaveOutcome::Failed, files.keepProblem(), files.read());
     if (request.size() == 1 && request[0] == kClockStarted) {
-        session = {nowMs, false}; // a new game, restarted or first
+        session.clockStartMs = nowMs; // a new game, restarted or first
+        session.saved = false;
         return {};
     }
     if (request.size() >= 1 + sizeof(std::int32_t) && request.size() <= kMaxRequest &&
@@ -84,17 +93,21 @@ std::string respond(RecordFiles& files, Session& session, std::string_view reque
         std::memcpy(&score, request.data() + 1, sizeof score);
         const std::string_view name = request.substr(1 + sizeof score);
         if (!RecordFiles::validScore(score) || !RecordFiles::validName(name))
-            return refused;
+            return refuse("a score or a name the game never makes", RecordProblem::BadRequest,
+                          EINVAL);
         // One save a game, and no more right answers than its time allows.
-        if (session.clockStartMs < 0 || session.saved)
-            return refused;
-        if (score > mostRightAnswers(nowMs - session.clockStartMs))
-            return replyOf(SaveOutcome::Failed, {RecordProblem::TooFast, 0});
-        const SaveReport report = files.save(score, name);
+        if (session.clockStartMs < 0)
+            return refuse("a save before the clock started", RecordProblem::BadRequest, EINVAL);
+        if (session.saved)
+            return refuse("a second save in one game", RecordProblem::BadRequest, EINVAL);
+        const long long elapsedMs = nowMs - session.clockStartMs;
+        if (score > mostRightAnswers(elapsedMs))
+            return refuse("more right answers than its time allows", RecordProblem::TooFast, 0);
+        const SaveReport report = files.save(score, name, {session.user, elapsedMs});
         session.saved = true;
         return replyOf(report.outcome, report.error);
     }
-    return refused;
+    return refuse("a request the game never sends", RecordProblem::BadRequest, EINVAL);
 }
 
 } // namespace keeper
@@ -119,6 +132,7 @@ namespace {} // namespace
         files.checkFolderOpen();
 
     keeper::Session session;
+    session.user = getuid();
     char request[keeper::kMaxRequest + 1];
     for (;;) {
         const ssize_t n = recv(socket, request, sizeof request, 0);
@@ -151,33 +165,71 @@ int connectRecordKeeper(const char* socketPath) {
     return fd;
 }
 
-int listenForGames(const char* socketPath, const char* folder) {
-    constexpr int kPendingGames = 16; // games that connect at once wait this many deep
+namespace {
+
+// Gives up root for user, for good: its groups, its group and its user id.
+bool becomeUser(const char* user) {
+    const passwd* account = getpwnam(user);
+    if (!account) {
+        std::fprintf(stderr, "quinzetta-keeper: there is no user %s\n", user);
+        return false;
+    }
+    if (setgroups(0, nullptr) != 0 ||
+        setresgid(account->pw_gid, account->pw_gid, account->pw_gid) ||
+        setresuid(account->pw_uid, account->pw_uid, account->pw_uid) != 0 ||
+        geteuid() != account->pw_uid) {
+        std::perror("quinzetta-keeper: cannot become its user");
+        return false;
+    }
+    return true;
+}
+
+} // namespace
+
+int listenForGames(const char* socketPath, const char* folder, const char* user) {
+    constexpr int kPendingGames = 64; // games that connect at once wait this many deep
     UnixAddress where;
-    if (!unixAddress(socketPath, where))
+    if (!unixAddress(socketPath, where)) {
+        std::fprintf(stderr, "quinzetta-keeper: the socket's path is too long: %s\n", socketPath);
         return 1;
+    }
+    const bool root = geteuid() == 0;
+    if (root) {
+        // The socket's folder, made for it: root's, open to all.
+        std::string parent(socketPath);
+        parent.erase(parent.find_last_of('/') == std::string::npos ? 0 : parent.find_last_of('/'));
+        if (!parent.empty() && mkdir(parent.c_str(), 0755) != 0 && errno != EEXIST) {
+            std::perror("quinzetta-keeper: cannot make the socket's folder");
+            return 1;
+        }
+    }
     const int listener = socket(AF_UNIX, SOCK_SEQPACKET | SOCK_CLOEXEC, 0);
     struct stat old {};
     if (lstat(socketPath, &old) == 0 && S_ISSOCK(old.st_mode))
         unlink(socketPath); // a socket left by an earlier run; nothing else is taken away
     if (listener < 0 || bind(listener, where.data(), where.length) != 0 ||
-        chmod(socketPath, 0666) != 0 || listen(listener, kPendingGames) != 0)
+        chmod(socketPath, 0666) != 0 || listen(listener, kPendingGames) != 0) {
+        std::fprintf(stderr, "quinzetta-keeper: cannot listen at %s: %s\n", socketPath,
+                     std::strerror(errno));
         return 1;
-    std::signal(SIGCHLD, SIG_IGN); // a served game's keeper is never left a zombie
-    for (;;) {
-        const int game = accept4(listener, nullptr, nullptr, SOCK_CLOEXEC);
-        if (game < 0) {
-            if (errno == EINTR || errno == ECONNABORTED || errno == EMFILE || errno == ENFILE)
-                continue;
-            return 1;
-        }
-        const pid_t pid = fork();
-        if (pid == 0) {
-            ::close(listener);
-            serveRecords(game, folder, false);
-        }
-        ::close(game);
     }
+    if (root && !becomeUser(user))
+        return 1;
+    std::fprintf(stderr, "quinzetta-keeper: listening at %s\n", socketPath);
+    serveService(listener, folder);
+}
+
+void serveService(int listener, const char* folder) {
+    for (const int signal : {SIGHUP, SIGINT, SIGPIPE, SIGTSTP, SIGTTIN, SIGTTOU})
+        std::signal(signal, SIG_IGN);
+    prctl(PR_SET_DUMPABLE, 0, 0, 0, 0);
+    RecordFiles files = RecordFiles::open(folder, false);
+    if (!files.keepProblem())
+        files.checkFolderOpen();
+    if (RecordError problem = files.keepProblem())
+        std::fprintf(stderr, "quinzetta-keeper: records cannot be kept (problem %d, %s)\n",
+                     int(problem.problem), std::strerror(problem.error));
+    serveGames(listener, files);
 }
 
 bool dropGamesGroup() {

@@ -44,10 +44,12 @@ constexpr int mostRightAnswers(long long elapsedMs) {
     return int(std::min(std::max(elapsedMs, 0LL), kLongestGameMs) / kFastestRightAnswerMs);
 }
 
-// What the keeper knows of the game it serves: when its clock started, and whether it saved.
+// What the keeper knows of the game it serves: when its clock started, whether it saved, and
+// whose game it is.
 struct Session {
     long long clockStartMs = -1; // none yet
     bool saved = false;
+    long long user = -1;
 };
 // A reply is this header, then the score's bytes, then the name's.
 struct ReplyHeader {
@@ -73,9 +75,10 @@ struct Reply {
 std::optional<Reply> parseReply(std::string_view bytes);
 
 // The keeper's answer to one request at nowMs (a monotonic clock); empty for one that needs
-// none. A request it does not take is refused as a bad one.
+// none. A request it does not take is refused as a bad one; refusal, when given, then says
+// why, for the service's log.
 std::string respond(RecordFiles& files, Session& session, std::string_view request,
-                    long long nowMs);
+                    long long nowMs, std::string* refusal = nullptr);
 
 } // namespace keeper
 
@@ -93,9 +96,12 @@ bool dropGamesGroup();
 constexpr int kNoKeeperService = -2;
 int connectRecordKeeper(const char* socketPath);
 
-// The service where no init system starts it: listens at socketPath (for everyone) and serves
-// each game that connects in a process of its own. Returns only when it cannot listen.
-int listenForGames(const char* socketPath, const char* folder);
+// The service where no init system starts it: listens at socketPath (for everyone), in a
+// folder it makes when run as root, then runs as user (when run as root) and serves every
+// game that connects. Returns only when it cannot, having said why on standard error.
+int listenForGames(const char* socketPath, const char* folder, const char* user);
+// Serves every game that connects to listener, a socket already listening (systemd's).
+[[noreturn]] void serveService(int listener, const char* folder);
 
 // Forks the keeper for the records in folder and returns the game's end of the socket, or -1
 // when it could not be started. Call it before anything else runs: the keeper closes every

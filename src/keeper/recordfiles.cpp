@@ -13,6 +13,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 #include <utility>
+#include <vector>
 
 namespace quinzetta {
 
@@ -123,47 +124,8 @@ bool stillInPlace(int fd, const std::string& path) {
            held.st_dev == named.st_dev && held.st_ino == named.st_ino;
 }
 
-// The journal holds the pair a save is about to replace:
-//   "quinzetta journal 1\n" <score bytes> " " <name bytes> "\n" score name "end\n"
-// Anything else, a journal cut short by a crash included, holds nothing: the records were not
-// touched before it was whole and flushed.
-constexpr std::string_view kJournalHead = "quinzetta journal 1\n";
-constexpr std::string_view kJournalTail = "end\n";
-
-std::string journalOf(const StoredPair& pair) {
-    std::string text(kJournalHead);
-    text += std::to_string(pair.score.size()) + ' ' + std::to_string(pair.name.size()) + '\n';
-    text += pair.score;
-    text += pair.name;
-    text += kJournalTail;
-    return text;
-}
-
-// The longest journal: its head and tail, the two sizes in decimal with a blank and a line end
-// between them, and the two texts it keeps.
-constexpr size_t kJournalLimit =
-    kJournalHead.size() + 2 * 20 + 2 + 2 * RecordFiles::kKeepLimit + kJournalTail.size();
-
-bool parseJournal(std::string_view text, StoredPair& pair) {
-    if (!text.starts_with(kJournalHead))
-        return false;
-    text.remove_prefix(kJournalHead.size());
-    size_t scoreSize = 0, nameSize = 0;
-    const char* end = text.data() + text.size();
-    auto [afterScore, e1] = std::from_chars(text.data(), end, scoreSize);
-    if (e1 != std::errc() || afterScore == end || *afterScore != ' ')
-        return false;
-    auto [afterName, e2] = std::from_chars(afterScore + 1, end, nameSize);
-    if (e2 != std::errc() || afterName == end || *afterName != '\n')
-        return false;
-    text.remove_prefix(size_t(afterName + 1 - text.data()));
-    if (scoreSize > RecordFiles::kKeepLimit || nameSize > RecordFiles::kKeepLimit ||
-        text.size() != scoreSize + nameSize + kJournalTail.size() || !text.ends_with(kJournalTail))
-        return false;
-    pair.score = std::string(text.substr(0, scoreSize));
-    pair.name = std::string(text.substr(scoreSize, nameSize));
-    return true;
-}
+// The longest journal: the pair it keeps and, when a save shortens the history, the history.
+const size_t kJournalLimit = journalLimit(RecordFiles::kKeepLimit, kHistoryLimit);
 
 } // namespace
 
@@ -200,6 +162,15 @@ RecordFiles RecordFiles::open(const std::string& folder, bool mayCreate, FileOps
         files.keepProblem_ = {RecordProblem::NoJournal, journal.error.error};
         return files;
     }
+    // Every save is written in the history, or none is made.
+    const Opened history = openOne(folder, kHistoryFile, mayCreate);
+    files.historyFd_ = history.writable ? history.fd : -1;
+    if (!history.writable) {
+        if (history.fd >= 0)
+            ::close(history.fd);
+        files.keepProblem_ = {RecordProblem::NoHistory, history.error.error};
+        return files;
+    }
     if (flock(files.scoreFd_, LOCK_EX | LOCK_NB) == 0) {
         files.recover();
         files.unlock();
@@ -214,7 +185,7 @@ void RecordFiles::checkFolderOpen() {
 }
 
 RecordFiles::~RecordFiles() {
-    for (int fd : {scoreFd_, nameFd_, journalFd_}) {
+    for (int fd : {scoreFd_, nameFd_, journalFd_, historyFd_}) {
         if (fd >= 0)
             ::close(fd);
     }
@@ -230,6 +201,7 @@ RecordFiles& RecordFiles::operator=(RecordFiles&& other) noexcept {
         std::swap(scoreFd_, other.scoreFd_);
         std::swap(nameFd_, other.nameFd_);
         std::swap(journalFd_, other.journalFd_);
+        std::swap(historyFd_, other.historyFd_);
         std::swap(keepProblem_, other.keepProblem_);
         std::swap(ops_, other.ops_);
         std::swap(lockWaitMs_, other.lockWaitMs_);
@@ -262,16 +234,13 @@ void RecordFiles::unlock() const {
     flock(scoreFd_, LOCK_UN);
 }
 
-bool RecordFiles::journalPending(StoredPair* old) const {
+std::optional<JournalEntry> RecordFiles::journalPending() const {
     if (journalFd_ < 0)
-        return false;
+        return std::nullopt;
     std::string text;
-    StoredPair pair;
-    if (!readAll(journalFd_, kJournalLimit, text) || text.empty() || !parseJournal(text, pair))
-        return false;
-    if (old)
-        *old = std::move(pair);
-    return true;
+    if (!readAll(journalFd_, kJournalLimit, text) || text.empty())
+        return std::nullopt;
+    return parseJournal(text);
 }
 
 StoredPair RecordFiles::read() const {
@@ -281,7 +250,9 @@ StoredPair RecordFiles::read() const {
     // A save holds the lock for a few flushes; should it take longer, the files are read as
     // they are.
     const bool locked = scoreFd_ >= 0 && !lock(LOCK_SH);
-    if (!journalPending(&pair)) {
+    if (const std::optional<JournalEntry> journal = journalPending()) {
+        pair = journal->old;
+    } else {
         if (scoreFd_ >= 0)
             readAll(scoreFd_, kReadLimit, pair.score);
         if (nameFd_ >= 0)
@@ -328,20 +299,29 @@ RecordError RecordFiles::clearJournal() {
     return {};
 }
 
-RecordError RecordFiles::rollBack(const StoredPair& old, bool nameTouched) {
+RecordError RecordFiles::rollBack(const JournalEntry& journal, bool nameTouched,
+                                  bool historyTouched) {
     if (nameTouched) {
-        if (RecordError error = replace(nameFd_, old.name))
+        if (RecordError error = replace(nameFd_, journal.old.name))
             return error;
     }
-    if (RecordError error = replace(scoreFd_, old.score))
+    if (RecordError error = replace(scoreFd_, journal.old.score))
         return error;
+    if (historyTouched && journal.historyKnown && historyFd_ >= 0) {
+        if (!journal.historyBefore.empty()) {
+            if (RecordError error = replace(historyFd_, journal.historyBefore))
+                return error;
+        } else if (ops_->ftruncate(historyFd_, off_t(journal.historySize)) != 0 ||
+                   ops_->fsync(historyFd_) != 0) {
+            return errorFor(errno);
+        }
+    }
     return clearJournal();
 }
 
 RecordError RecordFiles::recover() {
-    StoredPair old;
-    if (journalPending(&old))
-        return rollBack(old, true);
+    if (const std::optional<JournalEntry> journal = journalPending())
+        return rollBack(*journal, true, true);
     // An empty journal, or one cut short before the records were touched.
     struct stat info {};
     if (journalFd_ >= 0 && fstat(journalFd_, &info) == 0 && info.st_size > 0)
@@ -349,7 +329,60 @@ RecordError RecordFiles::recover() {
     return {};
 }
 
-SaveReport RecordFiles::save(int score, std::string_view name) {
+RecordError RecordFiles::current(StoredPair& pair, std::string& history) {
+    errno = 0;
+    if (!stillInPlace(scoreFd_, pathIn(folder_, kScoreFile)) ||
+        !stillInPlace(nameFd_, pathIn(folder_, kNameFile)))
+        return errno == EACCES ? RecordError{RecordProblem::FolderClosed, EACCES}
+                               : RecordError{RecordProblem::Moved, 0};
+    if (RecordError error = recover())
+        return error;
+    if (!readAll(scoreFd_, kKeepLimit, pair.score) || !readAll(nameFd_, kKeepLimit, pair.name) ||
+        !readAll(historyFd_, kHistoryLimit, history))
+        return {RecordProblem::Unreadable, errno}; // never written over
+    return {};
+}
+
+RecordError RecordFiles::commit(const StoredPair& old, const std::string& history,
+                                const StoredPair& next, HistoryEntry& entry) {
+    std::vector<HistoryEntry> entries = parseHistory(history);
+    entry.number = entries.empty() ? 1 : entries.back().number + 1;
+    entry.time = static_cast<long long>(std::time(nullptr));
+    entry.record = next;
+    entry.before = old;
+    // The history is added to, and shortened to its newest entries once it is long: then the
+    // journal keeps the whole of it, to put it back.
+    JournalEntry journal{old, history.size(), {}, true};
+    std::string kept;
+    if (entries.size() + 1 > kHistoryKept + kHistorySlack) {
+        journal.historyBefore = history;
+        for (size_t i = entries.size() + 1 - kHistoryKept; i < entries.size(); ++i)
+            kept += historyLine(entries[i]);
+        kept += historyLine(entry);
+    }
+    if (RecordError error = replace(journalFd_, journalText(journal))) {
+        clearJournal();
+        return error;
+    }
+    if (RecordError error = replace(scoreFd_, next.score)) {
+        rollBack(journal, false, false);
+        return error;
+    }
+    RecordError error = replace(nameFd_, next.name);
+    if (!error) {
+        error = kept.empty() ? replace(historyFd_, history + historyLine(entry))
+                             : replace(historyFd_, kept);
+    }
+    if (!error)
+        error = clearJournal();
+    if (error) {
+        rollBack(journal, true, true);
+        return error;
+    }
+    return {};
+}
+
+SaveReport RecordFiles::save(int score, std::string_view name, Saver saver) {
     const auto failed = [](RecordError error) { return SaveReport{SaveOutcome::Failed, error}; };
     if (keepProblem_)
         return failed(keepProblem_);
@@ -362,39 +395,86 @@ SaveReport RecordFiles::save(int score, std::string_view name) {
         ~Unlock() { files.unlock(); }
     } unlockAtEnd{*this};
 
-    errno = 0;
-    if (!stillInPlace(scoreFd_, pathIn(folder_, kScoreFile)) ||
-        !stillInPlace(nameFd_, pathIn(folder_, kNameFile)))
-        return failed(errno == EACCES ? RecordError{RecordProblem::FolderClosed, EACCES}
-                                      : RecordError{RecordProblem::Moved, 0});
-    if (RecordError error = recover())
-        return failed(error);
     StoredPair old;
-    if (!readAll(scoreFd_, kKeepLimit, old.score) || !readAll(nameFd_, kKeepLimit, old.name))
-        return failed({RecordProblem::Unreadable, errno}); // never written over
+    std::string history;
+    if (RecordError error = current(old, history))
+        return failed(error);
     if (!beatsRecord(scoreValue(std::string_view(old.score)), score))
         return {SaveOutcome::NotBetter, {}};
-
-    const std::string newScore = std::to_string(score) + "\r\n";
-    const std::string newName = std::string(name) + "\r\n";
-    if (journalFd_ >= 0) {
-        if (RecordError error = replace(journalFd_, journalOf(old))) {
-            clearJournal();
-            return failed(error);
-        }
-    }
-    if (RecordError error = replace(scoreFd_, newScore)) {
-        rollBack(old, false);
+    HistoryEntry entry;
+    entry.kind = HistoryKind::Save;
+    entry.user = saver.user;
+    entry.elapsedMs = saver.elapsedMs;
+    const StoredPair next{std::to_string(score) + "\r\n", std::string(name) + "\r\n"};
+    if (RecordError error = commit(old, history, next, entry))
         return failed(error);
-    }
-    RecordError error = replace(nameFd_, newName);
-    if (!error)
-        error = clearJournal();
-    if (error) {
-        rollBack(old, true);
-        return failed(error);
-    }
     return {SaveOutcome::Saved, {}};
+}
+
+std::vector<HistoryEntry> RecordFiles::history() const {
+    if (historyFd_ < 0)
+        return {};
+    const bool locked = !lock(LOCK_SH);
+    std::string text;
+    const bool read = readAll(historyFd_, kHistoryLimit, text);
+    if (locked)
+        unlock();
+    return read ? parseHistory(text) : std::vector<HistoryEntry>{};
+}
+
+ChangeReport RecordFiles::change(long long user, HistoryKind kind) {
+    ChangeReport report;
+    if (keepProblem_) {
+        report.error = keepProblem_;
+        return report;
+    }
+    if ((report.error = lock(LOCK_EX)))
+        return report;
+    struct Unlock {
+        const RecordFiles& files;
+        ~Unlock() { files.unlock(); }
+    } unlockAtEnd{*this};
+
+    StoredPair old;
+    std::string history;
+    if ((report.error = current(old, history)))
+        return report;
+    HistoryEntry entry;
+    entry.kind = kind;
+    entry.user = user;
+    StoredPair next; // a reset leaves no record
+    if (kind == HistoryKind::Undo) {
+        // The newest save or reset that no undo has taken back yet.
+        const std::vector<HistoryEntry> entries = parseHistory(history);
+        std::vector<long long> undone;
+        for (const HistoryEntry& earlier : entries) {
+            if (earlier.kind == HistoryKind::Undo)
+                undone.push_back(earlier.undid);
+        }
+        auto target = entries.rbegin();
+        for (; target != entries.rend(); ++target) {
+            if (target->kind != HistoryKind::Undo &&
+                std::find(undone.begin(), undone.end(), target->number) == undone.end())
+                break;
+        }
+        if (target == entries.rend())
+            return report; // nothing left to undo
+        entry.undid = target->number;
+        next = target->before;
+    }
+    if ((report.error = commit(old, history, next, entry)))
+        return report;
+    report.changed = true;
+    report.entry = entry;
+    return report;
+}
+
+ChangeReport RecordFiles::undo(long long user) {
+    return change(user, HistoryKind::Undo);
+}
+
+ChangeReport RecordFiles::reset(long long user) {
+    return change(user, HistoryKind::Reset);
 }
 
 } // namespace quinzetta

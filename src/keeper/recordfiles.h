@@ -2,37 +2,45 @@
 // The two record files on disk, the best score and its holder, as the record keeper handles
 // them: plain C++ over system calls, with no Qt, so that it can run in a process of its own.
 //
-// A save is a pair or nothing. Before either file is touched, the old pair goes into a journal
-// file beside them; the score and then the name are written over the old content, truncated,
-// flushed and read back; then the journal is emptied. A failed step puts the old pair back
-// before the failure is reported, and a journal left full by a crash or a kill is rolled back
-// the next time the files are opened or saved, and stands for the record until then.
+// A save is the pair and its line in the history, or nothing. Before any file is touched, the
+// old pair and the history's size go into a journal file beside them; the score and then the
+// name are written over the old content, truncated, flushed and read back, the history line
+// is added and flushed; then the journal is emptied. A failed step puts the old pair and
+// history back before the failure is reported, and a journal left full by a crash or a kill is
+// rolled back the next time the files are opened or saved, and stands for the record until
+// then. An administrator's undo and reset are saves of the same kind.
 #pragma once
 
 #include "game/limits.h"
 #include "game/recordproblem.h"
 #include "keeper/fileops.h"
+#include "keeper/history.h"
+#include "keeper/journal.h"
+#include "keeper/storedpair.h"
 
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace quinzetta {
-
-inline constexpr char kScoreFile[] = "tavrec5.txt";
-inline constexpr char kNameFile[] = "ntavrec5.txt";
-inline constexpr char kJournalFile[] = "tavrec5.journal";
-
-// The stored record as the files hold it, line ends included.
-struct StoredPair {
-    std::string score;
-    std::string name;
-    bool operator==(const StoredPair&) const = default;
-};
 
 struct SaveReport {
     SaveOutcome outcome = SaveOutcome::Failed;
     RecordError error;
+};
+
+// Who saves: the user whose game it is, and how long its clock has run.
+struct Saver {
+    long long user = -1;
+    long long elapsedMs = -1;
+};
+
+// What an administrator's undo or reset did: the history line it wrote, or why it did nothing.
+struct ChangeReport {
+    bool changed = false;
+    RecordError error;
+    HistoryEntry entry;
 };
 
 // Milliseconds on a clock that never jumps: how long a lock waits, how long a game has run.
@@ -69,8 +77,15 @@ public:
     StoredPair read() const;
 
     // Under an exclusive lock, reads the stored score again and, only when score beats it,
-    // writes score and name, each followed by CR LF.
-    SaveReport save(int score, std::string_view name);
+    // writes score and name, each followed by CR LF, and the save's line in the history.
+    SaveReport save(int score, std::string_view name, Saver saver = {});
+
+    // The history, oldest first, read under a shared lock; nothing when it cannot be read.
+    std::vector<HistoryEntry> history() const;
+    // Puts back the record that stood before the newest save or reset not yet undone.
+    ChangeReport undo(long long user);
+    // No record at all.
+    ChangeReport reset(long long user);
 
     // A score the game can make, and a name the game makes (game/namerule.h), in UTF-8.
     static bool validScore(int score) { return score >= 0 && score <= kHighestScore; }
@@ -79,16 +94,25 @@ public:
 private:
     RecordError lock(int operation) const;
     void unlock() const;
-    bool journalPending(StoredPair* old) const;
-    RecordError rollBack(const StoredPair& old, bool nameTouched);
+    std::optional<JournalEntry> journalPending() const;
+    RecordError rollBack(const JournalEntry& journal, bool nameTouched, bool historyTouched);
     RecordError recover();
     RecordError replace(int fd, std::string_view bytes);
     RecordError clearJournal();
+    // With the exclusive lock held: the files still in place, a save left half done rolled
+    // back, and what they hold now.
+    RecordError current(StoredPair& pair, std::string& history);
+    // With the exclusive lock held: writes next over old, and entry, numbered and dated, at
+    // the end of history.
+    RecordError commit(const StoredPair& old, const std::string& history, const StoredPair& next,
+                       HistoryEntry& entry);
+    ChangeReport change(long long user, HistoryKind kind);
 
     std::string folder_;
     int scoreFd_ = -1;
     int nameFd_ = -1;
     int journalFd_ = -1;
+    int historyFd_ = -1;
     RecordError keepProblem_{RecordProblem::NoKeeper, 0};
     FileOps* ops_ = &FileOps::system();
     int lockWaitMs_ = kLockWaitMs;

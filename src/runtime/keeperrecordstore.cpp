@@ -20,13 +20,12 @@ namespace {
 // another game's lock.
 constexpr int kAnswerWaitMs = RecordFiles::kLockWaitMs + 15000;
 
-const RecordError kNoKeeper{RecordProblem::NoKeeper, 0};
-
 } // namespace
 
-KeeperRecordStore::KeeperRecordStore(int socket, QObject* parent)
+KeeperRecordStore::KeeperRecordStore(int socket, RecordProblem withoutKeeper, QObject* parent)
     : QObject(parent)
-    , socket_(socket) {
+    , socket_(socket)
+    , noKeeper_{socket < 0 ? withoutKeeper : RecordProblem::NoKeeper, 0} {
     patience_ = new QTimer(this);
     patience_->setSingleShot(true);
     patience_->setInterval(kAnswerWaitMs);
@@ -95,7 +94,7 @@ void KeeperRecordStore::clockStarted() {
 
 void KeeperRecordStore::read(ReadDone done) {
     ask(keeper::readRequest(), [this, done](const std::optional<keeper::Reply>& reply, bool) {
-        const RecordError problem = reply ? reply->error : kNoKeeper;
+        const RecordError problem = reply ? reply->error : noKeeper_;
         if (problem && !problemLogged_) {
             problemLogged_ = true;
             qCInfo(lcRecords).noquote()
@@ -109,13 +108,13 @@ void KeeperRecordStore::read(ReadDone done) {
 
 void KeeperRecordStore::save(std::int16_t score, const QString& name, SaveDone done) {
     ask(keeper::saveRequest(score, name.toStdString()),
-        [done](const std::optional<keeper::Reply>& reply, bool sent) {
+        [this, done](const std::optional<keeper::Reply>& reply, bool sent) {
             if (reply)
                 done(saveResultOf(reply->outcome, reply->error));
             else if (sent) // the keeper finishes a save it got: it may have been made
                 done(saveResultOf(SaveOutcome::Failed, {RecordProblem::NoAnswer, 0}));
             else
-                done(saveResultOf(SaveOutcome::Failed, kNoKeeper));
+                done(saveResultOf(SaveOutcome::Failed, noKeeper_));
         });
 }
 

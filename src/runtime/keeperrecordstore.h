@@ -20,8 +20,10 @@ namespace quinzetta {
 class KeeperRecordStore final : public QObject, public RecordStore {
     Q_OBJECT
 public:
-    // socket: the game's end, from startRecordKeeper(); -1 when no keeper runs.
-    explicit KeeperRecordStore(int socket, QObject* parent = nullptr);
+    // socket: the game's end, from startRecordKeeper() or connectRecordKeeper(); -1 when no
+    // keeper runs, which is then told as withoutKeeper.
+    explicit KeeperRecordStore(int socket, RecordProblem withoutKeeper = RecordProblem::NoKeeper,
+                               QObject* parent = nullptr);
     ~KeeperRecordStore() override;
 
     void read(ReadDone done) override;
@@ -42,6 +44,7 @@ private:
     QTimer* patience_ = nullptr;
     Answered pending_;
     bool problemLogged_ = false;
+    RecordError noKeeper_;
 };
 
 } // namespace quinzetta
