@@ -1,7 +1,7 @@
 # SPDX-License-Identifier: MIT
-# Sets up the machine-wide records: the folder root:GROUP 0755 with the two record files and
-# the save journal root:GROUP 0660, and the program EXE setgid GROUP, so that only the game
-# reads, locks and writes the record. The installed game never creates these files itself.
+# Sets up the machine-wide records: the folder root:GROUP 0755 with the two record files, the
+# save journal and the history root:GROUP 0660, and the program EXE setgid GROUP, so that only
+# the game reads, locks and writes the record. The installed game never creates these files.
 # cmake -DRECORDS_DIR=... -DGROUP=games -DEXE=... -P setup-records.cmake (as root)
 foreach(variable RECORDS_DIR GROUP EXE)
   if(NOT DEFINED ${variable})
@@ -20,7 +20,7 @@ endfunction()
 file(MAKE_DIRECTORY "${RECORDS_DIR}")
 run(chown root:${GROUP} "${RECORDS_DIR}")
 run(chmod 0755 "${RECORDS_DIR}")
-foreach(name tavrec5.txt ntavrec5.txt tavrec5.journal)
+foreach(name tavrec5.txt ntavrec5.txt tavrec5.journal tavrec5.history)
   set(file "${RECORDS_DIR}/${name}")
   if(IS_SYMLINK "${file}" OR (EXISTS "${file}" AND IS_DIRECTORY "${file}"))
     message(FATAL_ERROR "setup-records: ${file} is not a regular file")

@@ -172,7 +172,8 @@ fresh_records() {
     own_records "$1"
     records=$1
     mkdir -p "$records"
-    rm -f "$records/tavrec5.txt" "$records/ntavrec5.txt" "$records/tavrec5.journal"
+    rm -f "$records/tavrec5.txt" "$records/ntavrec5.txt" "$records/tavrec5.journal" \
+        "$records/tavrec5.history"
 }
 
 # The intruder plugin's run: waits for its report ($1) to end with "done", then stops the game

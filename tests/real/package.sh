@@ -103,7 +103,7 @@ echo "installed without Recommends: $(( ($(installed_size) - before) / 1024 )) M
 [ "$(in_root stat -c '%U:%G %a' "/usr/games/quinzetta")" = "root:root 755" ] || fail "the program is set-id"
 in_root getent passwd _quinzetta >/dev/null || fail "no _quinzetta user"
 [ -x "$root/usr/libexec/quinzetta-keeper" ] || fail "no record keeper service program"
-for unit in quinzetta-keeper.socket quinzetta-keeper@.service; do
+for unit in quinzetta-keeper.socket quinzetta-keeper.service; do
     [ -f "$root/lib/systemd/system/$unit" ] || fail "no $unit"
 done
 [ "$(in_root stat -c '%U:%G %a' "/var/games/quinzetta")" = "root:root 755" ] || fail "records folder"
@@ -111,7 +111,7 @@ in_root dpkg -S /var/games/quinzetta >/dev/null || fail "no package owns the rec
 [ "$(in_root stat -c '%U:%G %a' "/var/games/quinzetta/tavrec5.txt")" = "root:games 640" ] ||
     fail "the override made before the install was not applied: $(in_root stat -c '%U:%G %a' "/var/games/quinzetta/tavrec5.txt")"
 in_root dpkg-statoverride --remove /var/games/quinzetta/tavrec5.txt
-for name in ntavrec5.txt tavrec5.journal; do
+for name in ntavrec5.txt tavrec5.journal tavrec5.history; do
     [ "$(in_root stat -c '%U:%G %a' "/var/games/quinzetta/$name")" = "_quinzetta:_quinzetta 600" ] ||
         fail "$name: $(in_root stat -c '%U:%G %a' "/var/games/quinzetta/$name")"
 done

@@ -1,10 +1,12 @@
 #!/bin/sh
 # SPDX-License-Identifier: MIT
 # The record keeper as a system service, under a user of its own that alone owns the record
-# files: an unprivileged player's game saves the record through it, and the player can neither
-# stop, kill, limit nor trace it, nor read the files; a plugin in the game cannot forge a
-# record through it. The service is started as systemd would, with --listen (no init system
-# here). Needs root. Usage: service.sh PROGRAM KEEPER PREFIX INTRUDER-PLUGIN
+# files, started by root with the README's command (no init system here): an unprivileged
+# player's game saves the record through it while another user holds a thousand idle
+# connections; the player can neither stop, kill, limit nor trace it, nor read the files; a
+# plugin in the game cannot forge a record through it, a client of its own sends no name the
+# game never makes, and a forged record is traced to its user and undone by the administrator.
+# Needs root. Usage: service.sh PROGRAM KEEPER PREFIX INTRUDER-PLUGIN
 set -eu
 [ "$(id -u)" = 0 ] || { echo "needs root: skipped"; exit 77; }
 program=$1
@@ -12,17 +14,19 @@ keeper=$2
 prefix=$3
 intruder=$4
 player=quinzetta-service-player
+hog=quinzetta-service-hog
 owner=quinzetta-keeper-test
 here=$(cd "$(dirname "$0")" && pwd)
 . "$here/lib.sh"
 
 add_user "$player"
+add_user "$hog"
 add_user "$owner"
 service_pid=""
 forget() {
     status=$?
     [ -z "$service_pid" ] || kill "$service_pid" 2>/dev/null || true
-    forget_users "$player" "$owner" || status=1
+    forget_users "$player" "$hog" "$owner" || status=1
     rm -rf "$prefix"
     exit "$status"
 }
@@ -36,8 +40,8 @@ cp "$program" "$prefix/bin/quinzetta"
 cp "$keeper" "$prefix/bin/quinzetta-keeper"
 cp "$(dirname "$program")/../suoni/"*.wav "$prefix/bin/suoni/"
 cp "$intruder" "$prefix/plugins/generic/"
-cp "$here/lib.sh" "$here/play.sh" "$here/atspi.py" "$prefix/scripts/"
-for name in tavrec5.txt ntavrec5.txt tavrec5.journal; do
+cp "$here/lib.sh" "$here/play.sh" "$here/atspi.py" "$here/keeperclient.py" "$prefix/scripts/"
+for name in tavrec5.txt ntavrec5.txt tavrec5.journal tavrec5.history; do
     : >"$prefix/records/$name"
     chown "$owner:" "$prefix/records/$name"
     chmod 0600 "$prefix/records/$name"
@@ -45,18 +49,24 @@ done
 chmod -R a+rX "$prefix/bin" "$prefix/scripts" "$prefix/plugins"
 chmod 0755 "$prefix" "$prefix/records"
 chown "$player" "$prefix/work"
-mkdir -p "$prefix/run" # where the service listens (systemd makes the socket itself)
-chown "$owner:" "$prefix/run"
-chmod 0755 "$prefix/run"
 
-runuser -u "$owner" -- "$prefix/bin/quinzetta-keeper" --listen "$prefix/run/keeper.socket" \
-    >"$prefix/service.log" 2>&1 &
+# The README's command, as root: the keeper makes its socket's folder, listens, and becomes
+# its own user.
+socket="$prefix/run/keeper.socket"
+"$prefix/bin/quinzetta-keeper" --listen >"$prefix/service.log" 2>&1 &
 for _ in $(seq 50); do
-    [ -S "$prefix/run/keeper.socket" ] && break
+    [ -S "$socket" ] && break
     sleep 0.1
 done
-[ -S "$prefix/run/keeper.socket" ] || fail "the service did not listen: $(cat "$prefix/service.log")"
-service_pid=$(pgrep -u "$owner" -f quinzetta-keeper | head -n1)
+[ -S "$socket" ] || fail "the service did not listen: $(cat "$prefix/service.log")"
+[ "$(stat -c '%U %a' "$prefix/run")" = "root 755" ] || fail "the socket's folder: $(stat -c '%U %a' "$prefix/run")"
+for _ in $(seq 50); do
+    service_pid=$(pgrep -u "$owner" -f quinzetta-keeper | head -n1)
+    [ -n "$service_pid" ] && break
+    sleep 0.1
+done
+[ -n "$service_pid" ] || fail "the service does not run as its own user: $(cat "$prefix/service.log")"
+"$prefix/bin/quinzetta-keeper" --help | grep -q "^Uso: quinzetta-keeper" || fail "--help"
 
 as_player() { runuser -u "$player" -- "$@"; }
 # Out of the player's reach: no signal, no limit, no trace, no read of the files.
@@ -76,7 +86,16 @@ await_intruder "$prefix/work/intruder.txt" $! "$prefix/intruder.log"
 grep -q '^keeper .* answered' "$prefix/work/intruder.txt" || fail "the plugin did not reach the service"
 [ ! -s "$prefix/records/tavrec5.txt" ] || fail "the plugin set a record"
 
-# The player's game saves the record through the service.
+# One user holds a thousand idle connections, and keeps them.
+runuser -u "$hog" -- sh -c "ulimit -n 4096 2>/dev/null; exec python3 '$prefix/scripts/keeperclient.py' '$socket' hold 1000" \
+    >"$prefix/hog.txt" 2>&1 &
+for _ in $(seq 100); do
+    grep -q '^holding' "$prefix/hog.txt" && break
+    sleep 0.1
+done
+grep -q '^holding 1000' "$prefix/hog.txt" || fail "the hog: $(cat "$prefix/hog.txt")"
+
+# Meanwhile the player's game reads the record and saves its own through the service.
 as_player env -i PATH="$PATH" HOME="$prefix/work" sh "$prefix/scripts/play.sh" \
     "$prefix/bin/quinzetta" "$prefix/work/game" Pia 2 >"$prefix/said.txt" 2>&1 ||
     { cat "$prefix/said.txt"; fail "the player's game failed"; }
@@ -85,4 +104,35 @@ grep -q "Ok ho registrato il tuo record, C A M P I O N E" "$prefix/said.txt" ||
 record_is "$prefix/records" '2\r\n' 'Pia\r\n' || fail "the record was not saved"
 [ "$(stat -c '%U %a' "$prefix/records/tavrec5.txt")" = "$owner 600" ] || fail "the record file changed hands"
 grep -q "^Keeper Gid:" "$prefix/said.txt" && fail "the game ran a keeper of its own beside the service"
+# Bounded whatever the hog does: one process, a few descriptors.
+[ "$(pgrep -c -u "$owner")" = 1 ] || fail "the service runs $(pgrep -c -u "$owner") processes"
+descriptors=$(ls "/proc/$service_pid/fd" | wc -l)
+[ "$descriptors" -le 30 ] || fail "the service holds $descriptors descriptors"
+grep -q "turned away a game of user $(id -u "$hog")" "$prefix/service.log" || fail "nobody was turned away"
+pkill -u "$hog" || true
+
+# Names the game never makes are refused, and the record stays.
+refusals=$(grep -c "refused a score or a name" "$prefix/service.log" || true)
+for name in 'Ugo\u2028Bea' 'Ugo\u202eaeB' 'U\u200bgo' '\ufeffUgo' 'Ugo\nBea' "$(printf '%0256d' 0)"; do
+    as_player python3 "$prefix/scripts/keeperclient.py" "$socket" save 1 "$name" 0 >/dev/null ||
+        fail "the client could not ask for $name"
+done
+[ "$(grep -c "refused a score or a name" "$prefix/service.log")" = $((refusals + 6)) ] ||
+    fail "strange names: $(cat "$prefix/service.log")"
+record_is "$prefix/records" '2\r\n' 'Pia\r\n' || fail "a strange name changed the record"
+
+# A record forged by a client of the hog's own, the fastest a child could be: traced and undone.
+runuser -u "$hog" -- python3 "$prefix/scripts/keeperclient.py" "$socket" save 3 Mallory 1.3 \
+    >"$prefix/forged.txt" 2>&1 || fail "the forger: $(cat "$prefix/forged.txt")"
+record_is "$prefix/records" '3\r\n' 'Mallory\r\n' || fail "the forged record was not saved"
+"$prefix/bin/quinzetta-keeper" --history >"$prefix/history.txt" || fail "--history: $(cat "$prefix/history.txt")"
+head -n1 "$prefix/history.txt" | grep -q "salvato 3 punti, Mallory  utente $(id -u "$hog") ($hog)" ||
+    fail "the history: $(cat "$prefix/history.txt")"
+sed -n 2p "$prefix/history.txt" | grep -q "salvato 2 punti, Pia  utente $(id -u "$player") ($player)" ||
+    fail "the history: $(cat "$prefix/history.txt")"
+"$prefix/bin/quinzetta-keeper" --undo >"$prefix/undo.txt" || fail "--undo: $(cat "$prefix/undo.txt")"
+grep -q "annullato il #2: di nuovo 2 punti, Pia" "$prefix/undo.txt" || fail "--undo said: $(cat "$prefix/undo.txt")"
+record_is "$prefix/records" '2\r\n' 'Pia\r\n' || fail "the honest record did not come back"
+[ "$(stat -c '%U %a' "$prefix/records/tavrec5.txt")" = "$owner 600" ] || fail "--undo changed the file's owner"
+"$prefix/bin/quinzetta-keeper" --history | head -n1 | grep -q "annullato il #2" || fail "the undo is not in the history"
 echo "record keeper service: ok"

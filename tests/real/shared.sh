@@ -41,7 +41,7 @@ chown "$player" "$prefix/work"
 cmake -DRECORDS_DIR="$prefix/records" -DGROUP=games -DEXE="$prefix/bin/quinzetta" -P "$setup"
 
 [ "$(stat -c '%U:%G %a' "$prefix/records")" = "root:games 755" ] || fail "records folder: $(stat -c '%U:%G %a' "$prefix/records")"
-for name in tavrec5.txt ntavrec5.txt tavrec5.journal; do
+for name in tavrec5.txt ntavrec5.txt tavrec5.journal tavrec5.history; do
     [ "$(stat -c '%U:%G %a %s' "$prefix/records/$name")" = "root:games 660 0" ] ||
         fail "$name: $(stat -c '%U:%G %a %s' "$prefix/records/$name")"
 done

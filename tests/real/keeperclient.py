@@ -1,0 +1,47 @@
+#!/usr/bin/env python3
+# SPDX-License-Identifier: MIT
+# A client of the record keeper's protocol with no game at all, as any local user could write:
+#   keeperclient.py SOCKET hold COUNT          opens COUNT connections, says how many it got,
+#                                              and holds them, idle, until it is killed
+#   keeperclient.py SOCKET save SCORE NAME WAIT  starts a clock, waits WAIT seconds, saves;
+#                                              prints the reply's outcome and problem numbers
+# NAME is taken as UTF-8 after Python's escapes (\u202e and the like) are read.
+import socket
+import struct
+import sys
+import time
+
+
+def connect(path):
+    client = socket.socket(socket.AF_UNIX, socket.SOCK_SEQPACKET)
+    client.connect(path)
+    return client
+
+
+def main():
+    path, command = sys.argv[1], sys.argv[2]
+    if command == "hold":
+        held = []
+        for _ in range(int(sys.argv[3])):
+            try:
+                held.append(connect(path))
+            except OSError:
+                break
+        print(f"holding {len(held)}", flush=True)
+        while True:
+            time.sleep(3600)
+    if command == "save":
+        score, name, wait = int(sys.argv[3]), sys.argv[4], float(sys.argv[5])
+        name = name.encode("latin-1", "backslashreplace").decode("unicode_escape")
+        client = connect(path)
+        client.send(b"C")
+        time.sleep(wait)
+        client.send(b"S" + struct.pack("=i", score) + name.encode("utf-8", "surrogatepass"))
+        client.settimeout(10)
+        reply = client.recv(65536)
+        print(f"outcome {reply[0]} problem {reply[1]}")
+        return
+    sys.exit(f"unknown command {command}")
+
+
+main()
