@@ -177,39 +177,60 @@ private slots:
         QCOMPARE(files.stored().name, QString());
     }
 
-    // Without a usable journal a save could leave a new score beside an old name: no save then,
-    // said as such, and the stored record still shown.
+    // Without a usable journal a save could leave a new score beside an old name, and without
+    // the history it would go unrecorded: no save then, said as such (missing or unusable),
+    // and the stored record still shown.
     void noJournalNoSave_data() {
-        QTest::addColumn<QString>("journal");
-        QTest::newRow("missing") << "missing";
-        QTest::newRow("a link") << "link";
-        QTest::newRow("a FIFO") << "fifo";
-        QTest::newRow("a folder") << "folder";
-        QTest::newRow("not writable") << "read-only";
+        QTest::addColumn<bool>("history");
+        QTest::addColumn<QString>("state");
+        for (const bool history : {false, true}) {
+            const char* file = history ? "history" : "journal";
+            for (const char* state : {"missing", "link", "fifo", "folder", "read-only"})
+                QTest::addRow("%s %s", file, state) << history << state;
+        }
     }
     void noJournalNoSave() {
-        QFETCH(QString, journal);
+        QFETCH(bool, history);
+        QFETCH(QString, state);
         Folder folder;
-        const QByteArray path = QFile::encodeName(folder.path(kJournalFile));
-        if (journal == u"link")
+        const char* name = history ? kHistoryFile : kJournalFile;
+        if (history)
+            QVERIFY(put(folder.path(kJournalFile), {}));
+        const QByteArray path = QFile::encodeName(folder.path(name));
+        if (state == u"link")
             QCOMPARE(symlink("/tmp/elsewhere", path.constData()), 0);
-        else if (journal == u"fifo")
+        else if (state == u"fifo")
             QCOMPARE(mkfifo(path.constData(), 0660), 0);
-        else if (journal == u"folder")
-            QVERIFY(QDir(folder.dir.path()).mkdir(QString::fromLatin1(kJournalFile)));
-        else if (journal == u"read-only")
-            QVERIFY(put(folder.path(kJournalFile), {}) && chmod(path.constData(), 0440) == 0);
-        if (journal == u"read-only" && geteuid() == 0)
+        else if (state == u"folder")
+            QVERIFY(QDir(folder.dir.path()).mkdir(QString::fromLatin1(name)));
+        else if (state == u"read-only")
+            QVERIFY(put(folder.path(name), {}) && chmod(path.constData(), 0440) == 0);
+        if (state == u"read-only" && geteuid() == 0)
             QSKIP("root writes a read-only file all the same");
         RecordFiles files = RecordFiles::open(folder.folder(), false);
-        QCOMPARE(files.keepProblem().problem, RecordProblem::NoJournal);
-        QVERIFY(texts::recordsCannotBeKept(files.keepProblem()).contains(u"tavrec5.journal"));
+        const RecordProblem problem = history ? RecordProblem::NoHistory : RecordProblem::NoJournal;
+        QCOMPARE(files.keepProblem().problem, problem);
+        const QString said = texts::recordsCannotBeKept(files.keepProblem());
+        QVERIFY(said.contains(QString::fromLatin1(name)));
+        QCOMPARE(said.contains(u"manca"), state == u"missing");
         QCOMPARE(files.read().score, std::string(kOldScore.constData()));
         const SaveReport report = files.save(13, "Ugo");
         QCOMPARE(report.outcome, SaveOutcome::Failed);
-        QCOMPARE(report.error.problem, RecordProblem::NoJournal);
+        QCOMPARE(report.error.problem, problem);
         QCOMPARE(folder.score(), kOldScore);
         QCOMPARE(folder.name(), kOldName);
+    }
+
+    // Built for a machine with the keeper service, the game says that the service is not
+    // running when it is not, and what to do.
+    void serviceNotRunningIsSaidSo() {
+        KeeperRecordStore store(-1, RecordProblem::NoService);
+        const auto answer = readFrom(store);
+        QVERIFY(answer);
+        QCOMPARE(answer->second.problem, RecordProblem::NoService);
+        const QString said = texts::recordsCannotBeKept(answer->second);
+        QVERIFY(said.contains(u"quinzetta-keeper"));
+        QVERIFY(said.contains(u"non è in funzione"));
     }
 
     // A save the keeper got but did not answer may have been made: it is told as not known,
