@@ -189,8 +189,8 @@ QString help(const QString& version) {
                "Il gioco si usa con la tastiera: cifre, Invio, Tab, F10 per il menu. Altre\n"
                "informazioni: man 6 quinzetta.\n"
                "\n"
-               "Segnala i problemi a <sviluppatori@quinzetta.org> o su\n"
-               "<https://github.com/quinzetta/quinzetta/issues>.\n")
+               "Per segnalare un problema: con il pacchetto Debian, reportbug quinzetta;\n"
+               "altrimenti come dice il file README.\n")
         .arg(version);
 }
 

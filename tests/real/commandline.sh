@@ -13,7 +13,9 @@ fail() {
 }
 out=$(env -i "$program" --help) || fail "--help: exit $?"
 echo "$out" | head -n1 | grep -qx "Uso: quinzetta \[--help | --version\]" || fail "--help: $out"
-echo "$out" | grep -q "Segnala i problemi a <sviluppatori@quinzetta.org>" || fail "--help: where to report"
+echo "$out" | grep -q "Per segnalare un problema: con il pacchetto Debian, reportbug quinzetta" ||
+    fail "--help: where to report"
+echo "$out" | grep -Eq '@|https?:' && fail "--help names an address"
 [ "$(echo "$out" | wc -l)" -le 24 ] || fail "--help is longer than a screen"
 [ "$(env -i "$program" -h | head -n1)" = "Uso: quinzetta [--help | --version]" ] || fail "-h"
 out=$(env -i "$program" --version)
