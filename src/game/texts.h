@@ -68,6 +68,9 @@ QString spokenVerdict(const QString& message, int right, int wrong);
 // The command line.
 QString help(const QString& version);
 QString version(const QString& version);
+inline const QString kNoWaylandPlugin =
+    QStringLiteral("quinzetta: c'è solo uno schermo Wayland, e per aprirvi la finestra manca il "
+                   "pacchetto qt6-wayland: installalo (sudo apt install qt6-wayland).");
 inline const QString kNoDisplay =
     QStringLiteral("quinzetta: non trovo uno schermo su cui aprire la finestra (DISPLAY e "
                    "WAYLAND_DISPLAY non indicano uno schermo raggiungibile): avvia il gioco dal "

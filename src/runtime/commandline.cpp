@@ -13,10 +13,14 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <fcntl.h>
+#include <netdb.h>
+#include <poll.h>
 #include <string>
 #include <sys/socket.h>
 #include <sys/un.h>
 #include <unistd.h>
+#include <xcb/xcb.h>
 
 namespace quinzetta {
 
@@ -41,22 +45,80 @@ bool socketAnswers(const std::string& address) {
     return answered;
 }
 
-// True when an X display named like ":0", ":1.0" or "unix:0" answers on this machine, on its
-// abstract socket or its socket file, as Qt reaches it; a display on another host is for Qt
-// to reach.
-bool xDisplayThere(const std::string& display) {
-    std::string name = display;
-    if (name.starts_with("unix:"))
-        name.erase(0, 4);
-    if (name.empty() || name[0] != ':')
-        return !display.empty();
-    const std::string number = name.substr(1, name.find('.') - 1);
-    const std::string path = "/tmp/.X11-unix/X" + number;
-    return socketAnswers(std::string(1, '\0') + path) || socketAnswers(path);
+// True when a TCP port of host takes a connection within timeoutMs.
+bool tcpAnswers(const std::string& host, int port, int timeoutMs) {
+    addrinfo hints{};
+    hints.ai_socktype = SOCK_STREAM;
+    addrinfo* found = nullptr;
+    if (getaddrinfo(host.c_str(), std::to_string(port).c_str(), &hints, &found) != 0)
+        return false;
+    bool answered = false;
+    for (addrinfo* at = found; at && !answered; at = at->ai_next) {
+        const int fd =
+            socket(at->ai_family, at->ai_socktype | SOCK_NONBLOCK | SOCK_CLOEXEC, at->ai_protocol);
+        if (fd < 0)
+            continue;
+        if (connect(fd, at->ai_addr, at->ai_addrlen) == 0) {
+            answered = true;
+        } else if (errno == EINPROGRESS) {
+            pollfd wait{fd, POLLOUT, 0};
+            int error = 0;
+            socklen_t size = sizeof error;
+            answered = poll(&wait, 1, timeoutMs) == 1 &&
+                       getsockopt(fd, SOL_SOCKET, SO_ERROR, &error, &size) == 0 && error == 0;
+        }
+        ::close(fd);
+    }
+    freeaddrinfo(found);
+    return answered;
 }
 
-// True when a Wayland compositor's socket answers and Qt has its Wayland plugin.
-bool waylandThere() {
+// True when the X display named (":0", "unix:0", "localhost:10.0", "host:0.1") is there and
+// lets this user in. A display on another host must answer within a few seconds, as ssh -X
+// with nothing forwarded does not.
+bool xDisplayThere(const std::string& display) {
+    constexpr int kTcpWaitMs = 3000;
+    constexpr int kFirstTcpPort = 6000; // X display n listens on 6000 + n
+    const size_t colon = display.rfind(':');
+    if (colon == std::string::npos || colon + 1 >= display.size())
+        return false;
+    const std::string host = display.substr(0, colon);
+    const std::string number = display.substr(colon + 1, display.find('.', colon) - colon - 1);
+    if (number.empty() || number.find_first_not_of("0123456789") != std::string::npos)
+        return false;
+    if (host.empty() || host == "unix") {
+        const std::string path = "/tmp/.X11-unix/X" + number;
+        if (!socketAnswers(std::string(1, '\0') + path) && !socketAnswers(path))
+            return false;
+    } else if (!tcpAnswers(host, kFirstTcpPort + std::stoi(number), kTcpWaitMs)) {
+        return false;
+    }
+    // The server answers: does it let this user in (the X authority)? libxcb writes the
+    // server's refusal on standard error; the player gets the game's one line instead.
+    std::fflush(stderr);
+    const int savedError = dup(STDERR_FILENO);
+    const int nothing = ::open("/dev/null", O_WRONLY | O_CLOEXEC);
+    if (nothing >= 0) {
+        dup2(nothing, STDERR_FILENO);
+        ::close(nothing);
+    }
+    xcb_connection_t* connection = xcb_connect(display.c_str(), nullptr);
+    const bool opened = !xcb_connection_has_error(connection);
+    xcb_disconnect(connection);
+    if (savedError >= 0) {
+        dup2(savedError, STDERR_FILENO);
+        ::close(savedError);
+    }
+    return opened;
+}
+
+bool pluginThere(const char* file) {
+    return QFileInfo::exists(QLibraryInfo::path(QLibraryInfo::PluginsPath) +
+                             QStringLiteral("/platforms/") + QString::fromLatin1(file));
+}
+
+// True when a Wayland compositor's socket answers.
+bool waylandCompositorThere() {
     const char* display = std::getenv("WAYLAND_DISPLAY");
     if (!display || !*display)
         return false;
@@ -67,21 +129,25 @@ bool waylandThere() {
             return false;
         path = std::string(runtime) + '/' + path;
     }
-    const QString plugins = QLibraryInfo::path(QLibraryInfo::PluginsPath);
-    return socketAnswers(path) &&
-           QFileInfo::exists(plugins + QStringLiteral("/platforms/libqwayland-generic.so"));
+    return socketAnswers(path);
 }
+
+enum class Screen { Reachable, None, WaylandWithoutPlugin };
 
 // A screen Qt can open the window on. Told a platform (QT_QPA_PLATFORM, -platform), Qt goes
 // where it is told; told a display (-display), Qt opens that one.
-bool screenReachable(const QCommandLineParser& parser) {
+Screen screenReachable(const QCommandLineParser& parser) {
     if (parser.isSet(QStringLiteral("platform")) || isSet("QT_QPA_PLATFORM"))
-        return true;
+        return Screen::Reachable;
     if (parser.isSet(QStringLiteral("display")))
-        return xDisplayThere(parser.value(QStringLiteral("display")).toStdString());
+        return xDisplayThere(parser.value(QStringLiteral("display")).toStdString())
+                   ? Screen::Reachable
+                   : Screen::None;
     if (isSet("DISPLAY") && xDisplayThere(std::getenv("DISPLAY")))
-        return true;
-    return waylandThere();
+        return Screen::Reachable;
+    if (!waylandCompositorThere())
+        return Screen::None;
+    return pluginThere("libqwayland-generic.so") ? Screen::Reachable : Screen::WaylandWithoutPlugin;
 }
 
 // Writes the whole text; false when it could not (a full disk, a closed pipe).
@@ -138,8 +204,14 @@ std::optional<int> handleCommandLine(int argc, char* argv[]) {
         return print(stdout, texts::help(QStringLiteral(QUINZETTA_VERSION))) ? 0 : 1;
     if (parser.isSet(version))
         return print(stdout, texts::version(QStringLiteral(QUINZETTA_VERSION))) ? 0 : 1;
-    if (!screenReachable(parser)) {
+    switch (screenReachable(parser)) {
+    case Screen::Reachable:
+        break;
+    case Screen::None:
         print(stderr, texts::kNoDisplay + u'\n');
+        return 1;
+    case Screen::WaylandWithoutPlugin:
+        print(stderr, texts::kNoWaylandPlugin + u'\n');
         return 1;
     }
     return std::nullopt;

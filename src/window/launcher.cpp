@@ -1,7 +1,10 @@
 // SPDX-License-Identifier: MIT
 #include "window/launcher.h"
 
+#include "runtime/windowmanager.h"
 #include "window/tavola.h"
+
+#include <QScreen>
 
 namespace quinzetta {
 
@@ -17,6 +20,9 @@ Launcher::Launcher(Game& game)
         if (!window_)
             return;
         window_->showMaximized();
+        // Maximized means the whole screen, even where no window manager gives it.
+        if (!windowManagerRunning())
+            window_->setGeometry(window_->screen()->availableGeometry());
         // Without a window manager nothing else would give the window the keyboard, nor
         // the activation that poses the first question.
         window_->activateWindow();

@@ -44,6 +44,30 @@ for display in "" ":97"; do
     [ "$(echo "$said" | wc -l)" = 1 ] && echo "$said" | grep -q "non trovo uno schermo" ||
         fail "with DISPLAY='$display': $said"
 done
+# A display over TCP that nothing serves (ssh -X with nothing forwarded), a host that never
+# answers, and a server that does not let this user in: the same line, in a few seconds.
+for display in localhost:57 192.0.2.1:0; do
+    code=0
+    said=$(env -i DISPLAY="$display" timeout 20 "$program" 2>&1) || code=$?
+    [ "$code" = 1 ] && [ "$(echo "$said" | wc -l)" = 1 ] && echo "$said" | grep -q "non trovo uno schermo" ||
+        fail "with DISPLAY=$display: exit $code: $said"
+done
+if command -v Xvfb >/dev/null && command -v xauth >/dev/null; then
+    work=$(mktemp -d)
+    xauth -f "$work/server" add :58 . "$(od -An -N16 -tx1 /dev/urandom | tr -d ' \n')"
+    Xvfb :58 -listen tcp -auth "$work/server" >/dev/null 2>&1 &
+    xvfb=$!
+    for _ in $(seq 50); do
+        [ -e /tmp/.X11-unix/X58 ] && break
+        sleep 0.1
+    done
+    code=0
+    said=$(env -i DISPLAY=localhost:58 XAUTHORITY="$work/none" timeout 20 "$program" 2>&1) || code=$?
+    kill "$xvfb"
+    rm -rf "$work"
+    [ "$code" = 1 ] && [ "$(echo "$said" | wc -l)" = 1 ] && echo "$said" | grep -q "non trovo uno schermo" ||
+        fail "with a display that refuses this user: exit $code: $said"
+fi
 code=0
 said=$(env -i "$program" -display :97 2>&1) || code=$?
 [ "$code" = 1 ] && echo "$said" | grep -q "non trovo uno schermo" || fail "-display :97: exit $code: $said"

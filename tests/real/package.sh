@@ -33,8 +33,16 @@ git -C "$source" archive HEAD debian | tar -x -C "$tree"
 # Binary and source packages, from a clean tree, with what apt-get build-dep installs.
 (cd "$tree" && apt-get build-dep -y ./ >"$work/build-dep.log" 2>&1) ||
     { cat "$work/build-dep.log"; fail "apt-get build-dep ./ failed"; }
+# Told nocheck, the build runs no test; otherwise it runs the unit tests and validates the
+# desktop entry and the metadata, and the package it makes is the one checked below.
+(cd "$tree" && DEB_BUILD_OPTIONS=nocheck dpkg-buildpackage -us -uc -b >"$work/nocheck.log" 2>&1) ||
+    { tail -30 "$work/nocheck.log"; fail "dpkg-buildpackage -b with nocheck failed"; }
+grep -Eq 'tests passed|ctest|appstreamcli' "$work/nocheck.log" && fail "a build told nocheck ran the tests"
 (cd "$tree" && dpkg-buildpackage -us -uc -b >"$work/build.log" 2>&1) ||
     { tail -30 "$work/build.log"; fail "dpkg-buildpackage -b failed"; }
+grep -q '^100% tests passed, 0 tests failed out of [1-9]' "$work/build.log" ||
+    fail "the package build ran no unit test: $(grep -A3 'ctest' "$work/build.log")"
+grep -q 'Validation was successful' "$work/build.log" || fail "the metadata was not validated"
 (cd "$tree" && dpkg-buildpackage -us -uc -S >"$work/source.log" 2>&1) ||
     { tail -30 "$work/source.log"; fail "dpkg-buildpackage -S failed"; }
 deb=$(ls "$work"/quinzetta_*.deb | grep -v dbgsym)
