@@ -9,7 +9,7 @@ play="cmake g++ make pkg-config qt6-base-dev qt6-svg-dev libqt6svg6 qt6-qpa-plug
 test="$play xvfb xauth xdotool wmctrl openbox x11-utils imagemagick clang-format pulseaudio
       pulseaudio-utils sox dbus dbus-x11 at-spi2-core python3-pyatspi appstream
       desktop-file-utils dpkg-dev file debhelper fakeroot lintian devscripts debootstrap orca
-      locales procps util-linux weston qt6-wayland piuparts systemd"
+      locales procps util-linux weston qt6-wayland piuparts systemd mandoc"
 case "${1:-play}" in
 play) wanted=$play ;;
 package) wanted="$play dpkg-dev debhelper fakeroot" ;;

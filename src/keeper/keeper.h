@@ -77,8 +77,8 @@ std::optional<Reply> parseReply(std::string_view bytes);
 // The keeper's answer to one request at nowMs (a monotonic clock); empty for one that needs
 // none. A request it does not take is refused as a bad one; refusal, when given, then says
 // why, for the service's log.
-std::string respond(RecordFiles& files, Session& session, std::string_view request,
-                    long long nowMs, std::string* refusal = nullptr);
+std::string respond(RecordFiles& files, Session& session, std::string_view request, long long nowMs,
+                    std::string* refusal = nullptr);
 
 } // namespace keeper
 
