@@ -96,6 +96,7 @@ void quietAlsa() {
 } // namespace
 
 struct CanberraSound::Worker {
+    // Shared with the game's thread, under the mutex.
     std::mutex mutex;
     std::condition_variable wake;
     std::condition_variable finished;
@@ -103,74 +104,87 @@ struct CanberraSound::Worker {
     bool stopping = false;
     bool done = false;
 
+    // The worker's own.
+    Canberra canberra;
+    bool tried = false;
+    bool onAlsa = false;
+    ca_context* context = nullptr; // opened on the first sound, so start-up pays nothing
+
     void run() {
-        Canberra canberra;
-        bool tried = false;
-        bool onAlsa = false;
-        ca_context* context = nullptr; // opened on the first sound, so start-up pays nothing
-        for (;;) {
-            std::string path;
-            {
-                std::unique_lock lock(mutex);
-                wake.wait(lock, [this] { return stopping || pending.has_value(); });
-                if (stopping)
-                    break;
-                path = std::move(*pending);
-                pending.reset();
-            }
-            if (!tried) {
-                tried = true;
-                // The desktop's sound server first; where none answers, ALSA directly.
-                if (canberra.open()) {
-                    context = canberra.connect(nullptr);
-                    if (!context) {
-                        quietAlsa();
-                        context = canberra.connect(kAlsa);
-                        onAlsa = true;
-                    }
-                }
-            }
+        while (std::optional<std::string> path = nextSound()) {
+            connectOnce();
             if (!context)
                 continue;
-            if (access(path.c_str(), R_OK) != 0) {
-                qCInfo(lcSound) << "silent: cannot read" << path.c_str();
+            if (access(path->c_str(), R_OK) != 0) {
+                qCInfo(lcSound) << "silent: cannot read" << path->c_str();
                 continue;
             }
-            // Only the file name and a role: an event id would let libcanberra fall back on a
-            // theme sound, and a missing file must stay silent.
-            constexpr uint32_t kCueId = 1;
-            const auto play = [&] {
-                canberra.cancel(context, kCueId);
-                return canberra.play(context, kCueId, CA_PROP_MEDIA_FILENAME, path.c_str(),
-                                     CA_PROP_MEDIA_ROLE, "event", CA_PROP_CANBERRA_CACHE_CONTROL,
-                                     "never", nullptr);
-            };
-            int result = play();
-            // A sound server that took the context but cannot play: ALSA, once and for good.
-            if (result != CA_SUCCESS && !onAlsa) {
-                qCInfo(lcSound) << "the sound server cannot play:" << canberra.describe(result);
-                onAlsa = true;
-                quietAlsa();
-                if (ca_context* alsa = canberra.connect(kAlsa)) {
-                    canberra.destroy(context);
-                    context = alsa;
-                    result = play();
-                }
-            }
-            if (result != CA_SUCCESS && onAlsa) {
-                // Neither a sound server nor a sound device plays: silent from now on, said
-                // once, rather than a failure for every answer.
-                qCInfo(lcSound) << "silent from now on: no sound server, and ALSA cannot play"
-                                << path.c_str() << ":" << canberra.describe(result);
-                canberra.destroy(context);
-                context = nullptr;
-            }
+            playFile(*path);
         }
         if (context)
             canberra.destroy(context);
         std::lock_guard lock(mutex);
         done = true;
         finished.notify_all();
+    }
+
+    // The next sound to play, once one is asked for; nothing once the game stops.
+    std::optional<std::string> nextSound() {
+        std::unique_lock lock(mutex);
+        wake.wait(lock, [this] { return stopping || pending.has_value(); });
+        if (stopping)
+            return std::nullopt;
+        std::optional<std::string> path = std::move(pending);
+        pending.reset();
+        return path;
+    }
+
+    // The desktop's sound server first; where none answers, ALSA directly. Tried once.
+    void connectOnce() {
+        if (tried)
+            return;
+        tried = true;
+        if (!canberra.open())
+            return;
+        context = canberra.connect(nullptr);
+        if (!context) {
+            quietAlsa();
+            context = canberra.connect(kAlsa);
+            onAlsa = true;
+        }
+    }
+
+    int start(const std::string& path) {
+        // Only the file name and a role: an event id would let libcanberra fall back on a
+        // theme sound, and a missing file must stay silent.
+        constexpr uint32_t kCueId = 1;
+        canberra.cancel(context, kCueId);
+        return canberra.play(context, kCueId, CA_PROP_MEDIA_FILENAME, path.c_str(),
+                             CA_PROP_MEDIA_ROLE, "event", CA_PROP_CANBERRA_CACHE_CONTROL, "never",
+                             nullptr);
+    }
+
+    void playFile(const std::string& path) {
+        int result = start(path);
+        // A sound server that took the context but cannot play: ALSA, once and for good.
+        if (result != CA_SUCCESS && !onAlsa) {
+            qCInfo(lcSound) << "the sound server cannot play:" << canberra.describe(result);
+            onAlsa = true;
+            quietAlsa();
+            if (ca_context* alsa = canberra.connect(kAlsa)) {
+                canberra.destroy(context);
+                context = alsa;
+                result = start(path);
+            }
+        }
+        if (result != CA_SUCCESS && onAlsa) {
+            // Neither a sound server nor a sound device plays: silent from now on, said
+            // once, rather than a failure for every answer.
+            qCInfo(lcSound) << "silent from now on: no sound server, and ALSA cannot play"
+                            << path.c_str() << ":" << canberra.describe(result);
+            canberra.destroy(context);
+            context = nullptr;
+        }
     }
 };
 
