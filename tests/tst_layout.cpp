@@ -8,6 +8,7 @@
 #include "window/tavola.h"
 
 #include <QLabel>
+#include <QLayout>
 #include <QLineEdit>
 #include <QMenuBar>
 #include <QPainter>
@@ -248,10 +249,30 @@ const Row kRows[] = {
      kBorder | kCentred | kAutoSize},
 };
 
-const std::pair<const char*, QLabel * Controls::*> kCounts[] = {
-    {"rightCount", &Controls::rightCount},
-    {"wrongCount", &Controls::wrongCount},
-    {"totalCount", &Controls::totalCount},
+// Every text drawn on the gradient, with a text to show where it starts empty.
+struct Text {
+    const char* name;
+    QLabel* Controls::*label;
+    const char* shown = nullptr;
+};
+const Text kTexts[] = {
+    {"rightCount", &Controls::rightCount, "38"},
+    {"wrongCount", &Controls::wrongCount, "8"},
+    {"totalCount", &Controls::totalCount, "46"},
+    {"message", &Controls::message, "Esatto! Ugo sei forte!"},
+    {"rightHeading", &Controls::rightHeading},
+    {"wrongHeading", &Controls::wrongHeading},
+    {"totalHeading", &Controls::totalHeading},
+    {"clockHeading", &Controls::clockHeading},
+    {"clock", &Controls::clock, "00:04:59"},
+    {"timesSign", &Controls::timesSign},
+    {"equalsSign", &Controls::equalsSign},
+    {"challenger", &Controls::challenger},
+    {"playerName", &Controls::playerName, "Ugo"},
+    {"recordIntro", &Controls::recordIntro},
+    {"recordHolder", &Controls::recordHolder, "Ada"},
+    {"withPoints", &Controls::withPoints},
+    {"recordScore", &Controls::recordScore, "12"},
 };
 
 } // namespace
@@ -262,7 +283,8 @@ private slots:
     void initTestCase() {
         window = std::make_unique<Tavola>(world.game);
         window->resize(792, 554 + window->menuBar()->sizeHint().height());
-        window->ensurePolished(); // as just before it is first shown
+        window->ensurePolished();     // as just before it is first shown
+        window->layout()->activate(); // the surface takes its size below the menu bar
     }
 
     void controls_data() {
@@ -372,46 +394,75 @@ private slots:
         QVERIFY(hidden->accessibleDescription().contains(QStringLiteral("Non fa niente")));
     }
 
-    // The counts keep their colours and stand out, by a halo, from any background: the
-    // gradient at their row, light or dark, and black.
-    void countsStandOut_data() {
+    // Every text drawn on the gradient keeps its colour and stands out by a halo from every
+    // shade behind it, and from black: the halo contrasts with the glyphs by 3:1 at least for
+    // large text (18 points, or 14 bold) and 4.5:1 for the rest, and the background touches
+    // a glyph only where it contrasts as much by itself.
+    void textsStandOut_data() {
         QTest::addColumn<int>("which");
-        QTest::addColumn<QColor>("background");
-        for (int which = 0; which < int(std::size(kCounts)); ++which) {
-            const char* name = kCounts[which].first;
-            QTest::addRow("%s on black", name) << which << QColor(Qt::black);
-            QTest::addRow("%s on dark", name) << which << QColor(0, 0, 140);
-            QTest::addRow("%s on grey", name) << which << QColor(140, 140, 140);
+        QTest::addColumn<int>("shade"); // -1: black, after a wrong answer
+        for (int which = 0; which < int(std::size(kTexts)); ++which) {
+            for (int shade = -1; shade < 15; ++shade) {
+                if (shade < 0)
+                    QTest::addRow("%s on black", kTexts[which].name) << which << shade;
+                else
+                    QTest::addRow("%s on shade %d", kTexts[which].name, shade) << which << shade;
+            }
         }
     }
-    void countsStandOut() {
+    void textsStandOut() {
         QFETCH(int, which);
-        QFETCH(QColor, background);
-        QLabel* count = window->controls().*kCounts[which].second;
-        count->setText(QStringLiteral("8"));
-        QPixmap shown(count->size());
-        shown.fill(background);
-        count->render(&shown, {}, {}, QWidget::DrawChildren);
-        const QImage image = shown.toImage();
-        // The halo contrasts with the digits by 3:1 at least, and the background touches
-        // them only where it contrasts as much by itself.
-        const QColor ink = count->palette().color(QPalette::WindowText);
-        QVERIFY(qobject_cast<OutlinedLabel*>(count));
+        QFETCH(int, shade);
+        const Text& text = kTexts[which];
+        QLabel* label = window->controls().*text.label;
+        if (text.shown) {
+            label->setText(QString::fromUtf8(text.shown));
+            if (window->controls().autoSized.contains(label))
+                label->resize(label->sizeHint());
+        }
+        QVERIFY(qobject_cast<OutlinedLabel*>(label));
+        Surface* surface = window->surface();
+        if (shade < 0)
+            surface->setBackground(Qt::black);
+        else
+            surface->paintGradient(shade);
+        // Around the label, so that a halo cut off at its edge shows too.
+        const QRect around = label->geometry().adjusted(-3, -3, 3, 3) & surface->rect();
+        label->hide();
+        const QImage bare = surface->grab(around).toImage();
+        label->show();
+        const QImage shown = surface->grab(around).toImage();
+        QCOMPARE(shown.size(), around.size());
+
+        const QFont font = label->font();
+        const bool large = font.pointSizeF() >= 18 || (font.bold() && font.pointSizeF() >= 14);
+        const double needed = large ? 3.0 : 4.5;
+        const QColor ink = label->palette().color(QPalette::WindowText);
         const QColor halo = haloFor(ink);
-        QVERIFY(contrastRatio(halo, ink) >= 3.0);
-        const bool backgroundContrasts = contrastRatio(background, ink) >= 3.0;
-        const QRect inside = count->contentsRect().adjusted(2, 2, -2, -2); // off the border
+        QVERIFY(contrastRatio(halo, ink) >= needed);
+        // A border is drawn in the text's colour, without a halo: only the text is looked at.
+        QRect looked(QPoint(0, 0), around.size());
+        if (label->frameShape() == QFrame::Box)
+            looked = label->contentsRect()
+                         .adjusted(2, 2, -2, -2)
+                         .translated(label->pos() - around.topLeft());
         int inked = 0, ringed = 0;
-        for (int y = inside.top(); y <= inside.bottom(); ++y) {
-            for (int x = inside.left(); x <= inside.right(); ++x) {
-                ringed += image.pixelColor(x, y) == halo;
-                if (image.pixelColor(x, y) != ink || ink == background)
+        for (int y = looked.top(); y <= looked.bottom(); ++y) {
+            for (int x = looked.left(); x <= looked.right(); ++x) {
+                ringed += shown.pixelColor(x, y) == halo;
+                // A glyph's own pixel; where the background is the ink's colour (black counts
+                // on black), the halo alone draws the glyph.
+                if (shown.pixelColor(x, y) != ink || bare.pixelColor(x, y) == ink)
                     continue;
                 ++inked;
                 for (const QPoint step :
                      {QPoint(1, 0), QPoint(-1, 0), QPoint(0, 1), QPoint(0, -1)}) {
                     const QPoint near = QPoint(x, y) + step;
-                    QVERIFY2(backgroundContrasts || image.pixelColor(near) != background,
+                    if (!shown.rect().contains(near))
+                        continue;
+                    const QColor behind = bare.pixelColor(near);
+                    QVERIFY2(shown.pixelColor(near) != behind ||
+                                 contrastRatio(behind, ink) >= needed,
                              qPrintable(QStringLiteral("bare background at %1,%2")
                                             .arg(near.x())
                                             .arg(near.y())));
@@ -419,7 +470,7 @@ private slots:
             }
         }
         QVERIFY(ringed > 20);
-        QVERIFY(inked > 20 || ink == background);
+        QVERIFY(inked > 5 || (shade < 0 && ink == QColor(Qt::black)));
     }
 
     // Each button's face is flat in its own colour, enabled, pressed or disabled: only the

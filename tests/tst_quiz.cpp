@@ -217,6 +217,28 @@ private slots:
         QCOMPARE(window->focusWidget(), before);
     }
 
+    // Alt alone gives the menu bar the keyboard on its first title, every time, also after F10
+    // and Escape: the arrows then walk the bar, and Escape gives the keyboard back.
+    void altReachesTheMenuEveryTime() {
+        QMenuBar* bar = window->menuBar();
+        QMenu* menu = bar->actions().first()->menu();
+        for (int round = 0; round < 3; ++round) {
+            QTest::keyClick(answer, Qt::Key_F10);
+            QTRY_VERIFY(menu->isVisible());
+            QTest::keyClick(menu, Qt::Key_Escape);
+            QTRY_COMPARE(QApplication::focusWidget(), answer);
+            QTest::keyPress(answer, Qt::Key_Alt, Qt::AltModifier);
+            QTest::keyRelease(answer, Qt::Key_Alt);
+            QTRY_COMPARE(QApplication::focusWidget(), bar);
+            QCOMPARE(bar->activeAction(), bar->actions().first());
+            QTest::keyClick(bar, Qt::Key_Right);
+            QCOMPARE(bar->activeAction(), bar->actions().at(1));
+            QTest::keyClick(bar, Qt::Key_Escape);
+            QTRY_COMPARE(QApplication::focusWidget(), answer);
+            QCOMPARE(bar->activeAction(), nullptr);
+        }
+    }
+
     // A new question starts with an empty box that cannot bring old answers back.
     void oldAnswersNeverComeBack() {
         QTest::keyClicks(answer, QStringLiteral("33"));

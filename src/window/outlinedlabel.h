@@ -7,11 +7,17 @@
 namespace quinzetta {
 
 // The halo is white or black, whichever stands out more from the text's own colour: the
-// digits keep their colour and stay readable over a dark gradient, a light one, or black.
+// text keeps its colour and stays readable over a dark gradient, a light one, or black.
 class OutlinedLabel final : public QLabel {
     Q_OBJECT
 public:
+    // How far the halo reaches beyond the glyphs, in pixels.
+    static constexpr int kHaloWidth = 2;
+
     explicit OutlinedLabel(const QString& text, QWidget* parent = nullptr);
+
+    // Room below the text for the halo around its descenders; the text keeps its place.
+    QSize sizeHint() const override;
 
 protected:
     void paintEvent(QPaintEvent* event) override;

@@ -57,12 +57,12 @@ grep -E '^(E|W|I|P|X):' "$work/lintian.txt" && fail "lintian: $(cat "$work/linti
 dpkg-deb -x "$deb" "$work/unpacked"
 # Control flow marks cannot pass on Debian 12: its own C start files (Scrt1.o, crti.o) lack
 # them, so no program linked there carries them, whatever it is compiled with.
-# Fortification: every compile of the game's sources has it; the program has no call left
-# whose buffer size the compiler could not prove, so hardening-check finds no checked call.
+# Fortification: every compile of the game's sources has it, and the programs' calls whose
+# buffer size the compiler knows are the checked ones.
 grep -E '^/usr/bin/c\+\+ .* -c [^ ]*/src/' "$work/build.log" | grep -v -- '-D_FORTIFY_SOURCE=2' &&
     fail "a source was compiled without -D_FORTIFY_SOURCE=2"
-hardening-check --nocfprotection --nofortify "$work/unpacked/usr/games/quinzetta" \
-    >"$work/hardening.txt" ||
+hardening-check --nocfprotection "$work/unpacked/usr/games/quinzetta" \
+    "$work/unpacked/usr/libexec/quinzetta-keeper" >"$work/hardening.txt" ||
     fail "hardening-check: $(cat "$work/hardening.txt")"
 readelf -d "$work/unpacked/usr/games/quinzetta" | grep -E 'R(UN)?PATH' &&
     fail "the program has a run path"
