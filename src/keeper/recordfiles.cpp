@@ -98,6 +98,18 @@ Opened openOne(const std::string& folder, const char* name, bool mayCreate) {
     return result;
 }
 
+// A file every save writes beside the pair: its descriptor, or -1 with why it cannot be used.
+int openCompanion(const std::string& folder, const char* name, bool mayCreate,
+                  RecordProblem unusable, RecordError& problem) {
+    const Opened opened = openOne(folder, name, mayCreate);
+    if (opened.writable)
+        return opened.fd;
+    if (opened.fd >= 0)
+        ::close(opened.fd);
+    problem = {unusable, opened.error.error};
+    return -1;
+}
+
 // Up to limit bytes of the file from its start; false when it cannot be read.
 bool readAll(int fd, size_t limit, std::string& bytes) {
     bytes.clear();
@@ -153,24 +165,15 @@ RecordFiles RecordFiles::open(const std::string& folder, bool mayCreate, FileOps
         return files;
     }
     // Without a journal a crash between the two writes could not be rolled back, and a save
-    // would no longer be a pair or nothing: no save then, and the stored record is still shown.
-    const Opened journal = openOne(folder, kJournalFile, mayCreate);
-    files.journalFd_ = journal.writable ? journal.fd : -1;
-    if (!journal.writable) {
-        if (journal.fd >= 0)
-            ::close(journal.fd);
-        files.keepProblem_ = {RecordProblem::NoJournal, journal.error.error};
+    // would no longer be a pair or nothing; without the history it would go unrecorded. No
+    // save then, and the stored record is still shown.
+    files.journalFd_ = openCompanion(folder, kJournalFile, mayCreate, RecordProblem::NoJournal,
+                                     files.keepProblem_);
+    if (files.journalFd_ >= 0)
+        files.historyFd_ = openCompanion(folder, kHistoryFile, mayCreate, RecordProblem::NoHistory,
+                                         files.keepProblem_);
+    if (files.keepProblem_)
         return files;
-    }
-    // Every save is written in the history, or none is made.
-    const Opened history = openOne(folder, kHistoryFile, mayCreate);
-    files.historyFd_ = history.writable ? history.fd : -1;
-    if (!history.writable) {
-        if (history.fd >= 0)
-            ::close(history.fd);
-        files.keepProblem_ = {RecordProblem::NoHistory, history.error.error};
-        return files;
-    }
     if (flock(files.scoreFd_, LOCK_EX | LOCK_NB) == 0) {
         files.recover();
         files.unlock();
@@ -382,33 +385,39 @@ RecordError RecordFiles::commit(const StoredPair& old, const std::string& histor
     return {};
 }
 
+template <typename Change> RecordError RecordFiles::whileLocked(const Change& change) {
+    if (RecordError error = lock(LOCK_EX))
+        return error;
+    StoredPair old;
+    std::string history;
+    RecordError error = current(old, history);
+    if (!error)
+        error = change(old, history);
+    unlock();
+    return error;
+}
+
 SaveReport RecordFiles::save(int score, std::string_view name, Saver saver) {
     const auto failed = [](RecordError error) { return SaveReport{SaveOutcome::Failed, error}; };
     if (keepProblem_)
         return failed(keepProblem_);
     if (!validScore(score) || !validName(name))
         return failed({RecordProblem::BadRequest, EINVAL});
-    if (RecordError error = lock(LOCK_EX))
+    bool better = false;
+    const RecordError error = whileLocked([&](const StoredPair& old, const std::string& history) {
+        if (!beatsRecord(scoreValue(std::string_view(old.score)), score))
+            return RecordError{};
+        better = true;
+        HistoryEntry entry;
+        entry.kind = HistoryKind::Save;
+        entry.user = saver.user;
+        entry.elapsedMs = saver.elapsedMs;
+        const StoredPair next{std::to_string(score) + "\r\n", std::string(name) + "\r\n"};
+        return commit(old, history, next, entry);
+    });
+    if (error)
         return failed(error);
-    struct Unlock {
-        const RecordFiles& files;
-        ~Unlock() { files.unlock(); }
-    } unlockAtEnd{*this};
-
-    StoredPair old;
-    std::string history;
-    if (RecordError error = current(old, history))
-        return failed(error);
-    if (!beatsRecord(scoreValue(std::string_view(old.score)), score))
-        return {SaveOutcome::NotBetter, {}};
-    HistoryEntry entry;
-    entry.kind = HistoryKind::Save;
-    entry.user = saver.user;
-    entry.elapsedMs = saver.elapsedMs;
-    const StoredPair next{std::to_string(score) + "\r\n", std::string(name) + "\r\n"};
-    if (RecordError error = commit(old, history, next, entry))
-        return failed(error);
-    return {SaveOutcome::Saved, {}};
+    return {better ? SaveOutcome::Saved : SaveOutcome::NotBetter, {}};
 }
 
 std::vector<HistoryEntry> RecordFiles::history() const {
@@ -428,44 +437,37 @@ ChangeReport RecordFiles::change(long long user, HistoryKind kind) {
         report.error = keepProblem_;
         return report;
     }
-    if ((report.error = lock(LOCK_EX)))
-        return report;
-    struct Unlock {
-        const RecordFiles& files;
-        ~Unlock() { files.unlock(); }
-    } unlockAtEnd{*this};
-
-    StoredPair old;
-    std::string history;
-    if ((report.error = current(old, history)))
-        return report;
-    HistoryEntry entry;
-    entry.kind = kind;
-    entry.user = user;
-    StoredPair next; // a reset leaves no record
-    if (kind == HistoryKind::Undo) {
-        // The newest save or reset that no undo has taken back yet.
-        const std::vector<HistoryEntry> entries = parseHistory(history);
-        std::vector<long long> undone;
-        for (const HistoryEntry& earlier : entries) {
-            if (earlier.kind == HistoryKind::Undo)
-                undone.push_back(earlier.undid);
+    report.error = whileLocked([&](const StoredPair& old, const std::string& history) {
+        HistoryEntry entry;
+        entry.kind = kind;
+        entry.user = user;
+        StoredPair next; // a reset leaves no record
+        if (kind == HistoryKind::Undo) {
+            // The newest save or reset that no undo has taken back yet.
+            const std::vector<HistoryEntry> entries = parseHistory(history);
+            std::vector<long long> undone;
+            for (const HistoryEntry& earlier : entries) {
+                if (earlier.kind == HistoryKind::Undo)
+                    undone.push_back(earlier.undid);
+            }
+            auto target = entries.rbegin();
+            for (; target != entries.rend(); ++target) {
+                if (target->kind != HistoryKind::Undo &&
+                    std::find(undone.begin(), undone.end(), target->number) == undone.end())
+                    break;
+            }
+            if (target == entries.rend())
+                return RecordError{}; // nothing left to undo
+            entry.undid = target->number;
+            next = target->before;
         }
-        auto target = entries.rbegin();
-        for (; target != entries.rend(); ++target) {
-            if (target->kind != HistoryKind::Undo &&
-                std::find(undone.begin(), undone.end(), target->number) == undone.end())
-                break;
+        const RecordError error = commit(old, history, next, entry);
+        if (!error) {
+            report.changed = true;
+            report.entry = entry;
         }
-        if (target == entries.rend())
-            return report; // nothing left to undo
-        entry.undid = target->number;
-        next = target->before;
-    }
-    if ((report.error = commit(old, history, next, entry)))
-        return report;
-    report.changed = true;
-    report.entry = entry;
+        return error;
+    });
     return report;
 }
 

@@ -107,6 +107,8 @@ private:
     RecordError commit(const StoredPair& old, const std::string& history, const StoredPair& next,
                        HistoryEntry& entry);
     ChangeReport change(long long user, HistoryKind kind);
+    // Runs change(old pair, history) under the exclusive lock, with the files checked first.
+    template <typename Change> RecordError whileLocked(const Change& change);
 
     std::string folder_;
     int scoreFd_ = -1;
