@@ -380,9 +380,24 @@ private slots:
 
     // The game killed at each step of a save: a game that started before shows the old pair
     // meanwhile, and the next start puts it back on disk.
+    void killAtEachStep_data() {
+        QTest::addColumn<bool>("longHistory");
+        QTest::newRow("a line added to the history") << false;
+        QTest::newRow("the history shortened to its newest") << true;
+    }
     void killAtEachStep() {
+        QFETCH(bool, longHistory);
+        std::string lines; // a history one save from being shortened
+        for (size_t i = 1; longHistory && i <= kHistoryKept + kHistorySlack; ++i) {
+            HistoryEntry entry;
+            entry.number = (long long)i;
+            lines += historyLine(entry);
+        }
+        const size_t before = longHistory ? kHistoryKept + kHistorySlack : 0;
+        const size_t after = longHistory ? kHistoryKept : 1;
         for (int at = 1; at <= StepCount + 1; ++at) {
             Folder folder;
+            QVERIFY(put(folder.path(kHistoryFile), QByteArray::fromStdString(lines)));
             RecordFiles other = RecordFiles::open(folder.folder(), true);
             const pid_t pid = fork();
             if (pid == 0) {
@@ -403,7 +418,7 @@ private slots:
             QCOMPARE(folder.score().toStdString(), expected.score);
             QCOMPARE(folder.name().toStdString(), expected.name);
             QCOMPARE(folder.journal(), QByteArray());
-            QCOMPARE(reopened.history().size(), size_t(stands ? 1 : 0)); // with the pair, or not
+            QCOMPARE(reopened.history().size(), stands ? after : before); // with the pair, or not
         }
     }
 
