@@ -137,6 +137,21 @@ code=0
 in_root /usr/games/quinzetta >"$work/nodisplay.txt" 2>&1 || code=$?
 [ "$code" = 1 ] && grep -q "non trovo uno schermo" "$work/nodisplay.txt" ||
     fail "without a display: exit $code, $(cat "$work/nodisplay.txt")"
+# A Wayland session alone, without qt6-wayland (a Recommends, not installed here): the one
+# line names the package. The compositor's socket is one that takes connections.
+mkdir -p "$root/tmp/wayland"
+python3 -c 'import socket, sys, time
+s = socket.socket(socket.AF_UNIX); s.bind(sys.argv[1]); s.listen(8); time.sleep(30)' \
+    "$root/tmp/wayland/wayland-0" &
+compositor=$!
+for _ in $(seq 50); do [ -S "$root/tmp/wayland/wayland-0" ] && break; sleep 0.1; done
+code=0
+in_root env XDG_RUNTIME_DIR=/tmp/wayland WAYLAND_DISPLAY=wayland-0 /usr/games/quinzetta \
+    >"$work/wayland.txt" 2>&1 || code=$?
+kill "$compositor" 2>/dev/null || true
+rm -rf "$root/tmp/wayland"
+[ "$code" = 1 ] && [ "$(wc -l <"$work/wayland.txt")" = 1 ] && grep -q "qt6-wayland" "$work/wayland.txt" ||
+    fail "Wayland without qt6-wayland: exit $code, $(cat "$work/wayland.txt")"
 # The installed game starts and waits for the player's name.
 code=0
 in_root env QT_QPA_PLATFORM=offscreen timeout 3 /usr/games/quinzetta >"$work/game.log" 2>&1 || code=$?
