@@ -10,12 +10,13 @@ runs=${RUNS:-11}
 "$top/tools/deps.sh" test >/dev/null
 cmake -S "$top" -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DBUILD_TESTING=ON -DQUINZETTA_BENCHMARKS=ON \
     -DQUINZETTA_RECORDS_DIR="$build/records" >/dev/null
-cmake --build "$build" -j"$(nproc)" --target quinzetta bare_window bare_dialog bare_sequence bench_paint \
+cmake --build "$build" -j"$(nproc)" --target quinzetta bare_window bare_dialog bare_sequence bare_same_window bench_paint \
     >/dev/null
 game=$build/quinzetta
 bare=$build/bench/bare_window
 dialog=$build/bench/bare_dialog
 sequence=$build/bench/bare_sequence
+same=$build/bench/bare_same_window
 work=$(mktemp -d)
 # Every server started here is stopped at the end, by its own pid (a shell's job list is not
 # kept in an exit trap).
@@ -27,6 +28,17 @@ summary() {
     sort -g | awk '{ v[NR] = $1 } END {
         m = (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2
         printf "%.2f (%.2f–%.2f, %d runs)", m, v[1], v[NR], NR }'
+}
+# "met" or "missed" for a column of ratios whose median must be at most $1
+verdict() {
+    sort -g | awk -v goal="$1" '{ v[NR] = $1 } END {
+        m = (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2
+        print (NR > 0 && m <= goal) ? "met" : "missed" }'
+}
+# a figure's line: the ratios' summary, the goal, and whether the median meets it
+figure() { # label, goal, then the ratios on standard input
+    ratios_=$(cat)
+    printf '  %-36s %s   goal <= %s: %s\n' "$1" "$(echo "$ratios_" | summary)" "$2" "$(echo "$ratios_" | verdict "$2")"
 }
 # pairs lines "index value" into ratios of program 0 to program $1 (default 1), one a line
 ratios() {
@@ -74,12 +86,15 @@ sleep 1
 for access in off on; do
     if [ "$access" = on ]; then export QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1; else unset QT_LINUX_ACCESSIBILITY_ALWAYS_ON; fi
     dbus-run-session -- /usr/bin/python3 "$top/bench/sequence.py" start "$runs" "$game" "$sequence" \
-        >"$work/sequence.$access.txt"
+        "$same" >"$work/sequence.$access.txt"
     echo "accessibility $access, game / bare three-window program:"
-    echo "  exec to first question drawn:      $(ratio_of 1 3 <"$work/sequence.$access.txt" | summary)   goal <= 1.05"
-    echo "  main window mapped to drawn:       $(ratio_of 1 4 <"$work/sequence.$access.txt" | summary)   goal <= 1.25"
-    echo "  exec to name dialog mapped:        $(ratio_of 1 2 <"$work/sequence.$access.txt" | summary)"
+    ratio_of 1 3 <"$work/sequence.$access.txt" | figure "exec to first question drawn:" 1.10
+    echo "  main window mapped to drawn:         $(ratio_of 1 4 <"$work/sequence.$access.txt" | summary)"
+    echo "  exec to name dialog mapped:          $(ratio_of 1 2 <"$work/sequence.$access.txt" | summary)"
     echo "  font files open at the name dialog: game $(column_of 0 5 <"$work/sequence.$access.txt" | summary), bare $(column_of 1 5 <"$work/sequence.$access.txt" | summary)"
+    echo "accessibility $access, game / bare program showing the same window (its controls, faces and halos, no pictures):"
+    ratio_of 2 3 <"$work/sequence.$access.txt" | figure "exec to first question drawn:" 1.02
+    ratio_of 2 4 <"$work/sequence.$access.txt" | figure "main window mapped to drawn:" 1.05
 done
 unset QT_LINUX_ACCESSIBILITY_ALWAYS_ON
 cpu_ticks() { awk '{ print $14 + $15 }' "/proc/$1/stat"; }
@@ -97,6 +112,7 @@ dbus-run-session -- /usr/bin/python3 "$top/bench/sequence.py" memory "$runs" 100
     "$sequence" >"$work/memory.txt"
 echo "peak memory after 100 answers, game / bare window: $(ratios <"$work/memory.txt" | summary)   goal <= 1.25"
 echo "  bare three windows / bare window:  $(awk '$1 != 0' "$work/memory.txt" | sed 's/^2 /0 /' | ratios | summary)"
+ratio_of 2 2 <"$work/memory.txt" | figure "game / bare three windows:" 1.18
 echo "  (peak KiB: game $(column_of 0 2 <"$work/memory.txt" | summary), bare window $(column_of 1 2 <"$work/memory.txt" | summary), bare three windows $(column_of 2 2 <"$work/memory.txt" | summary))"
 
 # 4. Idle: CPU time over 60 s with the clock running and nobody typing, beside the bare window.

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <QLabel>
+#include <QPixmap>
 
 namespace quinzetta {
 
@@ -21,6 +22,12 @@ public:
 
 protected:
     void paintEvent(QPaintEvent* event) override;
+
+private:
+    const QPixmap& halo();
+
+    QPixmap haloPicture_;
+    QString haloLook_; // what the picture was drawn for
 };
 
 } // namespace quinzetta
