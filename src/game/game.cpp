@@ -57,23 +57,20 @@ void Game::greeted() {
 }
 
 void Game::recordRead(const StoredRecord& stored, const RecordError& problem) {
+    state_.storedScore = stored.score; // shown once the game begins
+    state_.storedName = stored.name;
     // Said before the clock runs, so that no second passes while it is read.
     if (problem && !recordsProblemTold_) {
         recordsProblemTold_ = true;
         state_.phase = Phase::TellingRecords;
-        QPointer<Game> self(this);
-        services_.dialogs.inform(texts::recordsCannotBeKept(problem), {}, [self, stored] {
-            if (self && self->state_.phase == Phase::TellingRecords)
-                self->beginPlaying(stored);
-        });
+        services_.dialogs.inform(texts::recordsCannotBeKept(problem), {},
+                                 inPhase(Phase::TellingRecords, &Game::beginPlaying));
         return;
     }
-    beginPlaying(stored);
+    beginPlaying();
 }
 
-void Game::beginPlaying(const StoredRecord& stored) {
-    state_.storedScore = stored.score;
-    state_.storedName = stored.name;
+void Game::beginPlaying() {
     emit recordShown(state_.storedScore, state_.storedName);
     clockTimer_->start();
     services_.records.clockStarted(); // the keeper times the game from now

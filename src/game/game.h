@@ -65,7 +65,7 @@ private:
     void named(const QString& typed);
     void greeted();
     void recordRead(const StoredRecord& stored, const RecordError& problem);
-    void beginPlaying(const StoredRecord& stored);
+    void beginPlaying();
     void restartAnswered(bool yes);
     void limitGiven(const QString& limit);
     void beginRestart();

@@ -175,7 +175,7 @@ bool becomeUser(const char* user) {
         return false;
     }
     if (setgroups(0, nullptr) != 0 ||
-        setresgid(account->pw_gid, account->pw_gid, account->pw_gid) ||
+        setresgid(account->pw_gid, account->pw_gid, account->pw_gid) != 0 ||
         setresuid(account->pw_uid, account->pw_uid, account->pw_uid) != 0 ||
         geteuid() != account->pw_uid) {
         std::perror("quinzetta-keeper: cannot become its user");
@@ -196,8 +196,9 @@ int listenForGames(const char* socketPath, const char* folder, const char* user)
     const bool root = geteuid() == 0;
     if (root) {
         // The socket's folder, made for it: root's, open to all.
-        std::string parent(socketPath);
-        parent.erase(parent.find_last_of('/') == std::string::npos ? 0 : parent.find_last_of('/'));
+        const std::string_view path(socketPath);
+        const size_t slash = path.rfind('/');
+        const std::string parent(slash == std::string_view::npos ? "" : path.substr(0, slash));
         if (!parent.empty() && mkdir(parent.c_str(), 0755) != 0 && errno != EEXIST) {
             std::perror("quinzetta-keeper: cannot make the socket's folder");
             return 1;

@@ -86,14 +86,11 @@ bool xDisplayThere(const std::string& display) {
     const std::string number = display.substr(colon + 1, display.find('.', colon) - colon - 1);
     if (number.empty() || number.find_first_not_of("0123456789") != std::string::npos)
         return false;
-    if (host.empty() || host == "unix") {
-        const std::string path = "/tmp/.X11-unix/X" + number;
-        if (!socketAnswers(std::string(1, '\0') + path) && !socketAnswers(path))
-            return false;
-    } else if (!tcpAnswers(host, kFirstTcpPort + std::stoi(number), kTcpWaitMs)) {
+    // libxcb waits as long as the system does for a host that does not answer.
+    const bool local = host.empty() || host == "unix";
+    if (!local && !tcpAnswers(host, kFirstTcpPort + std::stoi(number), kTcpWaitMs))
         return false;
-    }
-    // The server answers: does it let this user in (the X authority)? libxcb writes the
+    // Is the server there, and does it let this user in (the X authority)? libxcb writes the
     // server's refusal on standard error; the player gets the game's one line instead.
     std::fflush(stderr);
     const int savedError = dup(STDERR_FILENO);
