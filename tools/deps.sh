@@ -4,12 +4,13 @@
 # build its Debian package too, "test" for the whole test suite as well. Uses sudo when not root; does nothing when all are there.
 set -eu
 play="cmake g++ make pkg-config qt6-base-dev qt6-svg-dev libqt6svg6 qt6-qpa-plugins libgl-dev
-      libcanberra-dev libcanberra0 libcanberra-pulse libxcb1-dev fonts-liberation2 fonts-dejavu-core
+      libcanberra-dev libcanberra0 libcanberra-pulse libxcb1-dev libpq-dev fonts-liberation2 fonts-dejavu-core
       qt6-translations-l10n"
 test="$play xvfb xauth xdotool wmctrl openbox x11-utils imagemagick clang-format pulseaudio
       pulseaudio-utils sox dbus dbus-x11 at-spi2-core python3-pyatspi appstream
       desktop-file-utils dpkg-dev file debhelper fakeroot lintian devscripts debootstrap orca
-      locales procps util-linux weston qt6-wayland piuparts systemd mandoc"
+      locales procps util-linux weston qt6-wayland piuparts systemd mandoc postgresql-15
+      postgresql-client-15 openssl"
 case "${1:-play}" in
 play) wanted=$play ;;
 package) wanted="$play dpkg-dev debhelper fakeroot" ;;

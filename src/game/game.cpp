@@ -187,6 +187,9 @@ void Game::saved(const SaveResult& result, const QString& message) {
     case SaveOutcome::Failed:
         said = texts::saveFailed(result.error);
         break;
+    case SaveOutcome::Pending:
+        said = texts::kRecordPending;
+        break;
     }
     state_.phase = Phase::TellingSaved;
     services_.dialogs.inform(said, {}, inPhase(Phase::TellingSaved, &Game::end));

@@ -28,10 +28,15 @@ enum class RecordProblem : std::uint8_t {
     NoHistory,    // the record's history is missing or unusable: a save would go unrecorded
     NoService,    // the machine's record keeper service is not running
     Other,        // see the error number
+    // A keeper that holds the record on a school's server:
+    SchoolUnreachable, // the server does not answer now
+    SchoolRefused,     // the server turns this machine away (its credentials, its certificate)
 };
+inline constexpr RecordProblem kLastRecordProblem = RecordProblem::SchoolRefused;
 
-// How a save ended: the new pair written, the stored record as good or better, or not saved.
-enum class SaveOutcome : std::uint8_t { Saved, NotBetter, Failed };
+// How a save ended: the new pair written, the stored record as good or better, or not saved;
+// or kept by the keeper until the school's server answers, and compared with its record then.
+enum class SaveOutcome : std::uint8_t { Saved, NotBetter, Failed, Pending };
 
 struct RecordError {
     RecordProblem problem = RecordProblem::None;

@@ -84,6 +84,12 @@ QString recordProblem(const RecordError& error) {
         return QStringLiteral("tante risposte esatte in così poco tempo non sono possibili");
     case RecordProblem::NoAnswer:
         return QStringLiteral("il custode dei record non ha ancora risposto");
+    case RecordProblem::SchoolUnreachable:
+        return QStringLiteral("il server della scuola, che custodisce il record di tutto il "
+                              "laboratorio, non risponde");
+    case RecordProblem::SchoolRefused:
+        return QStringLiteral("il server della scuola non accetta questo computer: chiedi a chi "
+                              "cura il laboratorio di controllarne la configurazione");
     case RecordProblem::Other:
         break;
     }
@@ -92,6 +98,12 @@ QString recordProblem(const RecordError& error) {
 }
 
 QString recordsCannotBeKept(const RecordError& error) {
+    if (isSchoolProblem(error))
+        return QStringLiteral("Il record della scuola per ora non si raggiunge (%1): si gioca lo "
+                              "stesso, e la riga del record mostra l'ultimo record che questo "
+                              "computer conosce. Se farai un record, sarà confrontato con quello "
+                              "della scuola appena il server risponderà.")
+            .arg(recordProblem(error));
     return QStringLiteral("I record non si possono conservare (%1): si gioca lo stesso, ma il "
                           "punteggio non sarà registrato.")
         .arg(recordProblem(error));
@@ -110,6 +122,11 @@ QString saveFailed(const RecordError& error) {
         return QStringLiteral("Non sono riuscito a registrare il tuo record: ") +
                recordProblem(error) + u'.';
     }
+}
+
+bool isSchoolProblem(const RecordError& error) {
+    return error.problem == RecordProblem::SchoolUnreachable ||
+           error.problem == RecordProblem::SchoolRefused;
 }
 
 QString restartNoLimit(const QString& playerName) {

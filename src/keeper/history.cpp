@@ -91,8 +91,8 @@ std::optional<HistoryEntry> parseLine(std::string_view line) {
     return entry;
 }
 
-// What a record file holds, as one line of text: line ends and control characters shown as
-// blanks.
+} // namespace
+
 std::string shown(std::string_view text) {
     while (!text.empty() && (text.back() == '\n' || text.back() == '\r'))
         text.remove_suffix(1);
@@ -101,8 +101,6 @@ std::string shown(std::string_view text) {
         out += static_cast<unsigned char>(c) < 0x20 || c == 0x7f ? ' ' : c;
     return out;
 }
-
-} // namespace
 
 std::string historyLine(const HistoryEntry& entry) {
     std::string line = std::to_string(entry.number) + '\t' + std::to_string(entry.time) + '\t' +

@@ -37,6 +37,10 @@ std::string historyLine(const HistoryEntry& entry);
 // The entries of a history file, oldest first; a line that is not whole is left out.
 std::vector<HistoryEntry> parseHistory(std::string_view text);
 
+// What a record file holds, as one line of text: line ends and control characters shown as
+// blanks.
+std::string shown(std::string_view text);
+
 // What an administrator reads: a line an entry, in the local time zone.
 std::string describe(const HistoryEntry& entry);
 

@@ -60,8 +60,8 @@ std::optional<Reply> parseReply(std::string_view bytes) {
         return std::nullopt;
     std::memcpy(&header, bytes.data(), sizeof header);
     bytes.remove_prefix(sizeof header);
-    if (header.outcome > static_cast<std::uint8_t>(SaveOutcome::Failed) ||
-        header.problem > static_cast<std::uint8_t>(RecordProblem::Other) ||
+    if (header.outcome > static_cast<std::uint8_t>(SaveOutcome::Pending) ||
+        header.problem > static_cast<std::uint8_t>(kLastRecordProblem) ||
         header.scoreSize > RecordFiles::kReadLimit || header.nameSize > RecordFiles::kReadLimit ||
         bytes.size() != size_t(header.scoreSize) + header.nameSize)
         return std::nullopt;
@@ -73,19 +73,24 @@ std::optional<Reply> parseReply(std::string_view bytes) {
     return reply;
 }
 
-std::string respond(RecordFiles& files, Session& session, std::string_view request, long long nowMs,
-                    std::string* refusal) {
-    const auto refuse = [refusal](const char* why, RecordProblem problem, int error) {
+bool respond(Records& records, Session& session, std::string_view request, long long nowMs,
+             const Replied& reply, std::string* refusal) {
+    const auto refuse = [&](const char* why, RecordProblem problem, int error) {
         if (refusal)
             *refusal = why;
-        return replyOf(SaveOutcome::Failed, {problem, error});
+        reply(replyOf(SaveOutcome::Failed, {problem, error}));
+        return true;
     };
-    if (request.size() == 1 && request[0] == kRead)
-        return replyOf(SaveOutcome::Failed, files.keepProblem(), files.read());
+    if (request.size() == 1 && request[0] == kRead) {
+        records.read([reply](const ReadReport& report) {
+            reply(replyOf(SaveOutcome::Failed, report.problem, report.stored));
+        });
+        return true;
+    }
     if (request.size() == 1 && request[0] == kClockStarted) {
         session.clockStartMs = nowMs; // a new game, restarted or first
         session.saved = false;
-        return {};
+        return false;
     }
     if (request.size() >= 1 + sizeof(std::int32_t) && request.size() <= kMaxRequest &&
         request[0] == kSave) {
@@ -103,16 +108,26 @@ std::string respond(RecordFiles& files, Session& session, std::string_view reque
         const long long elapsedMs = nowMs - session.clockStartMs;
         if (score > mostRightAnswers(elapsedMs))
             return refuse("more right answers than its time allows", RecordProblem::TooFast, 0);
-        const SaveReport report = files.save(score, name, {session.user, elapsedMs});
         session.saved = true;
-        return replyOf(report.outcome, report.error);
+        records.save(score, name, {session.user, elapsedMs}, [reply](const SaveReport& report) {
+            reply(replyOf(report.outcome, report.error));
+        });
+        return true;
     }
     return refuse("a request the game never sends", RecordProblem::BadRequest, EINVAL);
 }
 
-} // namespace keeper
+std::string respond(RecordFiles& files, Session& session, std::string_view request, long long nowMs,
+                    std::string* refusal) {
+    FileRecords records(files);
+    std::string answer;
+    respond(
+        records, session, request, nowMs, [&answer](std::string bytes) { answer = bytes; },
+        refusal);
+    return answer;
+}
 
-namespace {} // namespace
+} // namespace keeper
 
 [[noreturn]] void serveRecords(int socket, const char* folder, bool mayCreate) {
     // Signals meant for the game (Ctrl+C, a closed terminal, logging out) do not cut a save in
@@ -186,7 +201,7 @@ bool becomeUser(const char* user) {
 
 } // namespace
 
-int listenForGames(const char* socketPath, const char* folder, const char* user) {
+int listenForGames(const char* socketPath, const char* user, const ServeFunction& serve) {
     constexpr int kPendingGames = 64; // games that connect at once wait this many deep
     UnixAddress where;
     if (!unixAddress(socketPath, where)) {
@@ -217,20 +232,26 @@ int listenForGames(const char* socketPath, const char* folder, const char* user)
     if (root && !becomeUser(user))
         return 1;
     std::fprintf(stderr, "quinzetta-keeper: listening at %s\n", socketPath);
-    serveService(listener, folder);
+    serve(listener);
+    return 1;
 }
 
-void serveService(int listener, const char* folder) {
+void becomeService() {
     for (const int signal : {SIGHUP, SIGINT, SIGPIPE, SIGTSTP, SIGTTIN, SIGTTOU})
         std::signal(signal, SIG_IGN);
     prctl(PR_SET_DUMPABLE, 0, 0, 0, 0);
+}
+
+void serveFiles(int listener, const char* folder) {
+    becomeService();
     RecordFiles files = RecordFiles::open(folder, false);
     if (!files.keepProblem())
         files.checkFolderOpen();
     if (RecordError problem = files.keepProblem())
         std::fprintf(stderr, "quinzetta-keeper: records cannot be kept (problem %d, %s)\n",
                      int(problem.problem), std::strerror(problem.error));
-    serveGames(listener, files);
+    FileRecords records(files);
+    serveGames(listener, records);
 }
 
 bool dropGamesGroup() {

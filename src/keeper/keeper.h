@@ -18,10 +18,12 @@
 
 #include "game/limits.h"
 #include "keeper/recordfiles.h"
+#include "keeper/records.h"
 
 #include <algorithm>
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -74,9 +76,13 @@ struct Reply {
 };
 std::optional<Reply> parseReply(std::string_view bytes);
 
-// The keeper's answer to one request at nowMs (a monotonic clock); empty for one that needs
-// none. A request it does not take is refused as a bad one; refusal, when given, then says
-// why, for the service's log.
+// Answers one request made at nowMs (a monotonic clock) through reply, once, at once or later
+// from the service's loop; false for a request that needs no answer. A request it does not
+// take is refused as a bad one; refusal, when given, then says why, for the service's log.
+using Replied = std::function<void(std::string reply)>;
+bool respond(Records& records, Session& session, std::string_view request, long long nowMs,
+             const Replied& reply, std::string* refusal = nullptr);
+// The same for the record files, which answer at once: the answer, or empty for none.
 std::string respond(RecordFiles& files, Session& session, std::string_view request, long long nowMs,
                     std::string* refusal = nullptr);
 
@@ -97,11 +103,16 @@ constexpr int kNoKeeperService = -2;
 int connectRecordKeeper(const char* socketPath);
 
 // The service where no init system starts it: listens at socketPath (for everyone), in a
-// folder it makes when run as root, then runs as user (when run as root) and serves every
-// game that connects. Returns only when it cannot, having said why on standard error.
-int listenForGames(const char* socketPath, const char* folder, const char* user);
-// Serves every game that connects to listener, a socket already listening (systemd's).
-[[noreturn]] void serveService(int listener, const char* folder);
+// folder it makes when run as root, then runs as user (when run as root) and has serve
+// serve every game that connects. Returns only when it cannot, having said why on standard
+// error.
+using ServeFunction = std::function<void(int listener)>;
+int listenForGames(const char* socketPath, const char* user, const ServeFunction& serve);
+// The service's signals and protection, before it opens its records.
+void becomeService();
+// Serves every game that connects to listener, a socket already listening (systemd's), from
+// the record files in folder.
+[[noreturn]] void serveFiles(int listener, const char* folder);
 
 // Forks the keeper for the records in folder and returns the game's end of the socket, or -1
 // when it could not be started. Call it before anything else runs: the keeper closes every

@@ -5,12 +5,23 @@
 // unit with Accept=no: descriptor 3), or, where no init system does that, the administrator
 // starts it with --listen. As root it also shows the record's history and undoes or clears
 // the record.
-// It links no Qt and reads nothing of the environment but systemd's LISTEN_FDS and LISTEN_PID.
+//
+// Configured with a school's server (keeper.conf), it keeps the record there instead, for
+// every machine of a lab, and keeps on this machine only the saves the server has not taken
+// yet and the last record it gave.
+// It reads nothing of the environment but systemd's LISTEN_FDS and LISTEN_PID.
+#include "game/recordrule.h"
 #include "keeper/keeper.h"
+#include "keeper/schoolrecords.h"
+#include "keeper/schoolserver.h"
+#include "keeper/service.h"
 
+#include <climits>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
+#include <optional>
 #include <string>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -20,7 +31,8 @@ namespace {
 using namespace quinzetta;
 
 constexpr const char* kUsage =
-    "Uso: quinzetta-keeper [--listen [SOCKET] | --history | --undo | --reset | --help]\n"
+    "Uso: quinzetta-keeper [OPZIONI] [--listen [SOCKET] | --history | --undo | --reset |\n"
+    "                      --import | --help]\n"
     "Custodisce il record di Quinzetta del 5 per tutti gli utenti del computer; di solito lo\n"
     "avvia il sistema (quinzetta-keeper.socket).\n"
     "\n"
@@ -30,49 +42,208 @@ constexpr const char* kUsage =
     "  --history          i salvataggi del record, dal più recente\n"
     "  --undo             rimette il record che c'era prima dell'ultimo salvataggio\n"
     "  --reset            cancella il record\n"
+    "  --import           porta il record di questo computer nel record della scuola\n"
     "  --help             questo aiuto\n"
     "\n"
-    "I record sono in " QUINZETTA_RECORDS_DIR ". Vedi quinzetta-keeper(8).\n";
+    "Opzioni:\n"
+    "  --store CONNESSIONE  il record della scuola sul server PostgreSQL di CONNESSIONE\n"
+    "                       (invece di " QUINZETTA_CONFIG_DIR "/keeper.conf; per --history,\n"
+    "                       --undo e --reset invece di " QUINZETTA_CONFIG_DIR "/admin.conf)\n"
+    "  --records CARTELLA   i record di questo computer (" QUINZETTA_RECORDS_DIR ")\n"
+    "  --machine NOME       il nome di questo computer nel registro della scuola\n"
+    "\n"
+    "Vedi quinzetta-keeper(8).\n";
+
+const std::string kConfigFolder = QUINZETTA_CONFIG_DIR;
+
+struct Options {
+    std::string command;
+    std::string socket = QUINZETTA_KEEPER_SOCKET;
+    std::string records = QUINZETTA_RECORDS_DIR;
+    std::string machine;
+    std::optional<std::string> store;
+};
+
+// The options, or nothing for a command line the keeper does not take.
+std::optional<Options> parse(int argc, char* argv[]) {
+    Options options;
+    for (int i = 1; i < argc; ++i) {
+        const std::string option = argv[i];
+        const bool hasValue = i + 1 < argc && argv[i + 1][0] != '-';
+        if ((option == "--store" || option == "--records" || option == "--machine") && hasValue) {
+            const std::string value = argv[++i];
+            if (option == "--store")
+                options.store = value;
+            else if (option == "--records")
+                options.records = value;
+            else
+                options.machine = value;
+            continue;
+        }
+        if (!options.command.empty())
+            return std::nullopt;
+        if (option == "--listen") {
+            options.command = option;
+            if (hasValue)
+                options.socket = argv[++i];
+        } else if (option == "--history" || option == "--undo" || option == "--reset" ||
+                   option == "--import" || option == "--help" || option == "-h") {
+            options.command = option;
+        } else {
+            return std::nullopt;
+        }
+    }
+    return options;
+}
+
+// The school's server the configuration names, ready for libpq; nothing for the record files.
+// Exits when one is named that cannot be used.
+std::optional<SchoolConnection> schoolStore(const std::optional<std::string>& given,
+                                            const char* configFile) {
+    std::optional<std::string> conninfo = given;
+    int error = 0;
+    const std::string path = kConfigFolder + '/' + configFile;
+    if (!conninfo)
+        conninfo = readStoreConfiguration(path, error);
+    if (!conninfo && error != 0 && error != ENOENT) {
+        std::fprintf(stderr, "quinzetta-keeper: cannot read %s: %s\n", path.c_str(),
+                     std::strerror(error));
+        std::exit(1);
+    }
+    if (!conninfo)
+        return std::nullopt;
+    chooseLibpqEnvironment(kConfigFolder);
+    std::string why;
+    std::optional<SchoolConnection> connection = schoolConnection(*conninfo, kConfigFolder, why);
+    if (!connection) {
+        std::fprintf(stderr, "quinzetta-keeper: the school's server cannot be used: %s\n",
+                     why.c_str());
+        std::exit(1);
+    }
+    return connection;
+}
+
+std::string machineName(const Options& options) {
+    if (!options.machine.empty())
+        return options.machine;
+    char name[HOST_NAME_MAX + 1] = {};
+    if (gethostname(name, sizeof name - 1) != 0 || name[0] == '\0')
+        return "?";
+    return name;
+}
+
+// Serves the games from the school's server, when one is configured, or from the files.
+[[noreturn]] void serve(int listener, const Options& options,
+                        const std::optional<SchoolConnection>& school) {
+    if (!school)
+        serveFiles(listener, options.records.c_str());
+    becomeService();
+    SchoolRecords records(*school, machineName(options), options.records + "/school");
+    std::fprintf(stderr, "quinzetta-keeper: the record is the school's, this machine is %s\n",
+                 machineName(options).c_str());
+    serveGames(listener, records);
+}
 
 // The records, opened for an administrator's command; nothing when they cannot be kept.
-bool openForCommand(RecordFiles& files) {
-    files = RecordFiles::open(QUINZETTA_RECORDS_DIR, false);
+bool openForCommand(RecordFiles& files, const std::string& folder) {
+    files = RecordFiles::open(folder, false);
     if (RecordError problem = files.keepProblem()) {
         std::fprintf(stderr, "quinzetta-keeper: i record in %s non si possono usare (%s)\n",
-                     QUINZETTA_RECORDS_DIR,
+                     folder.c_str(),
                      problem.error ? std::strerror(problem.error) : "file mancanti o non validi");
         return false;
     }
     return true;
 }
 
-int showHistory() {
-    RecordFiles files;
-    if (!openForCommand(files))
-        return 1;
-    const std::vector<HistoryEntry> entries = files.history();
-    if (entries.empty())
+int serverFailed(const SchoolServer& server) {
+    std::fprintf(stderr, "quinzetta-keeper: il server della scuola non risponde come deve: %s\n",
+                 server.lastMessage().c_str());
+    return 1;
+}
+
+int showHistory(const Options& options, const std::optional<SchoolConnection>& school) {
+    std::vector<std::string> lines;
+    if (school) {
+        SchoolServer server(*school);
+        if (server.history(lines))
+            return serverFailed(server);
+    } else {
+        RecordFiles files;
+        if (!openForCommand(files, options.records))
+            return 1;
+        const std::vector<HistoryEntry> entries = files.history();
+        for (auto entry = entries.rbegin(); entry != entries.rend(); ++entry)
+            lines.push_back(describe(*entry));
+    }
+    if (lines.empty())
         std::puts("Nessun salvataggio registrato.");
-    for (auto entry = entries.rbegin(); entry != entries.rend(); ++entry)
-        std::puts(describe(*entry).c_str());
+    for (const std::string& line : lines)
+        std::puts(line.c_str());
     return 0;
 }
 
-int change(bool undo) {
-    RecordFiles files;
-    if (!openForCommand(files))
-        return 1;
-    const ChangeReport report = undo ? files.undo(getuid()) : files.reset(getuid());
-    if (report.error) {
-        std::fprintf(stderr, "quinzetta-keeper: non ho cambiato il record (%s)\n",
-                     report.error.error ? std::strerror(report.error.error) : "errore dei file");
+int change(bool undo, const Options& options, const std::optional<SchoolConnection>& school) {
+    std::string said;
+    if (school) {
+        SchoolServer server(*school);
+        if (server.change(undo, getuid(), said))
+            return serverFailed(server);
+    } else {
+        RecordFiles files;
+        if (!openForCommand(files, options.records))
+            return 1;
+        const ChangeReport report = undo ? files.undo(getuid()) : files.reset(getuid());
+        if (report.error) {
+            std::fprintf(stderr, "quinzetta-keeper: non ho cambiato il record (%s)\n",
+                         report.error.error ? std::strerror(report.error.error)
+                                            : "errore dei file");
+            return 1;
+        }
+        if (report.changed)
+            said = describe(report.entry);
+    }
+    std::puts(said.empty() ? "Non c'è nessun salvataggio da annullare." : said.c_str());
+    return 0;
+}
+
+// This machine's own record, moved into the school's: saved there like a game's, and kept
+// there only if it is better.
+int importRecord(const Options& options, const std::optional<SchoolConnection>& school) {
+    if (!school) {
+        std::fputs("quinzetta-keeper: nessun server della scuola in " QUINZETTA_CONFIG_DIR
+                   "/keeper.conf\n",
+                   stderr);
         return 1;
     }
-    if (!report.changed) {
-        std::puts("Non c'è nessun salvataggio da annullare.");
+    RecordFiles files;
+    if (!openForCommand(files, options.records))
+        return 1;
+    const StoredPair stored = files.read();
+    const double score = scoreValue(stored.score);
+    std::string name = stored.name;
+    while (!name.empty() && (name.back() == '\n' || name.back() == '\r'))
+        name.pop_back();
+    if (score < 1 || !RecordFiles::validScore(int(score)) || !RecordFiles::validName(name)) {
+        std::puts("Su questo computer non c'è un record da portare.");
         return 0;
     }
-    std::puts(describe(report.entry).c_str());
+    PendingSave save;
+    save.id = "import-" + machineName(options) + '-' + std::to_string(std::time(nullptr));
+    save.kind = "import";
+    save.score = int(score);
+    save.name = name;
+    save.user = getuid();
+    save.elapsedMs = keeper::kLongestGameMs;
+    SchoolServer server(*school);
+    SaveOutcome outcome = SaveOutcome::Failed;
+    StoredPair record;
+    if (server.save(save, machineName(options), outcome, record))
+        return serverFailed(server);
+    std::printf("%s: %d punti, %s\n",
+                outcome == SaveOutcome::Saved ? "Portato nel record della scuola"
+                                              : "Il record della scuola è già uguale o più alto",
+                save.score, shown(name).c_str());
     return 0;
 }
 
@@ -86,22 +257,30 @@ int main(int argc, char* argv[]) {
         int listening = 0;
         socklen_t size = sizeof listening;
         if (getsockopt(kPassed, SOL_SOCKET, SO_ACCEPTCONN, &listening, &size) == 0 && listening)
-            serveService(kPassed, QUINZETTA_RECORDS_DIR);
+            serve(kPassed, Options{}, schoolStore(std::nullopt, "keeper.conf"));
         // A connection of its own, from a socket unit with Accept=yes.
         serveRecords(kPassed, QUINZETTA_RECORDS_DIR, false);
     }
-    const std::string option = argc >= 2 ? argv[1] : "";
-    if (option == "--listen" && argc <= 3)
-        return listenForGames(argc == 3 ? argv[2] : QUINZETTA_KEEPER_SOCKET, QUINZETTA_RECORDS_DIR,
-                              QUINZETTA_KEEPER_USER);
-    if (argc == 2 && option == "--history")
-        return showHistory();
-    if (argc == 2 && (option == "--undo" || option == "--reset"))
-        return change(option == "--undo");
-    if (argc == 2 && (option == "--help" || option == "-h")) {
+    const std::optional<Options> options = parse(argc, argv);
+    if (!options || options->command.empty()) {
+        std::fputs(kUsage, stderr);
+        return 2;
+    }
+    const std::string& command = options->command;
+    if (command == "--help" || command == "-h") {
         std::fputs(kUsage, stdout);
         return 0;
     }
-    std::fputs(kUsage, stderr);
-    return 2;
+    if (command == "--listen") {
+        // Read as root, before the keeper becomes its user.
+        const std::optional<SchoolConnection> school = schoolStore(options->store, "keeper.conf");
+        return listenForGames(options->socket.c_str(), QUINZETTA_KEEPER_USER,
+                              [&](int listener) { serve(listener, *options, school); });
+    }
+    if (command == "--import")
+        return importRecord(*options, schoolStore(options->store, "keeper.conf"));
+    const std::optional<SchoolConnection> school = schoolStore(options->store, "admin.conf");
+    if (command == "--history")
+        return showHistory(*options, school);
+    return change(command == "--undo", *options, school);
 }

@@ -40,6 +40,8 @@ struct Connection {
     int socket = -1;
     keeper::Session session;
     long long process = -1;
+    bool waiting = false; // for an answer of the records: nothing more is read meanwhile
+    bool over = false;    // closed, or it does not read its answers
 };
 
 // The user and process at the other end of a connection.
@@ -53,58 +55,87 @@ bool peerOf(int socket, long long& user, long long& process) {
     return true;
 }
 
-// Answers what one connection asks; false when it is over (closed, or it does not read its
-// answers).
-bool serveRequest(Connection& game, RecordFiles& files) {
+// Sends an answer, unless the game is gone meanwhile. One request at a time is all a game
+// asks: a full socket is one that reads nothing.
+void answer(std::map<unsigned long long, Connection>& games, unsigned long long id,
+            const std::string& reply) {
+    const auto game = games.find(id);
+    if (game == games.end() || game->second.over)
+        return;
+    game->second.waiting = false;
+    if (send(game->second.socket, reply.data(), reply.size(), MSG_DONTWAIT | MSG_NOSIGNAL) < 0)
+        game->second.over = true;
+}
+
+// Takes what one connection asks and has it answered; marks it over when it is.
+void serveRequest(std::map<unsigned long long, Connection>& games, unsigned long long id,
+                  Records& records) {
+    Connection& game = games.at(id);
     char request[keeper::kMaxRequest + 1];
     const ssize_t n = recv(game.socket, request, sizeof request, MSG_DONTWAIT);
-    if (n < 0)
-        return errno == EINTR || errno == EAGAIN;
-    if (n == 0)
-        return false; // the game has ended
+    if (n < 0) {
+        game.over = errno != EINTR && errno != EAGAIN;
+        return;
+    }
+    if (n == 0) {
+        game.over = true; // the game has ended
+        return;
+    }
     std::string refusal;
-    const std::string reply =
-        keeper::respond(files, game.session, std::string_view(request, size_t(n)),
-                        monotonicMilliseconds(), &refusal);
+    game.waiting = true;
+    const bool answered = keeper::respond(
+        records, game.session, std::string_view(request, size_t(n)), monotonicMilliseconds(),
+        [&games, id](const std::string& reply) { answer(games, id, reply); }, &refusal);
+    if (!answered)
+        game.waiting = false;
     if (!refusal.empty())
         std::fprintf(stderr, "refused %s from user %lld (process %lld)\n", refusal.c_str(),
                      game.session.user, game.process);
-    // One request at a time is all a game asks: a full socket is one that reads nothing.
-    return reply.empty() ||
-           send(game.socket, reply.data(), reply.size(), MSG_DONTWAIT | MSG_NOSIGNAL) >= 0;
 }
 
 } // namespace
 
-void serveGames(int listener, RecordFiles& files, ServiceLimits limits) {
+void serveGames(int listener, Records& records, ServiceLimits limits) {
     fcntl(listener, F_SETFL, fcntl(listener, F_GETFL) | O_NONBLOCK);
     ConnectionCount count(limits);
-    std::map<long long, size_t> turnedAway; // since each user's last admitted game
-    std::vector<Connection> games;
+    std::map<long long, size_t> turnedAway;         // since each user's last admitted game
+    std::map<unsigned long long, Connection> games; // in the order they came
+    unsigned long long nextId = 0;
     std::vector<pollfd> ready;
+    std::vector<unsigned long long> polled;
     for (;;) {
+        const int wake = records.wakeDescriptor();
         ready.assign(1, pollfd{listener, POLLIN, 0});
-        for (const Connection& game : games)
-            ready.push_back({game.socket, POLLIN, 0});
-        if (poll(ready.data(), ready.size(), -1) < 0) {
+        ready.push_back({wake, POLLIN, 0}); // ignored while it is -1
+        polled.clear();
+        for (const auto& [id, game] : games) {
+            ready.push_back({game.socket, short(game.waiting ? 0 : POLLIN), 0});
+            polled.push_back(id);
+        }
+        if (poll(ready.data(), ready.size(), records.nextWakeMs()) < 0) {
             if (errno == EINTR)
                 continue;
             std::perror("quinzetta-keeper: poll");
             _exit(1);
         }
-        // Earlier connections first, then the new ones.
-        std::vector<Connection> still;
-        for (size_t i = 0; i < games.size(); ++i) {
-            Connection& game = games[i];
-            const short events = ready[i + 1].revents;
-            if (events == 0 || (events & POLLIN && serveRequest(game, files))) {
-                still.push_back(game);
+        // Earlier connections first, then the records' late answers, then the new ones.
+        for (size_t i = 0; i < polled.size(); ++i) {
+            const short events = ready[i + 2].revents;
+            if (events & POLLIN)
+                serveRequest(games, polled[i], records);
+            else if (events & (POLLHUP | POLLERR | POLLNVAL))
+                games.at(polled[i]).over = true;
+        }
+        records.dispatch();
+        for (auto game = games.begin(); game != games.end();) {
+            if (!game->second.over) {
+                ++game;
                 continue;
             }
-            ::close(game.socket);
-            count.release(game.session.user);
+            ::close(game->second.socket);
+            count.release(game->second.session.user);
+            game = games.erase(game);
         }
-        games.swap(still);
         if (!(ready[0].revents & POLLIN))
             continue;
         for (;;) {
@@ -129,7 +160,7 @@ void serveGames(int listener, RecordFiles& files, ServiceLimits limits) {
             game.session.user = user;
             std::fprintf(stderr, "serving the game of user %lld (process %lld)\n", user,
                          game.process);
-            games.push_back(game);
+            games.emplace(nextId++, game);
         }
     }
 }

@@ -1,0 +1,214 @@
+// SPDX-License-Identifier: MIT
+#include "keeper/pendingsaves.h"
+
+#include "keeper/recordfiles.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <charconv>
+#include <cstdio>
+#include <ctime>
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/random.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace quinzetta {
+
+namespace {
+
+constexpr char kSuffix[] = ".save";
+constexpr char kLastKnownFile[] = "school-record";
+constexpr size_t kSmallFile = 8192;
+
+RecordError systemError(int error) {
+    switch (error) {
+    case ENOSPC:
+    case EDQUOT:
+        return {RecordProblem::DiskFull, error};
+    case EACCES:
+    case EPERM:
+        return {RecordProblem::NoPermission, error};
+    case EIO:
+        return {RecordProblem::DiskError, error};
+    default:
+        return {RecordProblem::Other, error};
+    }
+}
+
+bool number(std::string_view text, long long& value) {
+    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+    return error == std::errc() && end == text.data() + text.size() && !text.empty();
+}
+
+// The next line of text, taken off it.
+std::string_view line(std::string_view& text) {
+    const size_t end = text.find('\n');
+    const std::string_view first = text.substr(0, end);
+    text.remove_prefix(end == std::string_view::npos ? text.size() : end + 1);
+    return first;
+}
+
+} // namespace
+
+PendingSaves::PendingSaves(const std::string& folder) {
+    if (mkdir(folder.c_str(), 0700) != 0 && errno != EEXIST) {
+        problem_ = systemError(errno);
+        return;
+    }
+    folderFd_ = open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    if (folderFd_ < 0)
+        problem_ = systemError(errno);
+}
+
+PendingSaves::~PendingSaves() {
+    if (folderFd_ >= 0)
+        close(folderFd_);
+}
+
+std::string PendingSaves::encode(const PendingSave& save) {
+    return save.id + '\n' + save.kind + '\n' + std::to_string(save.score) + '\n' +
+           std::to_string(save.user) + '\n' + std::to_string(save.elapsedMs) + '\n' + save.name +
+           '\n';
+}
+
+std::optional<PendingSave> PendingSaves::decode(std::string_view text) {
+    PendingSave save;
+    save.id = line(text);
+    save.kind = line(text);
+    long long score = 0;
+    if (!number(line(text), score) || !number(line(text), save.user) ||
+        !number(line(text), save.elapsedMs) || text.empty() || text.back() != '\n')
+        return std::nullopt;
+    text.remove_suffix(1);
+    save.name = text;
+    if (save.id.empty() || (save.kind != "save" && save.kind != "import") || score < 0 ||
+        score > RecordFiles::kHighestScore || !RecordFiles::validName(save.name))
+        return std::nullopt;
+    save.score = int(score);
+    return save;
+}
+
+RecordError PendingSaves::writeWhole(const std::string& name, std::string_view bytes) {
+    if (problem_)
+        return problem_;
+    const std::string part = name + ".part";
+    unlinkat(folderFd_, part.c_str(), 0); // one a crash left
+    const int fd =
+        openat(folderFd_, part.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+    if (fd < 0)
+        return systemError(errno);
+    size_t done = 0;
+    while (done < bytes.size()) {
+        const ssize_t n = write(fd, bytes.data() + done, bytes.size() - done);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0) {
+            const int error = n < 0 ? errno : EIO;
+            close(fd);
+            unlinkat(folderFd_, part.c_str(), 0);
+            return systemError(error);
+        }
+        done += size_t(n);
+    }
+    if (fsync(fd) != 0 || close(fd) != 0 ||
+        renameat(folderFd_, part.c_str(), folderFd_, name.c_str()) != 0 || fsync(folderFd_) != 0) {
+        const int error = errno;
+        unlinkat(folderFd_, part.c_str(), 0);
+        return systemError(error);
+    }
+    return {};
+}
+
+std::optional<std::string> PendingSaves::readSmall(const std::string& name) const {
+    const int fd = openat(folderFd_, name.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
+    if (fd < 0)
+        return std::nullopt;
+    std::string text(kSmallFile, '\0');
+    const ssize_t n = read(fd, text.data(), text.size());
+    close(fd);
+    if (n < 0)
+        return std::nullopt;
+    text.resize(size_t(n));
+    return text;
+}
+
+RecordError PendingSaves::add(PendingSave& save) {
+    // Named by the time and a random part: in the order they were made, and never the same
+    // on two machines.
+    unsigned char random[8] = {};
+    if (getrandom(random, sizeof random, 0) != sizeof random)
+        return systemError(errno);
+    timespec now{};
+    clock_gettime(CLOCK_REALTIME, &now);
+    char id[64];
+    std::snprintf(id, sizeof id, "%013lld-%06llu-", now.tv_sec * 1000LL + now.tv_nsec / 1000000,
+                  ++added_ % 1000000);
+    save.id = id;
+    for (unsigned char byte : random) {
+        char hex[3];
+        std::snprintf(hex, sizeof hex, "%02x", byte);
+        save.id += hex;
+    }
+    return writeWhole(save.id + kSuffix, encode(save));
+}
+
+std::vector<PendingSave> PendingSaves::all() const {
+    std::vector<std::string> names;
+    if (folderFd_ >= 0) {
+        const int fd = openat(folderFd_, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        if (DIR* folder = fd >= 0 ? fdopendir(fd) : nullptr) {
+            while (const dirent* entry = readdir(folder)) {
+                const std::string_view name(entry->d_name);
+                if (name.size() > sizeof kSuffix - 1 && name.ends_with(kSuffix))
+                    names.emplace_back(name);
+            }
+            closedir(folder);
+        } else if (fd >= 0) {
+            close(fd);
+        }
+    }
+    std::sort(names.begin(), names.end());
+    std::vector<PendingSave> saves;
+    for (const std::string& name : names) {
+        const std::optional<std::string> text = readSmall(name);
+        std::optional<PendingSave> save = text ? decode(*text) : std::nullopt;
+        if (save && save->id + kSuffix == name)
+            saves.push_back(*save);
+    }
+    return saves;
+}
+
+RecordError PendingSaves::remove(const std::string& id) {
+    if (problem_)
+        return problem_;
+    if (unlinkat(folderFd_, (id + kSuffix).c_str(), 0) != 0 && errno != ENOENT)
+        return systemError(errno);
+    return fsync(folderFd_) == 0 ? RecordError{} : systemError(errno);
+}
+
+std::optional<StoredPair> PendingSaves::lastKnown() const {
+    const std::optional<std::string> text = readSmall(kLastKnownFile);
+    if (!text)
+        return std::nullopt;
+    std::string_view rest(*text);
+    const std::string_view score = line(rest);
+    if (rest.empty() || rest.back() != '\n')
+        return std::nullopt;
+    rest.remove_suffix(1);
+    if (score.empty())
+        return StoredPair{};
+    return StoredPair{std::string(score) + "\r\n", std::string(rest) + "\r\n"};
+}
+
+RecordError PendingSaves::setLastKnown(const StoredPair& record) {
+    const auto bare = [](std::string text) {
+        while (!text.empty() && (text.back() == '\n' || text.back() == '\r'))
+            text.pop_back();
+        return text;
+    };
+    return writeWhole(kLastKnownFile, bare(record.score) + '\n' + bare(record.name) + '\n');
+}
+
+} // namespace quinzetta

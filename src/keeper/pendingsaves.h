@@ -1,0 +1,59 @@
+// SPDX-License-Identifier: MIT
+// The saves a keeper holds for the school's server while it cannot be reached, and the last
+// record it had from it: small files in a folder of the keeper's own, each written whole or
+// not at all (a new file, flushed, then renamed into place, and the folder flushed), so that a
+// crash or a kill at any moment leaves every save either kept or not yet taken.
+#pragma once
+
+#include "game/recordproblem.h"
+#include "keeper/storedpair.h"
+
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace quinzetta {
+
+struct PendingSave {
+    std::string id; // the save's own name, unique to this machine and time; the server's key
+    std::string kind = "save"; // or "import": a machine's own record moved into the school's
+    int score = 0;
+    std::string name;
+    long long user = -1;
+    long long elapsedMs = -1;
+};
+
+class PendingSaves {
+public:
+    // The folder, made (0700) when it is not there; check problem() before use.
+    explicit PendingSaves(const std::string& folder);
+    ~PendingSaves();
+    PendingSaves(const PendingSaves&) = delete;
+    PendingSaves& operator=(const PendingSaves&) = delete;
+
+    RecordError problem() const { return problem_; }
+    // Keeps save, giving it its id first; an error when it could not be kept.
+    RecordError add(PendingSave& save);
+    // Every save kept, oldest first.
+    std::vector<PendingSave> all() const;
+    // The save delivered: forgotten.
+    RecordError remove(const std::string& id);
+
+    // The last record the server gave, kept beside the saves; nothing when none is known.
+    std::optional<StoredPair> lastKnown() const;
+    RecordError setLastKnown(const StoredPair& record);
+
+    static std::string encode(const PendingSave& save);
+    static std::optional<PendingSave> decode(std::string_view text);
+
+private:
+    RecordError writeWhole(const std::string& name, std::string_view bytes);
+    std::optional<std::string> readSmall(const std::string& name) const;
+
+    int folderFd_ = -1;
+    RecordError problem_;
+    unsigned long long added_ = 0;
+};
+
+} // namespace quinzetta

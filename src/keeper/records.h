@@ -1,0 +1,49 @@
+// SPDX-License-Identifier: MIT
+// Where the keeper service keeps the record: the record files on this machine, or the school's
+// record on a database server. Each request is answered once through its function, at once
+// (the files) or later from the service's loop (the server), which then watches
+// wakeDescriptor() and calls dispatch() when it is readable or nextWakeMs() has passed.
+#pragma once
+
+#include "keeper/recordfiles.h"
+
+#include <functional>
+
+namespace quinzetta {
+
+struct ReadReport {
+    RecordError problem; // why records cannot be kept, or reached now
+    StoredPair stored;
+};
+
+class Records {
+public:
+    using ReadDone = std::function<void(const ReadReport&)>;
+    using SaveDone = std::function<void(const SaveReport&)>;
+
+    virtual ~Records() = default;
+    virtual void read(ReadDone done) = 0;
+    virtual void save(int score, std::string_view name, const Saver& saver, SaveDone done) = 0;
+    // Readable when answers wait in dispatch(); -1 for records that answer at once.
+    virtual int wakeDescriptor() const { return -1; }
+    // Gives the answers that are ready, and those whose wait is over.
+    virtual void dispatch() {}
+    // Milliseconds until dispatch() has an answer to give even if nothing wakes it; -1 never.
+    virtual int nextWakeMs() const { return -1; }
+};
+
+// The record files, answering at once.
+class FileRecords final : public Records {
+public:
+    explicit FileRecords(RecordFiles& files)
+        : files_(files) {}
+    void read(ReadDone done) override { done({files_.keepProblem(), files_.read()}); }
+    void save(int score, std::string_view name, const Saver& saver, SaveDone done) override {
+        done(files_.save(score, name, saver));
+    }
+
+private:
+    RecordFiles& files_;
+};
+
+} // namespace quinzetta

@@ -1,0 +1,208 @@
+// SPDX-License-Identifier: MIT
+#include "keeper/schoolrecords.h"
+
+#include <cstdio>
+#include <sys/eventfd.h>
+#include <unistd.h>
+#include <utility>
+
+namespace quinzetta {
+
+namespace {
+
+// The server cannot take a save now, but may later: it is kept.
+bool worthKeeping(const RecordError& problem) {
+    return problem.problem == RecordProblem::SchoolUnreachable ||
+           problem.problem == RecordProblem::SchoolRefused;
+}
+
+} // namespace
+
+SchoolRecords::SchoolRecords(SchoolConnection connection, std::string machine,
+                             const std::string& folder)
+    : machine_(std::move(machine))
+    , kept_(folder)
+    , server_(std::move(connection))
+    , wake_(eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK)) {
+    known_ = kept_.lastKnown().value_or(StoredPair{});
+    if (kept_.problem())
+        std::fprintf(stderr,
+                     "quinzetta-keeper: saves for the school's server cannot be kept on "
+                     "this machine (problem %d, error %d)\n",
+                     int(kept_.problem().problem), kept_.problem().error);
+    saveWanted_ = true; // saves an earlier run kept are offered at once
+    thread_ = std::thread([this] { work(); });
+}
+
+SchoolRecords::~SchoolRecords() {
+    {
+        const std::lock_guard lock(mutex_);
+        stopping_ = true;
+    }
+    wanted_.notify_all();
+    thread_.join();
+    if (wake_ >= 0)
+        close(wake_);
+}
+
+void SchoolRecords::read(ReadDone done) {
+    reads_[nextRead_++] = {std::move(done), monotonicMilliseconds() + kAnswerWaitMs};
+    {
+        const std::lock_guard lock(mutex_);
+        readWanted_ = true;
+    }
+    wanted_.notify_all();
+}
+
+void SchoolRecords::save(int score, std::string_view name, const Saver& saver, SaveDone done) {
+    PendingSave save;
+    save.score = score;
+    save.name = name;
+    save.user = saver.user;
+    save.elapsedMs = saver.elapsedMs;
+    if (RecordError error = kept_.add(save)) {
+        done({SaveOutcome::Failed, error}); // not kept: nothing will be delivered
+        return;
+    }
+    saves_[save.id] = {std::move(done), monotonicMilliseconds() + kAnswerWaitMs};
+    {
+        const std::lock_guard lock(mutex_);
+        saveWanted_ = true;
+    }
+    wanted_.notify_all();
+}
+
+void SchoolRecords::work() {
+    for (;;) {
+        bool readWanted = false;
+        {
+            std::unique_lock lock(mutex_);
+            wanted_.wait_for(lock, std::chrono::milliseconds(kRetryMs),
+                             [this] { return stopping_ || readWanted_ || saveWanted_; });
+            if (stopping_)
+                return;
+            readWanted = std::exchange(readWanted_, false);
+            saveWanted_ = false;
+        }
+        std::vector<Found> found;
+        deliverKept(found);
+        if (readWanted) {
+            Found read;
+            const bool serverAway = !found.empty() && worthKeeping(found.back().problem);
+            read.problem = serverAway ? found.back().problem : server_.read(read.record);
+            if (!read.problem)
+                kept_.setLastKnown(read.record);
+            found.push_back(read);
+        }
+        if (!found.empty())
+            post(std::move(found));
+    }
+}
+
+void SchoolRecords::deliverKept(std::vector<Found>& found) {
+    const std::vector<PendingSave> kept = kept_.all();
+    for (size_t i = 0; i < kept.size(); ++i) {
+        Found save;
+        save.isSave = true;
+        save.saveId = kept[i].id;
+        save.problem = server_.save(kept[i], machine_, save.outcome, save.record);
+        logProblem(save.problem);
+        if (worthKeeping(save.problem)) {
+            // The server cannot take it now, nor those after it: they all wait here.
+            for (size_t later = i; later < kept.size(); ++later)
+                found.push_back({true, kept[later].id, save.problem, SaveOutcome::Pending, {}});
+            return;
+        }
+        if (save.problem && save.problem.problem != RecordProblem::TooFast)
+            std::fprintf(stderr, "quinzetta-keeper: the school's server refused save %s: %s\n",
+                         kept[i].id.c_str(), server_.lastMessage().c_str());
+        kept_.remove(kept[i].id); // taken by the server, or refused by it for good
+        if (!save.problem)
+            kept_.setLastKnown(save.record);
+        found.push_back(save);
+    }
+}
+
+void SchoolRecords::logProblem(const RecordError& problem) {
+    const bool changed = problem.problem != lastProblem_.problem;
+    lastProblem_ = problem;
+    if (!changed)
+        return;
+    if (worthKeeping(problem))
+        std::fprintf(stderr, "quinzetta-keeper: the school's server cannot be reached: %s\n",
+                     server_.lastMessage().c_str());
+    else if (!problem)
+        std::fprintf(stderr, "quinzetta-keeper: the school's server answers\n");
+}
+
+void SchoolRecords::post(std::vector<Found> found) {
+    {
+        const std::lock_guard lock(mutex_);
+        for (Found& each : found)
+            found_.push_back(std::move(each));
+    }
+    const std::uint64_t one = 1;
+    if (::write(wake_, &one, sizeof one) < 0) {
+        // The counter is full: the loop is already woken.
+    }
+}
+
+void SchoolRecords::dispatch() {
+    std::uint64_t count = 0;
+    if (::read(wake_, &count, sizeof count) < 0) {
+        // Nothing new: only deadlines to look at.
+    }
+    std::vector<Found> found;
+    {
+        const std::lock_guard lock(mutex_);
+        found.swap(found_);
+    }
+    for (const Found& each : found) {
+        if (!each.problem)
+            known_ = each.record;
+        if (!each.isSave) {
+            for (auto& [id, waiting] : std::exchange(reads_, {}))
+                waiting.done({each.problem, each.problem ? known_ : each.record});
+            continue;
+        }
+        const auto waiting = saves_.find(each.saveId);
+        if (waiting == saves_.end())
+            continue; // answered already, as kept
+        const SaveDone done = std::move(waiting->second.done);
+        saves_.erase(waiting);
+        if (worthKeeping(each.problem))
+            done({SaveOutcome::Pending, {}});
+        else
+            done({each.outcome, each.problem});
+    }
+    const long long now = monotonicMilliseconds();
+    for (auto read = reads_.begin(); read != reads_.end();) {
+        if (read->second.deadline > now) {
+            ++read;
+            continue;
+        }
+        read->second.done({{RecordProblem::SchoolUnreachable, 0}, known_});
+        read = reads_.erase(read);
+    }
+    for (auto save = saves_.begin(); save != saves_.end();) {
+        if (save->second.deadline > now) {
+            ++save;
+            continue;
+        }
+        save->second.done({SaveOutcome::Pending, {}});
+        save = saves_.erase(save);
+    }
+}
+
+int SchoolRecords::nextWakeMs() const {
+    long long first = -1;
+    for (const auto& [id, waiting] : reads_)
+        first = first < 0 ? waiting.deadline : std::min(first, waiting.deadline);
+    for (const auto& [id, waiting] : saves_)
+        first = first < 0 ? waiting.deadline : std::min(first, waiting.deadline);
+    if (first < 0)
+        return -1;
+    return int(std::max(0LL, first - monotonicMilliseconds()));
+}
+
+} // namespace quinzetta

@@ -1,0 +1,83 @@
+// SPDX-License-Identifier: MIT
+// The school's record as the keeper service keeps it: every read and save goes to the school's
+// server from a thread of its own, so that no wait for the server holds up a game or the
+// service's loop. A save is first kept on this machine (PendingSaves) and is forgotten only
+// once the server has taken it; while the server cannot be reached it waits there, and is
+// delivered when the server answers again, exactly once, and still only if it is better then.
+// An answer the server does not give in a few seconds is given from what this machine knows:
+// the last record the server gave, and, for a save, that it is kept until the server answers.
+#pragma once
+
+#include "keeper/pendingsaves.h"
+#include "keeper/records.h"
+#include "keeper/schoolserver.h"
+
+#include <condition_variable>
+#include <deque>
+#include <map>
+#include <mutex>
+#include <thread>
+
+namespace quinzetta {
+
+class SchoolRecords final : public Records {
+public:
+    // How long a game waits for the server's answer, and how often saves kept here are offered
+    // to a server that did not answer.
+    static constexpr long long kAnswerWaitMs = 3000;
+    static constexpr long long kRetryMs = 5000;
+
+    SchoolRecords(SchoolConnection connection, std::string machine, const std::string& folder);
+    ~SchoolRecords() override;
+
+    void read(ReadDone done) override;
+    void save(int score, std::string_view name, const Saver& saver, SaveDone done) override;
+    int wakeDescriptor() const override { return wake_; }
+    void dispatch() override;
+    int nextWakeMs() const override;
+
+private:
+    // What the server's thread has found, for the loop to give.
+    struct Found {
+        bool isSave = false;
+        std::string saveId;
+        RecordError problem;
+        SaveOutcome outcome = SaveOutcome::Failed;
+        StoredPair record;
+    };
+    struct WaitingRead {
+        ReadDone done;
+        long long deadline = 0;
+    };
+    struct WaitingSave {
+        SaveDone done;
+        long long deadline = 0;
+    };
+
+    void work();
+    void deliverKept(std::vector<Found>& found);
+    void post(std::vector<Found> found);
+    void logProblem(const RecordError& problem);
+
+    std::string machine_;
+    PendingSaves kept_;
+    SchoolServer server_; // the server's thread alone uses it
+    int wake_ = -1;
+
+    std::mutex mutex_;
+    std::condition_variable wanted_;
+    bool stopping_ = false;
+    bool readWanted_ = false;
+    bool saveWanted_ = false;
+    std::vector<Found> found_;
+    RecordError lastProblem_;
+
+    // The loop's alone.
+    std::map<unsigned long long, WaitingRead> reads_;
+    unsigned long long nextRead_ = 0;
+    std::map<std::string, WaitingSave> saves_;
+    StoredPair known_;
+    std::thread thread_;
+};
+
+} // namespace quinzetta

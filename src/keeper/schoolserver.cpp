@@ -1,0 +1,340 @@
+// SPDX-License-Identifier: MIT
+#include "keeper/schoolserver.h"
+
+#include "keeper/history.h"
+
+#include <libpq-fe.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <map>
+#include <sys/socket.h>
+#include <unistd.h>
+
+extern char** environ;
+
+namespace quinzetta {
+
+namespace {
+
+// The keeper's choices, where the configuration says nothing. Keepalives and a limit on
+// unacknowledged data notice a server gone mid-transaction within seconds.
+const std::map<std::string, std::string> kChosen = {
+    {"sslmode", "verify-full"},
+    {"sslrootcert", "/etc/ssl/certs/ca-certificates.crt"},
+    {"gssencmode", "disable"},
+    {"connect_timeout", "4"},
+    {"keepalives", "1"},
+    {"keepalives_idle", "5"},
+    {"keepalives_interval", "2"},
+    {"keepalives_count", "2"},
+    {"tcp_user_timeout", "5000"},
+    {"options", "-c statement_timeout=5000"},
+    {"application_name", "quinzetta-keeper"},
+};
+
+// A host libpq reaches over TCP: not a Unix socket's folder (an absolute path, or @ for an
+// abstract one).
+bool overTcp(std::string_view hosts) {
+    size_t start = 0;
+    while (start <= hosts.size()) {
+        const size_t end = std::min(hosts.find(',', start), hosts.size());
+        const std::string_view host = hosts.substr(start, end - start);
+        if (!host.empty() && host[0] != '/' && host[0] != '@')
+            return true;
+        start = end + 1;
+    }
+    return false;
+}
+
+std::string trimmed(std::string_view text) {
+    const auto blank = [](char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; };
+    while (!text.empty() && blank(text.front()))
+        text.remove_prefix(1);
+    while (!text.empty() && blank(text.back()))
+        text.remove_suffix(1);
+    return std::string(text);
+}
+
+// Why a connection failed, as the game tells it: the server turned this machine away (its
+// credentials, its certificate, its configuration), or could not be reached.
+RecordProblem connectionProblem(PGconn* conn, std::string_view message) {
+    if (PQconnectionNeedsPassword(conn))
+        return RecordProblem::SchoolRefused;
+    for (const char* refusal : {"authentication", "certificate", "SSL", "pg_hba.conf",
+                                "does not exist", "permission denied", "server common name",
+                                "does not match host name", "root certificate"})
+        if (message.find(refusal) != std::string_view::npos)
+            return RecordProblem::SchoolRefused;
+    return RecordProblem::SchoolUnreachable;
+}
+
+struct Result {
+    PGresult* result = nullptr;
+    ~Result() { PQclear(result); }
+    std::string text(int row, int column) const {
+        return PQgetisnull(result, row, column) ? std::string()
+                                                : std::string(PQgetvalue(result, row, column));
+    }
+};
+
+StoredPair pairOf(const std::string& score, const std::string& name) {
+    if (score.empty())
+        return {};
+    return {score + "\r\n", name + "\r\n"};
+}
+
+} // namespace
+
+std::optional<SchoolConnection>
+schoolConnection(std::string_view conninfo, const std::string& configFolder, std::string& why) {
+    std::string text = trimmed(conninfo);
+    if (text.find('=') == std::string::npos && text.find("://") == std::string::npos)
+        text = "service=" + text; // a service name alone
+    char* error = nullptr;
+    PQconninfoOption* options = PQconninfoParse(text.c_str(), &error);
+    if (!options) {
+        why = error ? trimmed(error) : "the connection string cannot be read";
+        PQfreemem(error);
+        return std::nullopt;
+    }
+    std::map<std::string, std::string> given;
+    for (const PQconninfoOption* option = options; option->keyword; ++option)
+        if (option->val)
+            given[option->keyword] = option->val;
+    PQconninfoFree(options);
+
+    const std::string hosts = given.count("hostaddr") ? given["hostaddr"] : given["host"];
+    if (given.count("sslmode") && given["sslmode"] != "verify-full" && overTcp(hosts)) {
+        why = "sslmode=" + given["sslmode"] +
+              ": a server over TCP is reached with "
+              "sslmode=verify-full only";
+        return std::nullopt;
+    }
+    std::map<std::string, std::string> chosen = kChosen;
+    chosen["passfile"] = configFolder + "/keeper.pgpass";
+    chosen["sslcert"] = configFolder + "/keeper.crt";
+    chosen["sslkey"] = configFolder + "/keeper.key";
+    chosen["sslcrl"] = configFolder + "/root.crl";
+    for (const auto& [keyword, value] : chosen)
+        given.emplace(keyword, value);
+    SchoolConnection connection;
+    for (const auto& [keyword, value] : given) {
+        connection.keywords.push_back(keyword);
+        connection.values.push_back(value);
+    }
+    return connection;
+}
+
+void chooseLibpqEnvironment(const std::string& configFolder) {
+    std::vector<std::string> names;
+    for (char** variable = environ; variable && *variable; ++variable) {
+        const std::string_view entry(*variable);
+        if (entry.starts_with("PG") || entry.starts_with("KRB5") || entry.starts_with("PGSSL"))
+            names.emplace_back(entry.substr(0, entry.find('=')));
+    }
+    for (const std::string& name : names)
+        unsetenv(name.c_str());
+    setenv("PGSYSCONFDIR", configFolder.c_str(), 1);
+    setenv("PGSERVICEFILE", (configFolder + "/pg_service.conf").c_str(), 1);
+}
+
+std::optional<std::string> readStoreConfiguration(const std::string& path, int& error) {
+    error = 0;
+    std::ifstream file(path);
+    if (!file) {
+        error = errno;
+        return std::nullopt;
+    }
+    std::string line;
+    while (std::getline(file, line)) {
+        const std::string text = trimmed(line);
+        if (!text.empty() && text[0] != '#')
+            return text;
+    }
+    return std::nullopt;
+}
+
+SchoolServer::SchoolServer(SchoolConnection connection)
+    : connection_(std::move(connection)) {
+}
+
+SchoolServer::~SchoolServer() {
+    disconnect();
+}
+
+void SchoolServer::disconnect() {
+    if (conn_)
+        PQfinish(conn_);
+    conn_ = nullptr;
+}
+
+RecordError SchoolServer::connect() {
+    if (conn_ && PQstatus(conn_) == CONNECTION_OK)
+        return {};
+    disconnect();
+    std::vector<const char*> keywords;
+    std::vector<const char*> values;
+    for (size_t i = 0; i < connection_.keywords.size(); ++i) {
+        keywords.push_back(connection_.keywords[i].c_str());
+        values.push_back(connection_.values[i].c_str());
+    }
+    keywords.push_back(nullptr);
+    values.push_back(nullptr);
+    conn_ = PQconnectdbParams(keywords.data(), values.data(), 0);
+    if (!conn_) {
+        message_ = "out of memory";
+        return {RecordProblem::SchoolUnreachable, ENOMEM};
+    }
+    if (PQstatus(conn_) != CONNECTION_OK) {
+        message_ = trimmed(PQerrorMessage(conn_));
+        const RecordProblem problem = connectionProblem(conn_, message_);
+        disconnect();
+        return {problem, 0};
+    }
+    // A service file may name a server over TCP: it too is reached with verify-full TLS only.
+    sockaddr_storage address{};
+    socklen_t size = sizeof address;
+    const bool local =
+        getsockname(PQsocket(conn_), reinterpret_cast<sockaddr*>(&address), &size) == 0 &&
+        address.ss_family == AF_UNIX;
+    std::string sslmode;
+    if (PQconninfoOption* used = PQconninfo(conn_)) {
+        for (const PQconninfoOption* option = used; option->keyword; ++option)
+            if (std::strcmp(option->keyword, "sslmode") == 0 && option->val)
+                sslmode = option->val;
+        PQconninfoFree(used);
+    }
+    if (!local && (!PQsslInUse(conn_) || sslmode != "verify-full")) {
+        message_ = "the server is reached over TCP without sslmode=verify-full";
+        disconnect();
+        return {RecordProblem::SchoolRefused, 0};
+    }
+    return {};
+}
+
+RecordError SchoolServer::queryFailed(const void* failed) {
+    const auto* result = static_cast<const PGresult*>(failed);
+    message_ = trimmed(result ? PQresultErrorMessage(result) : PQerrorMessage(conn_));
+    if (message_.empty() && conn_)
+        message_ = trimmed(PQerrorMessage(conn_));
+    const char* state = result ? PQresultErrorField(result, PG_DIAG_SQLSTATE) : nullptr;
+    const std::string code = state ? state : "";
+    if (!conn_ || PQstatus(conn_) != CONNECTION_OK || code.starts_with("08") ||
+        code.starts_with("57") || code.empty()) {
+        disconnect(); // the next call connects again
+        return {RecordProblem::SchoolUnreachable, 0};
+    }
+    if (code.starts_with("42") || code.starts_with("28") || code.starts_with("3F"))
+        return {RecordProblem::SchoolRefused, 0}; // no such schema, function or right
+    return {RecordProblem::Other, EPROTO};
+}
+
+RecordError SchoolServer::read(StoredPair& record) {
+    if (RecordError error = connect())
+        return error;
+    Result result{
+        PQexec(conn_, "SELECT record_score, record_name FROM quinzetta.current_record()")};
+    if (PQresultStatus(result.result) != PGRES_TUPLES_OK || PQntuples(result.result) != 1)
+        return queryFailed(result.result);
+    record = pairOf(result.text(0, 0), result.text(0, 1));
+    return {};
+}
+
+RecordError SchoolServer::save(const PendingSave& save, const std::string& machine,
+                               SaveOutcome& outcome, StoredPair& record) {
+    if (RecordError error = connect())
+        return error;
+    const std::string score = std::to_string(save.score);
+    const std::string user = std::to_string(save.user);
+    const std::string elapsed = std::to_string(save.elapsedMs);
+    const char* values[] = {save.id.c_str(),   machine.c_str(), save.kind.c_str(), score.c_str(),
+                            save.name.c_str(), user.c_str(),    elapsed.c_str()};
+    Result result{PQexecParams(conn_,
+                               "SELECT outcome, record_score, record_name FROM "
+                               "quinzetta.save($1, $2, $3, $4::integer, $5, $6::bigint, "
+                               "$7::bigint)",
+                               7, nullptr, values, nullptr, nullptr, 0)};
+    if (PQresultStatus(result.result) != PGRES_TUPLES_OK || PQntuples(result.result) != 1)
+        return queryFailed(result.result);
+    const std::string said = result.text(0, 0);
+    record = pairOf(result.text(0, 1), result.text(0, 2));
+    if (said == "saved")
+        outcome = SaveOutcome::Saved;
+    else if (said == "not better")
+        outcome = SaveOutcome::NotBetter;
+    else {
+        outcome = SaveOutcome::Failed;
+        return {RecordProblem::TooFast, 0};
+    }
+    return {};
+}
+
+namespace {
+
+// One line of the history as the administrator reads it.
+std::string describeRow(const Result& rows, int row) {
+    const auto text = [&](int column) { return rows.text(row, column); };
+    HistoryEntry entry;
+    entry.number = std::atoll(text(0).c_str());
+    entry.time = std::atoll(text(1).c_str());
+    const std::string kind = text(2);
+    entry.kind = kind == "undo"    ? HistoryKind::Undo
+                 : kind == "reset" ? HistoryKind::Reset
+                                   : HistoryKind::Save;
+    entry.user = text(5).empty() ? -1 : std::atoll(text(5).c_str());
+    entry.elapsedMs = text(6).empty() ? -1 : std::atoll(text(6).c_str());
+    entry.record = pairOf(text(7), text(8));
+    entry.before = pairOf(text(9), text(10));
+    entry.undid = std::atoll(text(11).c_str());
+    std::string line = describe(entry);
+    const std::string outcome = text(3);
+    if (outcome != "saved") {
+        const size_t at = line.find("salvato ");
+        if (at != std::string::npos)
+            line.replace(at, 8,
+                         outcome == "too fast" ? "rifiutato (troppo veloce) "
+                                               : "non migliore, non salvato ");
+    }
+    if (!text(4).empty())
+        line += "  computer " + shown(text(4));
+    if (text(12) == "t")
+        line += "  [annullato]";
+    return line;
+}
+
+} // namespace
+
+RecordError SchoolServer::history(std::vector<std::string>& lines) {
+    if (RecordError error = connect())
+        return error;
+    Result result{PQexec(conn_, "SELECT number, extract(epoch FROM at)::bigint, kind, outcome, "
+                                "machine, player, elapsed_ms, score, name, before_score, "
+                                "before_name, undid, undone FROM quinzetta.history "
+                                "ORDER BY number DESC")};
+    if (PQresultStatus(result.result) != PGRES_TUPLES_OK)
+        return queryFailed(result.result);
+    for (int row = 0; row < PQntuples(result.result); ++row)
+        lines.push_back(describeRow(result, row));
+    return {};
+}
+
+RecordError SchoolServer::change(bool undo, long long user, std::string& said) {
+    if (RecordError error = connect())
+        return error;
+    const std::string who = std::to_string(user);
+    const char* values[] = {who.c_str()};
+    const std::string query = std::string("SELECT number, extract(epoch FROM at)::bigint, kind, "
+                                          "outcome, machine, player, elapsed_ms, score, name, "
+                                          "before_score, before_name, undid, undone FROM ") +
+                              (undo ? "quinzetta.undo($1::bigint)" : "quinzetta.reset($1::bigint)");
+    Result result{PQexecParams(conn_, query.c_str(), 1, nullptr, values, nullptr, nullptr, 0)};
+    if (PQresultStatus(result.result) != PGRES_TUPLES_OK)
+        return queryFailed(result.result);
+    said = PQntuples(result.result) == 1 ? describeRow(result, 0) : std::string();
+    return {};
+}
+
+} // namespace quinzetta

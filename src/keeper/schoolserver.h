@@ -1,0 +1,75 @@
+// SPDX-License-Identifier: MIT
+// The school's record on a PostgreSQL server, through libpq: the record keeper's reads and
+// saves, and the administrator's history, undo and reset. Every call waits for the server
+// (a few seconds at most): the keeper service makes them from a thread of their own.
+//
+// libpq is given only what the keeper chooses: the connection string of its configuration,
+// with TLS that checks the server's certificate and name for a server over TCP, the system's
+// certificate authorities, a password file of the keeper's configuration and no other, a
+// wait of a few seconds; and an environment with nothing of libpq's but the service file of
+// that configuration. No password is ever part of a message.
+#pragma once
+
+#include "game/recordproblem.h"
+#include "keeper/pendingsaves.h"
+#include "keeper/storedpair.h"
+
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+typedef struct pg_conn PGconn;
+
+namespace quinzetta {
+
+// What libpq is given, keyword by keyword.
+struct SchoolConnection {
+    std::vector<std::string> keywords;
+    std::vector<std::string> values;
+};
+
+// The configuration's connection string (or a service name alone), with what the keeper
+// chooses where it says nothing; files named for the keeper's choices are in configFolder.
+// Nothing, and why, for a string libpq does not take or that would reach a server over TCP
+// without verify-full TLS.
+std::optional<SchoolConnection> schoolConnection(std::string_view conninfo,
+                                                 const std::string& configFolder, std::string& why);
+
+// Clears libpq's variables from the environment, and names the service file of configFolder.
+void chooseLibpqEnvironment(const std::string& configFolder);
+
+// The configuration file's connection string: its first line that is neither blank nor a
+// comment. Nothing when the file is missing or says nothing: the record stays in the files.
+std::optional<std::string> readStoreConfiguration(const std::string& path, int& error);
+
+class SchoolServer {
+public:
+    explicit SchoolServer(SchoolConnection connection);
+    ~SchoolServer();
+    SchoolServer(const SchoolServer&) = delete;
+    SchoolServer& operator=(const SchoolServer&) = delete;
+
+    RecordError read(StoredPair& record);
+    // Delivers save, once however often it is sent: outcome, and the record that stands.
+    RecordError save(const PendingSave& save, const std::string& machine, SaveOutcome& outcome,
+                     StoredPair& record);
+    // The administrator's: the history, newest first, a line each.
+    RecordError history(std::vector<std::string>& lines);
+    // Undoes the newest save not yet undone, or clears the record: the history's line for it,
+    // empty when there was nothing to undo.
+    RecordError change(bool undo, long long user, std::string& said);
+    // libpq's words for the last failure.
+    const std::string& lastMessage() const { return message_; }
+
+private:
+    RecordError connect();
+    RecordError queryFailed(const void* result);
+    void disconnect();
+
+    SchoolConnection connection_;
+    PGconn* conn_ = nullptr;
+    std::string message_;
+};
+
+} // namespace quinzetta
