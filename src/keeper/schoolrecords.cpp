@@ -90,6 +90,7 @@ void SchoolRecords::work() {
             Found read;
             const bool serverAway = !found.empty() && worthKeeping(found.back().problem);
             read.problem = serverAway ? found.back().problem : server_.read(read.record);
+            logProblem(read.problem);
             if (!read.problem)
                 kept_.setLastKnown(read.record);
             found.push_back(read);
@@ -128,7 +129,10 @@ void SchoolRecords::logProblem(const RecordError& problem) {
     lastProblem_ = problem;
     if (!changed)
         return;
-    if (worthKeeping(problem))
+    if (problem.problem == RecordProblem::SchoolRefused)
+        std::fprintf(stderr, "quinzetta-keeper: the school's server turns this machine away: %s\n",
+                     server_.lastMessage().c_str());
+    else if (worthKeeping(problem))
         std::fprintf(stderr, "quinzetta-keeper: the school's server cannot be reached: %s\n",
                      server_.lastMessage().c_str());
     else if (!problem)

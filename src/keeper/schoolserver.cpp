@@ -215,6 +215,16 @@ RecordError SchoolServer::connect() {
     return {};
 }
 
+template <typename Query> RecordError SchoolServer::attempt(const Query& query) {
+    // A connection the server dropped while it sat idle (a restart) fails at its next use:
+    // then once more, on a new one. A save sent twice is applied once.
+    const bool reused = conn_ != nullptr;
+    RecordError error = query();
+    if (reused && error.problem == RecordProblem::SchoolUnreachable)
+        error = query();
+    return error;
+}
+
 RecordError SchoolServer::queryFailed(const void* failed) {
     const auto* result = static_cast<const PGresult*>(failed);
     message_ = trimmed(result ? PQresultErrorMessage(result) : PQerrorMessage(conn_));
@@ -233,43 +243,48 @@ RecordError SchoolServer::queryFailed(const void* failed) {
 }
 
 RecordError SchoolServer::read(StoredPair& record) {
-    if (RecordError error = connect())
-        return error;
-    Result result{
-        PQexec(conn_, "SELECT record_score, record_name FROM quinzetta.current_record()")};
-    if (PQresultStatus(result.result) != PGRES_TUPLES_OK || PQntuples(result.result) != 1)
-        return queryFailed(result.result);
-    record = pairOf(result.text(0, 0), result.text(0, 1));
-    return {};
+    return attempt([&]() -> RecordError {
+        if (RecordError error = connect())
+            return error;
+        Result result{
+            PQexec(conn_, "SELECT record_score, record_name FROM quinzetta.current_record()")};
+        if (PQresultStatus(result.result) != PGRES_TUPLES_OK || PQntuples(result.result) != 1)
+            return queryFailed(result.result);
+        record = pairOf(result.text(0, 0), result.text(0, 1));
+        return {};
+    });
 }
 
 RecordError SchoolServer::save(const PendingSave& save, const std::string& machine,
                                SaveOutcome& outcome, StoredPair& record) {
-    if (RecordError error = connect())
-        return error;
-    const std::string score = std::to_string(save.score);
-    const std::string user = std::to_string(save.user);
-    const std::string elapsed = std::to_string(save.elapsedMs);
-    const char* values[] = {save.id.c_str(),   machine.c_str(), save.kind.c_str(), score.c_str(),
-                            save.name.c_str(), user.c_str(),    elapsed.c_str()};
-    Result result{PQexecParams(conn_,
-                               "SELECT outcome, record_score, record_name FROM "
-                               "quinzetta.save($1, $2, $3, $4::integer, $5, $6::bigint, "
-                               "$7::bigint)",
-                               7, nullptr, values, nullptr, nullptr, 0)};
-    if (PQresultStatus(result.result) != PGRES_TUPLES_OK || PQntuples(result.result) != 1)
-        return queryFailed(result.result);
-    const std::string said = result.text(0, 0);
-    record = pairOf(result.text(0, 1), result.text(0, 2));
-    if (said == "saved")
-        outcome = SaveOutcome::Saved;
-    else if (said == "not better")
-        outcome = SaveOutcome::NotBetter;
-    else {
-        outcome = SaveOutcome::Failed;
-        return {RecordProblem::TooFast, 0};
-    }
-    return {};
+    return attempt([&]() -> RecordError {
+        if (RecordError error = connect())
+            return error;
+        const std::string score = std::to_string(save.score);
+        const std::string user = std::to_string(save.user);
+        const std::string elapsed = std::to_string(save.elapsedMs);
+        const char* values[] = {save.id.c_str(), machine.c_str(),   save.kind.c_str(),
+                                score.c_str(),   save.name.c_str(), user.c_str(),
+                                elapsed.c_str()};
+        Result result{PQexecParams(conn_,
+                                   "SELECT outcome, record_score, record_name FROM "
+                                   "quinzetta.save($1, $2, $3, $4::integer, $5, $6::bigint, "
+                                   "$7::bigint)",
+                                   7, nullptr, values, nullptr, nullptr, 0)};
+        if (PQresultStatus(result.result) != PGRES_TUPLES_OK || PQntuples(result.result) != 1)
+            return queryFailed(result.result);
+        const std::string said = result.text(0, 0);
+        record = pairOf(result.text(0, 1), result.text(0, 2));
+        if (said == "saved")
+            outcome = SaveOutcome::Saved;
+        else if (said == "not better")
+            outcome = SaveOutcome::NotBetter;
+        else {
+            outcome = SaveOutcome::Failed;
+            return {RecordProblem::TooFast, 0};
+        }
+        return {};
+    });
 }
 
 namespace {
@@ -308,33 +323,38 @@ std::string describeRow(const Result& rows, int row) {
 } // namespace
 
 RecordError SchoolServer::history(std::vector<std::string>& lines) {
-    if (RecordError error = connect())
-        return error;
-    Result result{PQexec(conn_, "SELECT number, extract(epoch FROM at)::bigint, kind, outcome, "
-                                "machine, player, elapsed_ms, score, name, before_score, "
-                                "before_name, undid, undone FROM quinzetta.history "
-                                "ORDER BY number DESC")};
-    if (PQresultStatus(result.result) != PGRES_TUPLES_OK)
-        return queryFailed(result.result);
-    for (int row = 0; row < PQntuples(result.result); ++row)
-        lines.push_back(describeRow(result, row));
-    return {};
+    return attempt([&]() -> RecordError {
+        if (RecordError error = connect())
+            return error;
+        Result result{PQexec(conn_, "SELECT number, extract(epoch FROM at)::bigint, kind, outcome, "
+                                    "machine, player, elapsed_ms, score, name, before_score, "
+                                    "before_name, undid, undone FROM quinzetta.history "
+                                    "ORDER BY number DESC")};
+        if (PQresultStatus(result.result) != PGRES_TUPLES_OK)
+            return queryFailed(result.result);
+        for (int row = 0; row < PQntuples(result.result); ++row)
+            lines.push_back(describeRow(result, row));
+        return {};
+    });
 }
 
 RecordError SchoolServer::change(bool undo, long long user, std::string& said) {
-    if (RecordError error = connect())
-        return error;
-    const std::string who = std::to_string(user);
-    const char* values[] = {who.c_str()};
-    const std::string query = std::string("SELECT number, extract(epoch FROM at)::bigint, kind, "
-                                          "outcome, machine, player, elapsed_ms, score, name, "
-                                          "before_score, before_name, undid, undone FROM ") +
-                              (undo ? "quinzetta.undo($1::bigint)" : "quinzetta.reset($1::bigint)");
-    Result result{PQexecParams(conn_, query.c_str(), 1, nullptr, values, nullptr, nullptr, 0)};
-    if (PQresultStatus(result.result) != PGRES_TUPLES_OK)
-        return queryFailed(result.result);
-    said = PQntuples(result.result) == 1 ? describeRow(result, 0) : std::string();
-    return {};
+    return attempt([&]() -> RecordError {
+        if (RecordError error = connect())
+            return error;
+        const std::string who = std::to_string(user);
+        const char* values[] = {who.c_str()};
+        const std::string query =
+            std::string("SELECT number, extract(epoch FROM at)::bigint, kind, "
+                        "outcome, machine, player, elapsed_ms, score, name, "
+                        "before_score, before_name, undid, undone FROM ") +
+            (undo ? "quinzetta.undo($1::bigint)" : "quinzetta.reset($1::bigint)");
+        Result result{PQexecParams(conn_, query.c_str(), 1, nullptr, values, nullptr, nullptr, 0)};
+        if (PQresultStatus(result.result) != PGRES_TUPLES_OK)
+            return queryFailed(result.result);
+        said = PQntuples(result.result) == 1 ? describeRow(result, 0) : std::string();
+        return {};
+    });
 }
 
 } // namespace quinzetta

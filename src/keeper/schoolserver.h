@@ -64,6 +64,7 @@ public:
 
 private:
     RecordError connect();
+    template <typename Query> RecordError attempt(const Query& query);
     RecordError queryFailed(const void* result);
     void disconnect();
 

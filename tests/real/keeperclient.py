@@ -5,6 +5,8 @@
 #                                              and holds them, idle, until it is killed
 #   keeperclient.py SOCKET save SCORE NAME WAIT  starts a clock, waits WAIT seconds, saves;
 #                                              prints the reply's outcome and problem numbers
+#   keeperclient.py SOCKET read                reads the record: prints the problem number and
+#                                              the record as "score|name", line ends dropped
 # NAME is taken as UTF-8 after Python's escapes (\u202e and the like) are read.
 import socket
 import struct
@@ -40,6 +42,16 @@ def main():
         client.settimeout(10)
         reply = client.recv(65536)
         print(f"outcome {reply[0]} problem {reply[1]}")
+        return
+    if command == "read":
+        client = connect(path)
+        client.send(b"R")
+        client.settimeout(10)
+        reply = client.recv(65536)
+        score_size, name_size = struct.unpack("=II", reply[8:16])
+        score = reply[16 : 16 + score_size].decode().rstrip("\r\n")
+        name = reply[16 + score_size : 16 + score_size + name_size].decode().rstrip("\r\n")
+        print(f"problem {reply[1]} record {score}|{name}")
         return
     sys.exit(f"unknown command {command}")
 

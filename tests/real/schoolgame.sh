@@ -1,0 +1,43 @@
+#!/bin/sh
+# SPDX-License-Identifier: MIT
+# Plays one game against a keeper that keeps the school's record: a name, the greeting, the
+# dialog that says why the school's record cannot be reached (when TOLD is 1), some right
+# answers, then Exit. Prints what that dialog said, the record line as the game shows it, and
+# what the game said at the end (when the score is a record).
+# Usage: schoolgame.sh PROGRAM WORKDIR NAME RIGHT-ANSWERS TOLD
+set -eu
+here=$(cd "$(dirname "$0")" && pwd)
+. "$here/lib.sh"
+need_session "$0" "$@"
+start_display "$2"
+"$1" >>"$work/game.log" 2>&1 &
+game_pid=$!
+ask=$(wait_window "Quinzetta del 5")
+type_line "$3"
+greeting=$(wait_window "Quinzetta del 5" "$ask")
+xdotool key Return
+if [ "$5" = 1 ]; then
+    wait_window "Quinzetta del 5" "$greeting" >/dev/null
+    echo "told:"
+    controls
+    xdotool key Return
+fi
+main=$(wait_window "Giochiamo con la quinzetta del 5")
+wait_control "Esito della risposta" ""
+echo "record: $(control "Punti del record" | tr -d '\r\n')|$(control "Nome di chi ha il record" | tr -d '\r\n')"
+i=0
+while [ "$i" -lt "$4" ]; do
+    answer right
+    wait_control "Esito della risposta" "Esatto! $3 sei forte!"
+    xdotool key Return
+    wait_control "Esito della risposta" ""
+    i=$((i + 1))
+done
+xdotool key alt+x
+if [ "$4" -gt 0 ]; then
+    wait_window "Quinzetta del 5" >/dev/null
+    echo "said:"
+    controls
+    xdotool key Return
+fi
+wait_exit
