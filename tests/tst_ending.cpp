@@ -301,6 +301,51 @@ private slots:
 
     // With the real record keeper: it times the game from the clock's start, which the game
     // tells it, and takes a save that a child could have reached since.
+    // A school's server out of reach: said once before the clock runs, the record this
+    // machine last had from it shown, the game played; a record then waits on the machine,
+    // and the player is told it will be compared when the server answers.
+    void schoolOutOfReach_data() {
+        QTest::addColumn<RecordProblem>("problem");
+        QTest::addColumn<QString>("why");
+        QTest::newRow("unreachable")
+            << RecordProblem::SchoolUnreachable << QStringLiteral("non risponde");
+        QTest::newRow("refused") << RecordProblem::SchoolRefused
+                                 << QStringLiteral("non accetta questo computer");
+    }
+    void schoolOutOfReach() {
+        QFETCH(RecordProblem, problem);
+        QFETCH(QString, why);
+        FakeWorld world;
+        HeldRecords records;
+        Services services{world.dialogs, world.sound, world.random, world.ending, records};
+        Game game(services);
+        QSignalSpy shown(&game, &Game::recordShown);
+        world.dialogs.texts = {QStringLiteral("Ugo")};
+        game.start();
+        QCOMPARE(records.reads.size(), size_t(1));
+        records.reads[0]({QStringLiteral("1\r\n"), QStringLiteral("Ada\r\n")}, {problem, 0});
+        QCOMPARE(game.state().phase, Phase::Playing);
+        const QString told = world.dialogs.messages.back().text;
+        QVERIFY2(told.startsWith(QStringLiteral("Il record della scuola per ora non si "
+                                                "raggiunge")),
+                 qPrintable(told));
+        QVERIFY2(told.contains(why), qPrintable(told));
+        QVERIFY(told.contains(QStringLiteral("si gioca lo stesso")));
+        QCOMPARE(shown.size(), 1);
+        QCOMPARE(shown[0][0].toString(), QStringLiteral("1\r\n"));
+        QCOMPARE(shown[0][1].toString(), QStringLiteral("Ada\r\n"));
+        game.windowActivated();
+        for (int i = 0; i < 2; ++i) {
+            game.enter(EnterAt::AnswerBox, QString::number(game.state().product));
+            game.nextQuestion();
+        }
+        game.exit();
+        QCOMPARE(records.saves.size(), size_t(1));
+        records.saves[0]({SaveOutcome::Pending, {}});
+        QCOMPARE(world.dialogs.messages.back().text, texts::kRecordPending);
+        QCOMPARE(world.ending.ended, 1);
+    }
+
     void realKeeperTakesAnHonestSave() {
         FakeWorld world;
         KeeperRecordStore records(startRecordKeeper(world.folder.path().toLocal8Bit().constData()));
