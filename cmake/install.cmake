@@ -6,6 +6,11 @@ install(TARGETS quinzetta RUNTIME DESTINATION games)
 # The record keeper service, started by the system (debian/ has its systemd units).
 install(TARGETS quinzetta-keeper RUNTIME DESTINATION ${CMAKE_INSTALL_LIBEXECDIR})
 install(FILES ${QUINZETTA_SOUNDS} DESTINATION "${QUINZETTA_DATA_DIR}/suoni")
+# A school's record: the schema a PostgreSQL server is given, the drop-in that lets the
+# keeper service reach the server, and the keeper's configuration (empty: the record stays on
+# the machine).
+install(FILES data/school.sql data/quinzetta-keeper-school.conf DESTINATION "${QUINZETTA_DATA_DIR}")
+install(FILES data/keeper.conf DESTINATION "${QUINZETTA_CONFIG_DIR}")
 
 # The program is setgid games and the records folder and files belong to root:games, so every
 # user shares one record and only the game can write it. This needs root; staged installs (a

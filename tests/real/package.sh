@@ -123,6 +123,17 @@ for name in ntavrec5.txt tavrec5.journal tavrec5.history; do
     [ "$(in_root stat -c '%U:%G %a' "/var/games/quinzetta/$name")" = "_quinzetta:_quinzetta 600" ] ||
         fail "$name: $(in_root stat -c '%U:%G %a' "/var/games/quinzetta/$name")"
 done
+# A school's record: the keeper's configuration, for root and its user only, kept on upgrades;
+# its folder for saves the server has not taken; the schema and the drop-in.
+[ "$(in_root stat -c '%U:%G %a' /etc/quinzetta/keeper.conf)" = "root:_quinzetta 640" ] ||
+    fail "keeper.conf: $(in_root stat -c '%U:%G %a' /etc/quinzetta/keeper.conf)"
+in_root dpkg-query -W -f '${Conffiles}\n' quinzetta | grep -q ' /etc/quinzetta/keeper.conf ' ||
+    fail "keeper.conf is not a conffile"
+[ "$(in_root stat -c '%U:%G %a' /var/games/quinzetta/school)" = "_quinzetta:_quinzetta 700" ] ||
+    fail "the school's folder: $(in_root stat -c '%U:%G %a' /var/games/quinzetta/school)"
+for file in school.sql quinzetta-keeper-school.conf; do
+    [ -f "$root/usr/share/quinzetta/$file" ] || fail "no $file"
+done
 [ -f "$root/usr/share/quinzetta/suoni/Esatto.wav" ] || fail "no sounds among the game's data"
 [ ! -L "$root/usr/games/quinzetta" ] || fail "the program in /usr/games is a link"
 [ -f "$root/usr/share/man/man6/quinzetta.6.gz" ] || fail "no manual page"
