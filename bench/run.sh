@@ -10,7 +10,8 @@ runs=${RUNS:-11}
 "$top/tools/deps.sh" test >/dev/null
 cmake -S "$top" -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DBUILD_TESTING=ON -DQUINZETTA_BENCHMARKS=ON \
     -DQUINZETTA_RECORDS_DIR="$build/records" >/dev/null
-cmake --build "$build" -j"$(nproc)" --target quinzetta bare_window bare_dialog bare_sequence bare_same_window bench_paint \
+cmake --build "$build" -j"$(nproc)" --target quinzetta quinzetta-keeper bare_window bare_dialog bare_sequence bare_same_window bench_paint \
+    bench_school_save bench_game_files bench_game_school \
     >/dev/null
 game=$build/quinzetta
 bare=$build/bench/bare_window
@@ -154,3 +155,6 @@ echo "answer feedback / gradient paint:"
 echo "  right answer (gradient kept):      $(paint_ratio answerFeedback_right gradient)"
 echo "  wrong answer (background black):   $(paint_ratio answerFeedback_wrong gradient)"
 echo "  one 60 Hz frame is the goal: the feedback repaints the whole 3840x2160 window once"
+
+# 7. The school's record on PostgreSQL against the record files.
+sh "$top/bench/school.sh" "$build"
