@@ -87,7 +87,9 @@ as_dba psql -X -q -h "$prefix/db" -p "$port" -d quinzetta -f "$schema" >>"$prefi
 sql "ALTER ROLE quinzetta_keeper PASSWORD '$secret_keeper'; ALTER ROLE quinzetta_admin PASSWORD '$secret_admin'"
 
 # Two machines: each keeper with its folder, its name and its socket, under a user of its own.
-# The password is in a password file the connection string names.
+# Machine b is configured as the README sets a machine up: one line in keeper.conf, the
+# password in keeper.pgpass beside it. The others are given their server on the command line,
+# the password in a password file the connection string names.
 machine() { # NAME
     mkdir -p "$prefix/$1/records" "$prefix/$1/run"
     printf '*:*:quinzetta:quinzetta_keeper:%s\n' "$secret_keeper" >"$prefix/$1/keeper.pgpass"
@@ -96,9 +98,9 @@ machine() { # NAME
     chmod 0600 "$prefix/$1/keeper.pgpass"
     chmod 0755 "$prefix/$1" "$prefix/$1/run"
 }
-start_keeper() { # NAME MACHINE STORE
+start_keeper() { # NAME MACHINE [STORE]
     runuser -u "$keeping" -- env -i PATH="$PATH" PGPASSWORD=wrong PGHOST=/nonexistent \
-        "$keeper" --store "$3" --records "$prefix/$1/records" --machine "$2" \
+        "$keeper" ${3:+--store "$3"} --records "$prefix/$1/records" --machine "$2" \
         --listen "$prefix/$1/run/keeper.socket" >>"$prefix/$1/keeper.log" 2>&1 &
     for _ in $(seq 50); do
         [ -S "$prefix/$1/run/keeper.socket" ] && return 0
@@ -120,7 +122,15 @@ machine a
 machine b
 machine c
 start_keeper a aula-1 "$over_socket passfile=$prefix/a/keeper.pgpass"
-start_keeper b aula-2 "$over_tls passfile=$prefix/b/keeper.pgpass sslrootcert=$prefix/tls/ca.crt"
+mkdir -p "$prefix/config"
+echo "# the school's server" >"$prefix/config/keeper.conf"
+echo "$over_tls sslrootcert=$prefix/tls/ca.crt" >>"$prefix/config/keeper.conf"
+cp "$prefix/b/keeper.pgpass" "$prefix/config/keeper.pgpass"
+chown "root:$keeping" "$prefix/config/keeper.conf"
+chmod 0640 "$prefix/config/keeper.conf"
+chown "$keeping:" "$prefix/config/keeper.pgpass"
+chmod 0755 "$prefix/config"
+start_keeper b aula-2
 
 game() { # PROGRAM FOLDER NAME RIGHT TOLD
     sh "$prefix/scripts/schoolgame.sh" "$1" "$prefix/$2/game" "$3" "$4" "$5" >"$prefix/$2/said.txt" 2>&1 ||
@@ -223,16 +233,29 @@ for forbidden in "DELETE FROM quinzetta.history" "UPDATE quinzetta.record SET sc
     "SELECT * FROM quinzetta.history" "SELECT * FROM quinzetta.undo(0)" "SELECT * FROM quinzetta.reset(0)"; do
     keeper_sql "$forbidden" | grep -q "permission denied" || fail "the machines' role may: $forbidden"
 done
-printf '*:*:quinzetta:quinzetta_admin:%s\n' "$secret_admin" >"$prefix/admin.pgpass"
-chmod 0600 "$prefix/admin.pgpass"
-admin="host=$prefix/db port=$port dbname=quinzetta user=quinzetta_admin passfile=$prefix/admin.pgpass"
-"$keeper" --store "$admin" --history >"$prefix/history.txt" 2>&1 || fail "--history: $(cat "$prefix/history.txt")"
+printf '*:*:quinzetta:quinzetta_admin:%s\n' "$secret_admin" >"$prefix/config/admin.pgpass"
+chmod 0600 "$prefix/config/admin.pgpass"
+(umask 077 && echo "host=$prefix/db port=$port dbname=quinzetta user=quinzetta_admin passfile=$prefix/config/admin.pgpass" \
+    >"$prefix/config/admin.conf")
+"$keeper" --history >"$prefix/history.txt" 2>&1 || fail "--history: $(cat "$prefix/history.txt")"
 [ "$(wc -l <"$prefix/history.txt")" = 24 ] || fail "the history: $(cat "$prefix/history.txt")"
 grep -q "salvato 25 punti, Gara25 .* computer aula-" "$prefix/history.txt" || fail "the history: $(cat "$prefix/history.txt")"
 before=$(sql "SELECT before_score || '|' || before_name FROM quinzetta.history WHERE name = 'Gara25'")
-"$keeper" --store "$admin" --undo >"$prefix/undo.txt" 2>&1 || fail "--undo: $(cat "$prefix/undo.txt")"
+"$keeper" --undo >"$prefix/undo.txt" 2>&1 || fail "--undo: $(cat "$prefix/undo.txt")"
 grep -q "annullato il #" "$prefix/undo.txt" || fail "--undo said: $(cat "$prefix/undo.txt")"
 [ "$(record)" = "$before" ] || fail "--undo left $(record), not $before"
+
+# A machine's own record, from before the lab, moved into the school's.
+printf '30\r\n' >"$prefix/a/records/tavrec5.txt"
+printf 'Zoe\r\n' >"$prefix/a/records/ntavrec5.txt"
+: >"$prefix/a/records/tavrec5.journal"
+: >"$prefix/a/records/tavrec5.history"
+"$keeper" --store "$over_socket passfile=$prefix/a/keeper.pgpass" --records "$prefix/a/records" \
+    --machine aula-1 --import >"$prefix/import.txt" 2>&1 || fail "--import: $(cat "$prefix/import.txt")"
+grep -q "Portato nel record della scuola: 30 punti, Zoe" "$prefix/import.txt" || fail "--import said: $(cat "$prefix/import.txt")"
+[ "$(record)" = "30|Zoe" ] || fail "--import left $(record)"
+[ "$(sql "SELECT kind || ' ' || machine FROM quinzetta.history WHERE name = 'Zoe'")" = "import aula-1" ] ||
+    fail "the import is not in the history"
 
 # A machine with a wrong password, then one that trusts another authority: told clearly, and
 # the game plays on.
