@@ -17,6 +17,7 @@ owner=$(id -un)
 as_owner() { if [ "$(id -u)" = 0 ]; then runuser -u "$owner" -- "$@"; else "$@"; fi; }
 stop() {
     kill $pids 2>/dev/null || true
+    pkill -f -- "--listen $dir/" 2>/dev/null || true # the keepers, behind runuser
     [ ! -f "$dir/db/postmaster.pid" ] || as_owner "$pg/pg_ctl" -D "$dir/db" -m immediate stop >/dev/null 2>&1 || true
     rm -rf "$dir"
 }
