@@ -7,8 +7,10 @@ sequence.py start RUNS PROGRAM...
     name, then a message, then its main window; the name and the message are answered as
     soon as each has the keyboard. One line a run:
         index  exec-to-name-dialog  exec-to-question-drawn  main-mapped-to-drawn  faces
+               greeting-answered-to-main-mapped
     in seconds; faces is the number of font files the program holds open once the name
-    dialog is drawn.
+    dialog is drawn. The greeting is answered GREETING_PAUSE seconds (0 unless set) after it
+    has the keyboard, as a child who reads it would.
 sequence.py memory RUNS ANSWERS GAME BARE [BARE_SEQUENCE]
     Plays GAME to its main window and answers ANSWERS questions, starts BARE (a bare
     maximized window), and takes BARE_SEQUENCE through its three windows; interleaved. One
@@ -30,6 +32,7 @@ import time
 
 MAIN_TITLE = b"Giochiamo con la quinzetta del 5"
 QUIET = 0.4
+GREETING_PAUSE = float(os.environ.get("GREETING_PAUSE", "0"))
 FONT_FILES = (".ttf", ".otf", ".ttc", ".pfb", ".pfa", ".pcf", ".pcf.gz", ".woff", ".woff2")
 
 x11 = ctypes.CDLL(ctypes.util.find_library("X11"))
@@ -143,12 +146,13 @@ def play(program, on_focus, timeout=30):
     dialogs = []      # windows called like the game, in the order they took the keyboard
     answered = set()
     faces = None
-    dialog_mapped = main = main_mapped = last_drawn = None
+    dialog_mapped = main = main_mapped = last_drawn = greeted = None
     deadline = start + timeout
     while time.perf_counter() < deadline:
         now = time.perf_counter()
         if last_drawn is not None and now - last_drawn > QUIET:
-            return child, dialog_mapped - start, last_drawn - start, last_drawn - main_mapped, faces
+            return (child, dialog_mapped - start, last_drawn - start, last_drawn - main_mapped,
+                    faces, main_mapped - greeted if greeted is not None else 0.0)
         if not x11.XPending(display):
             select.select([x11.XConnectionNumber(display)], [], [], 0.02)
             continue
@@ -171,6 +175,8 @@ def play(program, on_focus, timeout=30):
                     faces = font_files(child.pid)
                 answered.add(event.focus.window)
                 on_focus(len(answered))
+                if len(answered) == 2:
+                    greeted = time.perf_counter()
         elif event.type == DAMAGE_NOTIFY and main is not None and event.any.window == main:
             last_drawn = stamp
     child.kill()
@@ -181,6 +187,8 @@ def answer_dialogs(count):
     if count == 1:
         press("u", "g", "o", "Return")
     else:
+        if count == 2 and GREETING_PAUSE:
+            time.sleep(GREETING_PAUSE)
         press("Return")
 
 
@@ -232,9 +240,10 @@ mode = sys.argv[1]
 if mode == "start":
     runs, programs = int(sys.argv[2]), sys.argv[3:]
     for index in interleaved(runs, len(programs)):
-        child, dialog, question, drawing, faces = play(programs[index], answer_dialogs)
+        child, dialog, question, drawing, faces, greeting = play(programs[index], answer_dialogs)
         stop(child)
-        print(index, "%.6f %.6f %.6f %d" % (dialog, question, drawing, faces), flush=True)
+        print(index, "%.6f %.6f %.6f %d %.6f" % (dialog, question, drawing, faces, greeting),
+              flush=True)
 elif mode == "memory":
     runs, answers, programs = int(sys.argv[2]), int(sys.argv[3]), sys.argv[4:]
     for index in interleaved(runs, len(programs)):
