@@ -159,16 +159,33 @@ private slots:
         QCOMPARE(QCoreApplication::translate("QLineEdit", "&Paste"), QStringLiteral("&Incolla"));
     }
 
-    // The window is built only once the start-up dialogs are answered: nothing of it (its
-    // faces, its artwork) delays them.
-    void launcherShowsTheWindowMaximizedAfterStartUp() {
+    // The window is built while the greeting is read, never before: nothing of it (its
+    // faces, its artwork) delays the name dialog or the greeting's appearing, and once the
+    // greeting is answered the window, polished already, only has to be shown. Greetings
+    // answered at once (a quick script) build it then.
+    void launcherBuildsTheWindowWhileTheGreetingIsRead_data() {
+        QTest::addColumn<bool>("held");
+        QTest::newRow("greeting read") << true;
+        QTest::newRow("answered at once") << false;
+    }
+    void launcherBuildsTheWindowWhileTheGreetingIsRead() {
+        QFETCH(bool, held);
         FakeWorld world;
         world.dialogs.texts = {QStringLiteral("Ugo")};
-        bool builtDuringStartUp = true;
+        world.dialogs.holding = held;
         Launcher launcher(world.game);
-        world.dialogs.onMessage = [&] { builtDuringStartUp = launcher.window() != nullptr; };
+        bool builtAtTheGreeting = true;
+        world.dialogs.onMessage = [&] { builtAtTheGreeting = launcher.window() != nullptr; };
         launcher.start();
-        QVERIFY(!builtDuringStartUp);
+        if (held) {
+            QVERIFY(!launcher.window()); // the name dialog is open
+            QVERIFY(world.dialogs.answerOldest());
+            QVERIFY(launcher.window()); // the greeting is open
+            QVERIFY(!launcher.window()->isVisible());
+            QVERIFY(launcher.window()->testAttribute(Qt::WA_WState_Polished));
+            QVERIFY(world.dialogs.answerOldest());
+        }
+        QVERIFY(!builtAtTheGreeting); // not yet when the greeting opened
         QVERIFY(launcher.window()->isVisible());
         QVERIFY(launcher.window()->windowState() & Qt::WindowMaximized);
         QCOMPARE(launcher.window()->controls().playerName->text(), QStringLiteral("Ugo"));

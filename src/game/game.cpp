@@ -47,6 +47,8 @@ void Game::named(const QString& typed) {
     state_.phase = Phase::Greeting;
     services_.dialogs.inform(texts::greeting(state_.playerName), {},
                              inPhase(Phase::Greeting, &Game::greeted));
+    if (state_.phase == Phase::Greeting) // not answered at once
+        emit greetingOpened();
 }
 
 void Game::greeted() {

@@ -47,6 +47,8 @@ public:
     void windowClosed();
 
 signals:
+    // The greeting is open: the player reads it until they answer.
+    void greetingOpened();
     void playerNamed(const QString& name);
     void recordShown(const QString& storedScore, const QString& storedName);
     void clockChanged(const QString& text);

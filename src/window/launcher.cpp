@@ -4,18 +4,26 @@
 #include "runtime/windowmanager.h"
 #include "window/tavola.h"
 
+#include <QApplication>
 #include <QScreen>
+#include <QTimer>
 
 namespace quinzetta {
 
 Launcher::Launcher(Game& game)
     : game_(game) {
-    // The window is built once the start-up dialogs have a name: nothing of it (its faces,
-    // its artwork) then delays the first dialog.
-    connect(&game_, &Game::playerNamed, this, [this] {
-        window_ = new Tavola(game_);
-        emit windowMade(window_);
+    // The window is built once the player has a name, while the greeting is read: once the
+    // greeting is on screen, so that nothing of the window (its faces, its artwork) delays
+    // the first dialogs, and before it is answered, so that the window then only has to be
+    // shown. A greeting answered sooner builds it then.
+    connect(&game_, &Game::greetingOpened, this, [this] {
+        greeting_ = QApplication::activeModalWidget();
+        if (greeting_)
+            greeting_->installEventFilter(this);
+        else
+            build();
     });
+    connect(&game_, &Game::playerNamed, this, &Launcher::build);
     connect(&game_, &Game::startedUp, this, [this] {
         if (!window_)
             return;
@@ -33,6 +41,26 @@ Launcher::Launcher(Game& game)
 
 Launcher::~Launcher() {
     delete window_;
+}
+
+bool Launcher::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == greeting_ && event->type() == QEvent::Paint) {
+        greeting_->removeEventFilter(this);
+        greeting_ = nullptr;
+        QTimer::singleShot(0, this, &Launcher::build); // once the drawing is on screen
+    }
+    return QObject::eventFilter(watched, event);
+}
+
+void Launcher::build() {
+    if (window_)
+        return;
+    if (greeting_)
+        greeting_->removeEventFilter(this);
+    greeting_ = nullptr;
+    window_ = new Tavola(game_);
+    window_->ensurePolished(); // its pictures and cursors, before it is shown
+    emit windowMade(window_);
 }
 
 Tavola* Launcher::window() const {
