@@ -19,6 +19,8 @@
 #include <QPushButton>
 #include <QStyleFactory>
 
+#include <optional>
+
 namespace {
 
 using namespace quinzetta;
@@ -71,11 +73,17 @@ int main(int argc, char* argv[]) {
     QApplication::setStyle(QStyleFactory::create(QStringLiteral("Fusion")));
     QApplication::setCursorFlashTime(0); // as steady as the game's, so the window settles
     const QString title = QStringLiteral("Quinzetta del 5");
+    // --built-first: the window built before the name dialog, as the game once did.
+    std::optional<SameWindow> window;
+    const bool builtFirst = argc > 1 && QByteArray(argv[1]) == "--built-first";
+    if (builtFirst)
+        window.emplace();
     const QString name = QInputDialog::getText(nullptr, title, QStringLiteral("Come ti chiami?"));
     QMessageBox::information(nullptr, title,
                              u' ' + name + QStringLiteral(" vediamo se sei un vero campione  "));
-    SameWindow window;
-    window.showMaximized();
-    window.activateWindow();
+    if (!builtFirst)
+        window.emplace();
+    window->showMaximized();
+    window->activateWindow();
     return app.exec();
 }

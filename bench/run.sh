@@ -98,6 +98,15 @@ for access in off on; do
     ratio_of 2 4 <"$work/sequence.$access.txt" | figure "main window mapped to drawn:" 1.05
 done
 unset QT_LINUX_ACCESSIBILITY_ALWAYS_ON
+
+# 2b. The greeting read for half a second, as a child reads it, then answered: to the main
+# window mapped, against the same window, bare, built before the name dialog (as the game
+# once built its own).
+GREETING_PAUSE=0.5 dbus-run-session -- /usr/bin/python3 "$top/bench/sequence.py" start "$runs" "$game" \
+    "$same --built-first" >"$work/greeting.txt"
+echo "greeting read 0.5 s, then answered, game / same window bare, built before the name dialog:"
+ratio_of 1 6 <"$work/greeting.txt" | figure "greeting answered to main mapped:" 1.00
+echo "  (ms: game $(column_of 0 6 <"$work/greeting.txt" | awk '{ print $1 * 1000 }' | summary), bare built first $(column_of 1 6 <"$work/greeting.txt" | awk '{ print $1 * 1000 }' | summary))"
 cpu_ticks() { awk '{ print $14 + $15 }' "/proc/$1/stat"; }
 wait_title() {
     for _ in $(seq 200); do

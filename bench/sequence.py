@@ -3,7 +3,8 @@
 """Times the way from exec to the first question on screen, as a quick player meets it.
 
 sequence.py start RUNS PROGRAM...
-    Runs each program RUNS times, interleaved. A program shows a one-line question for the
+    Runs each program RUNS times, interleaved (a program may be given with its arguments,
+    as one word with blanks). A program shows a one-line question for the
     name, then a message, then its main window; the name and the message are answered as
     soon as each has the keyboard. One line a run:
         index  exec-to-name-dialog  exec-to-question-drawn  main-mapped-to-drawn  faces
@@ -141,7 +142,7 @@ def play(program, on_focus, timeout=30):
     of its windows takes the keyboard. Returns the child, the times and the faces."""
     drain()
     start = time.perf_counter()
-    child = subprocess.Popen([program], stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+    child = subprocess.Popen(program.split(), stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
     event = Event()
     dialogs = []      # windows called like the game, in the order they took the keyboard
     answered = set()
