@@ -73,6 +73,7 @@ void SchoolRecords::save(int score, std::string_view name, const Saver& saver, S
 }
 
 void SchoolRecords::work() {
+    std::optional<StoredPair> written = kept_.lastKnown(); // what the file says now
     for (;;) {
         bool readWanted = false;
         {
@@ -91,12 +92,21 @@ void SchoolRecords::work() {
             const bool serverAway = !found.empty() && worthKeeping(found.back().problem);
             read.problem = serverAway ? found.back().problem : server_.read(read.record);
             logProblem(read.problem);
-            if (!read.problem)
-                kept_.setLastKnown(read.record);
             found.push_back(read);
         }
-        if (!found.empty())
-            post(std::move(found));
+        if (found.empty())
+            continue;
+        post(found);
+        // Answered first, then put in order on disk: a save the server took and this machine
+        // still keeps is taken again as the same save, once.
+        for (const Found& each : found) {
+            if (each.isSave && !worthKeeping(each.problem))
+                kept_.remove(each.saveId); // taken by the server, or refused by it for good
+            if (!each.problem && written != each.record) {
+                kept_.setLastKnown(each.record);
+                written = each.record;
+            }
+        }
     }
 }
 
@@ -117,9 +127,6 @@ void SchoolRecords::deliverKept(std::vector<Found>& found) {
         if (save.problem && save.problem.problem != RecordProblem::TooFast)
             std::fprintf(stderr, "quinzetta-keeper: the school's server refused save %s: %s\n",
                          kept[i].id.c_str(), server_.lastMessage().c_str());
-        kept_.remove(kept[i].id); // taken by the server, or refused by it for good
-        if (!save.problem)
-            kept_.setLastKnown(save.record);
         found.push_back(save);
     }
 }
@@ -139,11 +146,10 @@ void SchoolRecords::logProblem(const RecordError& problem) {
         std::fprintf(stderr, "quinzetta-keeper: the school's server answers\n");
 }
 
-void SchoolRecords::post(std::vector<Found> found) {
+void SchoolRecords::post(const std::vector<Found>& found) {
     {
         const std::lock_guard lock(mutex_);
-        for (Found& each : found)
-            found_.push_back(std::move(each));
+        found_.insert(found_.end(), found.begin(), found.end());
     }
     const std::uint64_t one = 1;
     if (::write(wake_, &one, sizeof one) < 0) {

@@ -56,7 +56,7 @@ private:
 
     void work();
     void deliverKept(std::vector<Found>& found);
-    void post(std::vector<Found> found);
+    void post(const std::vector<Found>& found);
     void logProblem(const RecordError& problem);
 
     std::string machine_;
