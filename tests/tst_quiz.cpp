@@ -18,6 +18,33 @@ using namespace quinzetta;
 using quinzetta::testing::FakeWorld;
 
 namespace {
+
+// Alt pressed and released on target as a keyboard sends it, each event with its time (the
+// press first without the modifier, then with it, as QTest sends it); with a screen reader,
+// the accessibility bridge then delivers copies of the press and the release, which bear no
+// time, once the reader has heard them: on a busy machine, after the release.
+void pressAndReleaseAlt(QWidget* target, bool copiedAfterwards) {
+    static ulong time = 1000;
+    const auto send = [target](QEvent::Type type, Qt::KeyboardModifiers modifiers) {
+        QKeyEvent key(type, Qt::Key_Alt, modifiers);
+        key.setTimestamp(time += 50);
+        QSpontaneKeyEvent::setSpontaneous(&key);
+        if (type == QEvent::KeyPress &&
+            qt_sendShortcutOverrideEvent(target, key.timestamp(), Qt::Key_Alt, modifiers))
+            return;
+        qApp->notify(target, &key);
+    };
+    send(QEvent::KeyPress, Qt::NoModifier);
+    send(QEvent::KeyPress, Qt::AltModifier);
+    send(QEvent::KeyRelease, Qt::NoModifier);
+    if (!copiedAfterwards)
+        return;
+    QKeyEvent press(QEvent::KeyPress, Qt::Key_Alt, Qt::AltModifier);
+    QApplication::sendEvent(target, &press);
+    QKeyEvent release(QEvent::KeyRelease, Qt::Key_Alt, Qt::NoModifier);
+    QApplication::sendEvent(target, &release);
+}
+
 // Draws that give the shade, then the second factor, then the fallback.
 std::deque<float> question(int shade, int factor) {
     return {(static_cast<float>(shade) + 0.5f) / 15, (static_cast<float>(factor) + 0.5f) / 10,
@@ -218,8 +245,15 @@ private slots:
     }
 
     // Alt alone gives the menu bar the keyboard on its first title, every time, also after F10
-    // and Escape: the arrows then walk the bar, and Escape gives the keyboard back.
+    // and Escape, and also when a screen reader's copies of the key come after it: the arrows
+    // then walk the bar, and Escape gives the keyboard back.
+    void altReachesTheMenuEveryTime_data() {
+        QTest::addColumn<bool>("copied");
+        QTest::newRow("keyboard") << false;
+        QTest::newRow("screen reader's copies after the release") << true;
+    }
     void altReachesTheMenuEveryTime() {
+        QFETCH(bool, copied);
         QMenuBar* bar = window->menuBar();
         QMenu* menu = bar->actions().first()->menu();
         for (int round = 0; round < 3; ++round) {
@@ -227,8 +261,7 @@ private slots:
             QTRY_VERIFY(menu->isVisible());
             QTest::keyClick(menu, Qt::Key_Escape);
             QTRY_COMPARE(QApplication::focusWidget(), answer);
-            QTest::keyPress(answer, Qt::Key_Alt, Qt::AltModifier);
-            QTest::keyRelease(answer, Qt::Key_Alt);
+            pressAndReleaseAlt(answer, copied);
             QTRY_COMPARE(QApplication::focusWidget(), bar);
             QCOMPARE(bar->activeAction(), bar->actions().first());
             QTest::keyClick(bar, Qt::Key_Right);

@@ -93,6 +93,7 @@ bool Tavola::event(QEvent* event) {
 void Tavola::buildMenus() {
     QMenuBar* bar = menuBar();
     bar->installEventFilter(this); // Escape gives the focus back
+    installEventFilter(this);      // after the menu bar's own: copies of Alt (isAltCopy)
     QMenu* about = bar->addMenu(texts::kProgramTitle);
     about->setObjectName(QStringLiteral("aboutMenu"));
     about->installEventFilter(this); // Escape closes the whole menu
@@ -201,6 +202,8 @@ bool Tavola::openMenuBar(QKeyEvent* key) {
 }
 
 bool Tavola::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == this)
+        return isAltCopy(event) || QMainWindow::eventFilter(watched, event);
     // Escape in the menu closes it whole and gives the focus back to the game.
     if (event->type() != QEvent::KeyPress ||
         static_cast<QKeyEvent*>(event)->key() != Qt::Key_Escape)
@@ -209,6 +212,18 @@ bool Tavola::eventFilter(QObject* watched, QEvent* event) {
         menu->close();
     restoreFocus(); // the menu bar loses the focus and lets its entry go
     return true;
+}
+
+bool Tavola::isAltCopy(QEvent* event) {
+    // With a screen reader, the accessibility bridge holds every key until the reader has
+    // heard it, then delivers a copy of it, which bears no time. Alt's own press and release
+    // have given the menu bar the keyboard by then; the copies would reach it once more and,
+    // where they come after the release (a busy machine), take the keyboard straight back.
+    // Only Alt as the keyboard pressed it opens and closes the menu bar.
+    if (event->type() != QEvent::ShortcutOverride)
+        return false;
+    const auto* key = static_cast<QKeyEvent*>(event);
+    return (key->key() == Qt::Key_Alt || key->key() == Qt::Key_Meta) && key->timestamp() == 0;
 }
 
 void Tavola::keyPressEvent(QKeyEvent* event) {

@@ -42,6 +42,7 @@ private:
     void updateListenerStatus();
     void restoreFocus();
     bool openMenuBar(QKeyEvent* key);
+    static bool isAltCopy(QEvent* event);
 
     Game& game_;
     Surface* surface_ = nullptr;

@@ -129,6 +129,27 @@ heard "No pulsante"
 mark
 xdotool key Return
 heard "5 per $now testo"
+
+# F10 and Escape, then Alt alone, several times in a row: the menu bar gets the keyboard on
+# its first title every time, the arrows walk it, and Escape gives the keyboard back to the
+# answer box.
+for round in 1 2 3 4 5; do
+    mark
+    xdotool key F10
+    heard "La tabellina del 5 per giocare"
+    mark
+    xdotool key Escape
+    heard "5 per $now testo"
+    mark
+    xdotool key alt
+    heard "Quinzetta del 5"
+    mark
+    xdotool key Right
+    heard "Software libero"
+    mark
+    xdotool key Escape
+    heard "5 per $now testo"
+done
 xdotool type 12
 /usr/bin/python3 "$here/atspi.py" entry | grep -qx 12 || fail "the digits did not reach the answer box"
 speech >"$work/said.txt"
