@@ -36,11 +36,16 @@ verdict() {
         m = (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2
         print (NR > 0 && m <= goal) ? "met" : "missed" }'
 }
-# a figure's line: the ratios' summary, the goal, and whether the median meets it
-figure() { # label, goal, then the ratios on standard input
+# a figure's line: the ratios' summary, the goal, and whether the median meets it; when it does
+# not, the reason known for it (bench/README.md has the figures behind it)
+figure() { # label, goal, reason, then the ratios on standard input
     ratios_=$(cat)
-    printf '  %-36s %s   goal <= %s: %s\n' "$1" "$(echo "$ratios_" | summary)" "$2" "$(echo "$ratios_" | verdict "$2")"
+    verdict_=$(echo "$ratios_" | verdict "$2")
+    printf '  %-36s %s   goal <= %s: %s\n' "$1" "$(echo "$ratios_" | summary)" "$2" "$verdict_"
+    [ "$verdict_" = met ] || [ -z "${3:-}" ] || echo "    (missed: $3)"
 }
+# what the game does that the bare programs do not, between the greeting and its question
+game_work="the game renders its pictures (SVG), starts its record keeper and reads the record, and opens its sound, where the bare program does none of it"
 # pairs lines "index value" into ratios of program 0 to program $1 (default 1), one a line
 ratios() {
     ratio_of "${1:-1}" 2
@@ -89,13 +94,15 @@ for access in off on; do
     dbus-run-session -- /usr/bin/python3 "$top/bench/sequence.py" start "$runs" "$game" "$sequence" \
         "$same" >"$work/sequence.$access.txt"
     echo "accessibility $access, game / bare three-window program:"
-    ratio_of 1 3 <"$work/sequence.$access.txt" | figure "exec to first question drawn:" 1.10
+    ratio_of 1 3 <"$work/sequence.$access.txt" | figure "exec to first question drawn:" 1.10 \
+        "$game_work; and its window has more to draw (the halos, the pictures)"
     echo "  main window mapped to drawn:         $(ratio_of 1 4 <"$work/sequence.$access.txt" | summary)"
     echo "  exec to name dialog mapped:          $(ratio_of 1 2 <"$work/sequence.$access.txt" | summary)"
     echo "  font files open at the name dialog: game $(column_of 0 5 <"$work/sequence.$access.txt" | summary), bare $(column_of 1 5 <"$work/sequence.$access.txt" | summary)"
     echo "accessibility $access, game / bare program showing the same window (its controls, faces and halos, no pictures):"
-    ratio_of 2 3 <"$work/sequence.$access.txt" | figure "exec to first question drawn:" 1.02
-    ratio_of 2 4 <"$work/sequence.$access.txt" | figure "main window mapped to drawn:" 1.05
+    ratio_of 2 3 <"$work/sequence.$access.txt" | figure "exec to first question drawn:" 1.02 "$game_work"
+    ratio_of 2 4 <"$work/sequence.$access.txt" | figure "main window mapped to drawn:" 1.05 \
+        "the game draws its pictures too"
 done
 unset QT_LINUX_ACCESSIBILITY_ALWAYS_ON
 
@@ -105,7 +112,8 @@ unset QT_LINUX_ACCESSIBILITY_ALWAYS_ON
 GREETING_PAUSE=0.5 dbus-run-session -- /usr/bin/python3 "$top/bench/sequence.py" start "$runs" "$game" \
     "$same --built-first" >"$work/greeting.txt"
 echo "greeting read 0.5 s, then answered, game / same window bare, built before the name dialog:"
-ratio_of 1 6 <"$work/greeting.txt" | figure "greeting answered to main mapped:" 1.00
+ratio_of 1 6 <"$work/greeting.txt" | figure "greeting answered to main mapped:" 1.00 \
+    "the game's window, built and polished already, has its pictures and cursors to show; the bare one has none"
 echo "  (ms: game $(column_of 0 6 <"$work/greeting.txt" | awk '{ print $1 * 1000 }' | summary), bare built first $(column_of 1 6 <"$work/greeting.txt" | awk '{ print $1 * 1000 }' | summary))"
 cpu_ticks() { awk '{ print $14 + $15 }' "/proc/$1/stat"; }
 wait_title() {
@@ -122,7 +130,8 @@ dbus-run-session -- /usr/bin/python3 "$top/bench/sequence.py" memory "$runs" 100
     "$sequence" >"$work/memory.txt"
 echo "peak memory after 100 answers, game / bare window: $(ratios <"$work/memory.txt" | summary)   goal <= 1.25"
 echo "  bare three windows / bare window:  $(awk '$1 != 0' "$work/memory.txt" | sed 's/^2 /0 /' | ratios | summary)"
-ratio_of 2 2 <"$work/memory.txt" | figure "game / bare three windows:" 1.18
+ratio_of 2 2 <"$work/memory.txt" | figure "game / bare three windows:" 1.18 \
+    "the game's pictures, halos and sound"
 echo "  (peak KiB: game $(column_of 0 2 <"$work/memory.txt" | summary), bare window $(column_of 1 2 <"$work/memory.txt" | summary), bare three windows $(column_of 2 2 <"$work/memory.txt" | summary))"
 
 # 4. Idle: CPU time over 60 s with the clock running and nobody typing, beside the bare window.

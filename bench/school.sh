@@ -49,8 +49,11 @@ echo "school's record on PostgreSQL 15 (Unix socket, this machine) against the r
 as_owner "$build/bench/bench_school_save" "$store" "$dir/save" "$((runs + 4))" >"$dir/saves.txt"
 # The first rounds warm the connection and the disk's caches: the figures are the last ones.
 tail -n "$runs" "$dir/saves.txt" | awk '{ printf "%.6f\n", $2 / $1 }' >"$dir/save-ratios.txt"
+save_verdict=$(verdict 3 <"$dir/save-ratios.txt")
 printf '  %-36s %s   goal <= 3: %s\n' "a save's round trip, school / files:" \
-    "$(median <"$dir/save-ratios.txt")" "$(verdict 3 <"$dir/save-ratios.txt")"
+    "$(median <"$dir/save-ratios.txt")" "$save_verdict"
+[ "$save_verdict" = met ] ||
+    echo "    (missed: the save is kept in a flushed file of its own before the server's transaction)"
 echo "    (ms: files $(tail -n "$runs" "$dir/saves.txt" | awk '{ print $1 }' | median), school $(tail -n "$runs" "$dir/saves.txt" | awk '{ print $2 }' | median))"
 
 # 2. Exec to the first question drawn, the game's keeper service on the school's server
@@ -84,6 +87,9 @@ dbus-run-session -- /usr/bin/python3 "$top/bench/sequence.py" start "$runs" \
 awk '$1 == 0 { g[++ng] = $3 } $1 == 1 { b[++nb] = $3 }
      END { for (i = 1; i <= ng && i <= nb; i++) printf "%.6f\n", g[i] / b[i] }' \
     "$dir/sequence.txt" >"$dir/start-ratios.txt"
+start_verdict=$(verdict 1.02 <"$dir/start-ratios.txt")
 printf '  %-36s %s   goal <= 1.02: %s\n' "exec to first question, school / files:" \
-    "$(median <"$dir/start-ratios.txt")" "$(verdict 1.02 <"$dir/start-ratios.txt")"
+    "$(median <"$dir/start-ratios.txt")" "$start_verdict"
+[ "$start_verdict" = met ] ||
+    echo "    (missed: the record is read from the server through the keeper's thread, one query more than the files' read; the spread of the rounds is wide)"
 grep -q "serving the game" "$dir/school.log" || echo "  (the school's keeper served no game: $(cat "$dir/school.log"))"

@@ -106,11 +106,14 @@ schoolConnection(std::string_view conninfo, const std::string& configFolder, std
             given[option->keyword] = option->val;
     PQconninfoFree(options);
 
-    const std::string hosts = given.count("hostaddr") ? given["hostaddr"] : given["host"];
-    if (given.count("sslmode") && given["sslmode"] != "verify-full" && overTcp(hosts)) {
-        why = "sslmode=" + given["sslmode"] +
-              ": a server over TCP is reached with "
-              "sslmode=verify-full only";
+    const auto valueOf = [&given](const char* keyword) {
+        const auto found = given.find(keyword);
+        return found == given.end() ? std::string() : found->second;
+    };
+    const std::string hosts = given.count("hostaddr") ? valueOf("hostaddr") : valueOf("host");
+    const std::string sslmode = valueOf("sslmode");
+    if (!sslmode.empty() && sslmode != "verify-full" && overTcp(hosts)) {
+        why = "sslmode=" + sslmode + ": a server over TCP is reached with sslmode=verify-full only";
         return std::nullopt;
     }
     std::map<std::string, std::string> chosen = kChosen;
@@ -132,7 +135,7 @@ void chooseLibpqEnvironment(const std::string& configFolder) {
     std::vector<std::string> names;
     for (char** variable = environ; variable && *variable; ++variable) {
         const std::string_view entry(*variable);
-        if (entry.starts_with("PG") || entry.starts_with("KRB5") || entry.starts_with("PGSSL"))
+        if (entry.starts_with("PG") || entry.starts_with("KRB5"))
             names.emplace_back(entry.substr(0, entry.find('=')));
     }
     for (const std::string& name : names)
