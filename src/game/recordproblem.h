@@ -44,4 +44,11 @@ struct RecordError {
     explicit operator bool() const { return problem != RecordProblem::None; }
 };
 
+// The school's server cannot be reached now, or turns this machine away: its keeper keeps a
+// save until the server takes it.
+inline bool isSchoolProblem(const RecordError& error) {
+    return error.problem == RecordProblem::SchoolUnreachable ||
+           error.problem == RecordProblem::SchoolRefused;
+}
+
 } // namespace quinzetta

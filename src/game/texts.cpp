@@ -124,11 +124,6 @@ QString saveFailed(const RecordError& error) {
     }
 }
 
-bool isSchoolProblem(const RecordError& error) {
-    return error.problem == RecordProblem::SchoolUnreachable ||
-           error.problem == RecordProblem::SchoolRefused;
-}
-
 QString restartNoLimit(const QString& playerName) {
     return QStringLiteral(" ") + playerName +
            QStringLiteral(" siccome non hai scelto arriviamo fino al 10.");

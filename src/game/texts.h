@@ -40,8 +40,7 @@ QString recordsCannotBeKept(const RecordError& error);
 // answer in time may yet have been made; a score the keeper does not believe (more right
 // answers than the time allows) is refused, not failed.
 QString saveFailed(const RecordError& error);
-// The school's server cannot be reached now: the keeper keeps a save until it can.
-bool isSchoolProblem(const RecordError& error);
+// A save the keeper keeps until the school's server takes it.
 inline const QString kRecordPending =
     QStringLiteral("Il server della scuola ora non risponde: il tuo punteggio è conservato su "
                    "questo computer e sarà confrontato con il record della scuola appena il "

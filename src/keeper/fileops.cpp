@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: MIT
 #include "keeper/fileops.h"
 
+#include <algorithm>
+#include <cerrno>
 #include <unistd.h>
 
 namespace quinzetta {
@@ -17,6 +19,49 @@ int FileOps::fsync(int fd) {
 FileOps& FileOps::system() {
     static FileOps ops;
     return ops;
+}
+
+RecordError errorFor(int error) {
+    switch (error) {
+    case 0:
+        return {};
+    case ENOSPC:
+    case EDQUOT:
+    case EFBIG:
+        return {RecordProblem::DiskFull, error};
+    case EIO:
+        return {RecordProblem::DiskError, error};
+    case EACCES:
+    case EPERM:
+    case EROFS:
+        return {RecordProblem::NoPermission, error};
+    case ELOOP:
+    case EISDIR:
+    case ENXIO:
+    case EMLINK:
+        return {RecordProblem::NotAFile, error};
+    case ENOTDIR:
+        return {RecordProblem::FolderMissing, error};
+    default:
+        return {RecordProblem::Other, error};
+    }
+}
+
+bool readAll(int fd, size_t limit, std::string& bytes) {
+    bytes.clear();
+    char chunk[4096];
+    while (bytes.size() < limit) {
+        const size_t wanted = std::min(sizeof chunk, limit - bytes.size());
+        const ssize_t n = pread(fd, chunk, wanted, off_t(bytes.size()));
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0)
+            return false;
+        if (n == 0)
+            break;
+        bytes.append(chunk, size_t(n));
+    }
+    return true;
 }
 
 } // namespace quinzetta

@@ -1,8 +1,12 @@
 // SPDX-License-Identifier: MIT
-// The system calls that change a record file, behind a seam.
+// The system calls that change a record file, behind a seam, and the reading and the errors
+// every kind of record file shares.
 #pragma once
 
+#include "game/recordproblem.h"
+
 #include <cstddef>
+#include <string>
 #include <sys/types.h>
 
 namespace quinzetta {
@@ -17,5 +21,11 @@ public:
     virtual int fsync(int fd);
     static FileOps& system();
 };
+
+// What a failed system call on a record file means for the record.
+RecordError errorFor(int error);
+
+// Up to limit bytes of the file from its start; false when it cannot be read.
+bool readAll(int fd, size_t limit, std::string& bytes);
 
 } // namespace quinzetta

@@ -138,9 +138,10 @@ std::string machineName(const Options& options) {
     if (!school)
         serveFiles(listener, options.records.c_str());
     becomeService();
-    SchoolRecords records(*school, machineName(options), options.records + "/school");
+    const std::string machine = machineName(options);
+    SchoolRecords records(*school, machine, options.records + "/school");
     std::fprintf(stderr, "quinzetta-keeper: the record is the school's, this machine is %s\n",
-                 machineName(options).c_str());
+                 machine.c_str());
     serveGames(listener, records);
 }
 
@@ -228,8 +229,9 @@ int importRecord(const Options& options, const std::optional<SchoolConnection>& 
         std::puts("Su questo computer non c'è un record da portare.");
         return 0;
     }
+    const std::string machine = machineName(options);
     PendingSave save;
-    save.id = "import-" + machineName(options) + '-' + std::to_string(std::time(nullptr));
+    save.id = "import-" + machine + '-' + std::to_string(std::time(nullptr));
     save.kind = "import";
     save.score = int(score);
     save.name = name;
@@ -238,7 +240,7 @@ int importRecord(const Options& options, const std::optional<SchoolConnection>& 
     SchoolServer server(*school);
     SaveOutcome outcome = SaveOutcome::Failed;
     StoredPair record;
-    if (server.save(save, machineName(options), outcome, record))
+    if (server.save(save, machine, outcome, record))
         return serverFailed(server);
     std::printf("%s: %d punti, %s\n",
                 outcome == SaveOutcome::Saved ? "Portato nel record della scuola"

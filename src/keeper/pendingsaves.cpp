@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "keeper/pendingsaves.h"
 
+#include "keeper/fileops.h"
 #include "keeper/recordfiles.h"
 
 #include <algorithm>
@@ -22,21 +23,6 @@ constexpr char kSuffix[] = ".save";
 constexpr char kLastKnownFile[] = "school-record";
 constexpr size_t kSmallFile = 8192;
 
-RecordError systemError(int error) {
-    switch (error) {
-    case ENOSPC:
-    case EDQUOT:
-        return {RecordProblem::DiskFull, error};
-    case EACCES:
-    case EPERM:
-        return {RecordProblem::NoPermission, error};
-    case EIO:
-        return {RecordProblem::DiskError, error};
-    default:
-        return {RecordProblem::Other, error};
-    }
-}
-
 bool number(std::string_view text, long long& value) {
     const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
     return error == std::errc() && end == text.data() + text.size() && !text.empty();
@@ -54,12 +40,12 @@ std::string_view line(std::string_view& text) {
 
 PendingSaves::PendingSaves(const std::string& folder) {
     if (mkdir(folder.c_str(), 0700) != 0 && errno != EEXIST) {
-        problem_ = systemError(errno);
+        problem_ = errorFor(errno);
         return;
     }
     folderFd_ = open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
     if (folderFd_ < 0)
-        problem_ = systemError(errno);
+        problem_ = errorFor(errno);
 }
 
 PendingSaves::~PendingSaves() {
@@ -98,7 +84,7 @@ RecordError PendingSaves::writeWhole(const std::string& name, std::string_view b
     const int fd =
         openat(folderFd_, part.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
     if (fd < 0)
-        return systemError(errno);
+        return errorFor(errno);
     size_t done = 0;
     while (done < bytes.size()) {
         const ssize_t n = write(fd, bytes.data() + done, bytes.size() - done);
@@ -108,7 +94,7 @@ RecordError PendingSaves::writeWhole(const std::string& name, std::string_view b
             const int error = n < 0 ? errno : EIO;
             close(fd);
             unlinkat(folderFd_, part.c_str(), 0);
-            return systemError(error);
+            return errorFor(error);
         }
         done += size_t(n);
     }
@@ -116,7 +102,7 @@ RecordError PendingSaves::writeWhole(const std::string& name, std::string_view b
         renameat(folderFd_, part.c_str(), folderFd_, name.c_str()) != 0 || fsync(folderFd_) != 0) {
         const int error = errno;
         unlinkat(folderFd_, part.c_str(), 0);
-        return systemError(error);
+        return errorFor(error);
     }
     return {};
 }
@@ -125,12 +111,11 @@ std::optional<std::string> PendingSaves::readSmall(const std::string& name) cons
     const int fd = openat(folderFd_, name.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
     if (fd < 0)
         return std::nullopt;
-    std::string text(kSmallFile, '\0');
-    const ssize_t n = read(fd, text.data(), text.size());
+    std::string text;
+    const bool read = readAll(fd, kSmallFile, text);
     close(fd);
-    if (n < 0)
+    if (!read)
         return std::nullopt;
-    text.resize(size_t(n));
     return text;
 }
 
@@ -139,7 +124,7 @@ RecordError PendingSaves::add(PendingSave& save) {
     // on two machines.
     unsigned char random[8] = {};
     if (getrandom(random, sizeof random, 0) != sizeof random)
-        return systemError(errno);
+        return errorFor(errno);
     timespec now{};
     clock_gettime(CLOCK_REALTIME, &now);
     char id[64];
@@ -184,8 +169,8 @@ RecordError PendingSaves::remove(const std::string& id) {
     if (problem_)
         return problem_;
     if (unlinkat(folderFd_, (id + kSuffix).c_str(), 0) != 0 && errno != ENOENT)
-        return systemError(errno);
-    return fsync(folderFd_) == 0 ? RecordError{} : systemError(errno);
+        return errorFor(errno);
+    return fsync(folderFd_) == 0 ? RecordError{} : errorFor(errno);
 }
 
 std::optional<StoredPair> PendingSaves::lastKnown() const {

@@ -19,32 +19,6 @@ namespace quinzetta {
 
 namespace {
 
-RecordError errorFor(int error) {
-    switch (error) {
-    case 0:
-        return {};
-    case ENOSPC:
-    case EDQUOT:
-    case EFBIG:
-        return {RecordProblem::DiskFull, error};
-    case EIO:
-        return {RecordProblem::DiskError, error};
-    case EACCES:
-    case EPERM:
-    case EROFS:
-        return {RecordProblem::NoPermission, error};
-    case ELOOP:
-    case EISDIR:
-    case ENXIO:
-    case EMLINK:
-        return {RecordProblem::NotAFile, error};
-    case ENOTDIR:
-        return {RecordProblem::FolderMissing, error};
-    default:
-        return {RecordProblem::Other, error};
-    }
-}
-
 std::string pathIn(const std::string& folder, const char* name) {
     return folder + '/' + name;
 }
@@ -108,24 +82,6 @@ int openCompanion(const std::string& folder, const char* name, bool mayCreate,
         ::close(opened.fd);
     problem = {unusable, opened.error.error};
     return -1;
-}
-
-// Up to limit bytes of the file from its start; false when it cannot be read.
-bool readAll(int fd, size_t limit, std::string& bytes) {
-    bytes.clear();
-    char chunk[4096];
-    while (bytes.size() < limit) {
-        const size_t wanted = std::min(sizeof chunk, limit - bytes.size());
-        const ssize_t n = pread(fd, chunk, wanted, off_t(bytes.size()));
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n < 0)
-            return false;
-        if (n == 0)
-            break;
-        bytes.append(chunk, size_t(n));
-    }
-    return true;
 }
 
 // The file held by fd is still the one named path, with that one name.

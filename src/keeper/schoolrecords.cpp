@@ -8,30 +8,21 @@
 
 namespace quinzetta {
 
-namespace {
-
-// The server cannot take a save now, but may later: it is kept.
-bool worthKeeping(const RecordError& problem) {
-    return problem.problem == RecordProblem::SchoolUnreachable ||
-           problem.problem == RecordProblem::SchoolRefused;
-}
-
-} // namespace
-
 SchoolRecords::SchoolRecords(SchoolConnection connection, std::string machine,
                              const std::string& folder)
     : machine_(std::move(machine))
     , kept_(folder)
     , server_(std::move(connection))
     , wake_(eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK)) {
-    known_ = kept_.lastKnown().value_or(StoredPair{});
+    const std::optional<StoredPair> onDisk = kept_.lastKnown();
+    known_ = onDisk.value_or(StoredPair{});
     if (kept_.problem())
         std::fprintf(stderr,
                      "quinzetta-keeper: saves for the school's server cannot be kept on "
                      "this machine (problem %d, error %d)\n",
                      int(kept_.problem().problem), kept_.problem().error);
     saveWanted_ = true; // saves an earlier run kept are offered at once
-    thread_ = std::thread([this] { work(); });
+    thread_ = std::thread([this, onDisk] { work(onDisk); });
 }
 
 SchoolRecords::~SchoolRecords() {
@@ -72,8 +63,7 @@ void SchoolRecords::save(int score, std::string_view name, const Saver& saver, S
     wanted_.notify_all();
 }
 
-void SchoolRecords::work() {
-    std::optional<StoredPair> written = kept_.lastKnown(); // what the file says now
+void SchoolRecords::work(std::optional<StoredPair> written) {
     for (;;) {
         bool readWanted = false;
         {
@@ -89,7 +79,7 @@ void SchoolRecords::work() {
         deliverKept(found);
         if (readWanted) {
             Found read;
-            const bool serverAway = !found.empty() && worthKeeping(found.back().problem);
+            const bool serverAway = !found.empty() && isSchoolProblem(found.back().problem);
             read.problem = serverAway ? found.back().problem : server_.read(read.record);
             logProblem(read.problem);
             found.push_back(read);
@@ -100,7 +90,7 @@ void SchoolRecords::work() {
         // Answered first, then put in order on disk: a save the server took and this machine
         // still keeps is taken again as the same save, once.
         for (const Found& each : found) {
-            if (each.isSave && !worthKeeping(each.problem))
+            if (each.isSave && !isSchoolProblem(each.problem))
                 kept_.remove(each.saveId); // taken by the server, or refused by it for good
             if (!each.problem && written != each.record) {
                 kept_.setLastKnown(each.record);
@@ -118,7 +108,7 @@ void SchoolRecords::deliverKept(std::vector<Found>& found) {
         save.saveId = kept[i].id;
         save.problem = server_.save(kept[i], machine_, save.outcome, save.record);
         logProblem(save.problem);
-        if (worthKeeping(save.problem)) {
+        if (isSchoolProblem(save.problem)) {
             // The server cannot take it now, nor those after it: they all wait here.
             for (size_t later = i; later < kept.size(); ++later)
                 found.push_back({true, kept[later].id, save.problem, SaveOutcome::Pending, {}});
@@ -139,7 +129,7 @@ void SchoolRecords::logProblem(const RecordError& problem) {
     if (problem.problem == RecordProblem::SchoolRefused)
         std::fprintf(stderr, "quinzetta-keeper: the school's server turns this machine away: %s\n",
                      server_.lastMessage().c_str());
-    else if (worthKeeping(problem))
+    else if (isSchoolProblem(problem))
         std::fprintf(stderr, "quinzetta-keeper: the school's server cannot be reached: %s\n",
                      server_.lastMessage().c_str());
     else if (!problem)
@@ -180,7 +170,7 @@ void SchoolRecords::dispatch() {
             continue; // answered already, as kept
         const SaveDone done = std::move(waiting->second.done);
         saves_.erase(waiting);
-        if (worthKeeping(each.problem))
+        if (isSchoolProblem(each.problem))
             done({SaveOutcome::Pending, {}});
         else
             done({each.outcome, each.problem});

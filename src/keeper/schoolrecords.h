@@ -54,7 +54,8 @@ private:
         long long deadline = 0;
     };
 
-    void work();
+    // written: what the file of the last known record holds.
+    void work(std::optional<StoredPair> written);
     void deliverKept(std::vector<Found>& found);
     void post(const std::vector<Found>& found);
     void logProblem(const RecordError& problem);

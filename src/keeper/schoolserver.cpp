@@ -292,6 +292,11 @@ RecordError SchoolServer::save(const PendingSave& save, const std::string& machi
 
 namespace {
 
+// The history's columns, as describeRow reads them.
+const std::string kHistoryColumns =
+    "SELECT number, extract(epoch FROM at)::bigint, kind, outcome, machine, player, elapsed_ms, "
+    "score, name, before_score, before_name, undid, undone";
+
 // One line of the history as the administrator reads it.
 std::string describeRow(const Result& rows, int row) {
     const auto text = [&](int column) { return rows.text(row, column); };
@@ -329,10 +334,8 @@ RecordError SchoolServer::history(std::vector<std::string>& lines) {
     return attempt([&]() -> RecordError {
         if (RecordError error = connect())
             return error;
-        Result result{PQexec(conn_, "SELECT number, extract(epoch FROM at)::bigint, kind, outcome, "
-                                    "machine, player, elapsed_ms, score, name, before_score, "
-                                    "before_name, undid, undone FROM quinzetta.history "
-                                    "ORDER BY number DESC")};
+        const std::string query = kHistoryColumns + " FROM quinzetta.history ORDER BY number DESC";
+        Result result{PQexec(conn_, query.c_str())};
         if (PQresultStatus(result.result) != PGRES_TUPLES_OK)
             return queryFailed(result.result);
         for (int row = 0; row < PQntuples(result.result); ++row)
@@ -347,11 +350,8 @@ RecordError SchoolServer::change(bool undo, long long user, std::string& said) {
             return error;
         const std::string who = std::to_string(user);
         const char* values[] = {who.c_str()};
-        const std::string query =
-            std::string("SELECT number, extract(epoch FROM at)::bigint, kind, "
-                        "outcome, machine, player, elapsed_ms, score, name, "
-                        "before_score, before_name, undid, undone FROM ") +
-            (undo ? "quinzetta.undo($1::bigint)" : "quinzetta.reset($1::bigint)");
+        const std::string query = kHistoryColumns + (undo ? " FROM quinzetta.undo($1::bigint)"
+                                                          : " FROM quinzetta.reset($1::bigint)");
         Result result{PQexecParams(conn_, query.c_str(), 1, nullptr, values, nullptr, nullptr, 0)};
         if (PQresultStatus(result.result) != PGRES_TUPLES_OK)
             return queryFailed(result.result);

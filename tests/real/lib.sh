@@ -120,16 +120,34 @@ wait_control() {
     fail "'$1' reads '$(control "$1" 2>&1)', not '$2'"
 }
 
-# Starts the game, names the player and accepts the greeting; sets main to the game window.
-start_game() {
+# Starts the game, names the player and accepts the greeting; sets game_pid and greeting (the
+# greeting's window).
+greet_player() { # PROGRAM NAME
     "$1" >>"$work/game.log" 2>&1 &
     game_pid=$!
     ask=$(wait_window "Quinzetta del 5")
     type_line "$2"
-    wait_window "Quinzetta del 5" "$ask" >/dev/null
+    greeting=$(wait_window "Quinzetta del 5" "$ask")
     xdotool key Return
+}
+
+# Starts the game, names the player and accepts the greeting; sets main to the game window.
+start_game() {
+    greet_player "$1" "$2"
     main=$(wait_window "Giochiamo con la quinzetta del 5")
     wait_control "Esito della risposta" ""
+}
+
+# Answers COUNT questions right, each verdict seen and the next question asked for.
+right_answers() { # COUNT NAME
+    i=0
+    while [ "$i" -lt "$1" ]; do
+        answer right
+        wait_control "Esito della risposta" "Esatto! $2 sei forte!"
+        xdotool key Return
+        wait_control "Esito della risposta" ""
+        i=$((i + 1))
+    done
 }
 
 # Answers the question on screen, right or wrong. Right answers come no faster than a very

@@ -13,14 +13,7 @@ grep '^Gid:' "/proc/$game_pid/status"
 # The record keeper, the player's one, gave the group up too.
 keeper=$(pgrep -u "$(id -u)" -x quinzetta-keep | head -n1)
 [ -n "$keeper" ] && sed -n 's/^Gid:/Keeper Gid:/p' "/proc/$keeper/status"
-i=0
-while [ "$i" -lt "$4" ]; do
-    answer right
-    wait_control "Esito della risposta" "Esatto! $3 sei forte!"
-    xdotool key Return
-    wait_control "Esito della risposta" ""
-    i=$((i + 1))
-done
+right_answers "$4" "$3"
 xdotool key alt+x
 wait_window "Quinzetta del 5" >/dev/null
 controls >"$work/said.txt"

@@ -145,12 +145,20 @@ client() { # FOLDER ARGUMENTS...
     shift
     python3 "$prefix/scripts/keeperclient.py" "$prefix/$where/run/keeper.socket" "$@"
 }
-delivered() { # FOLDER: waits until the machine keeps no save for the server
+# The save the machine kept while its server was away: delivered once the server is back, and
+# read back by a later start.
+delivered_once() { # FOLDER SCORE NAME
+    ls "$prefix/$1/records/school" | grep -q '\.save$' || fail "machine $1 kept no save"
+    start_server
     for _ in $(seq 150); do
-        [ -z "$(ls "$prefix/$1/records/school" | grep '\.save$' || true)" ] && return 0
+        [ -z "$(ls "$prefix/$1/records/school" | grep '\.save$' || true)" ] && break
         sleep 0.1
     done
-    fail "machine $1 still keeps $(ls "$prefix/$1/records/school")"
+    [ -z "$(ls "$prefix/$1/records/school" | grep '\.save$' || true)" ] ||
+        fail "machine $1 still keeps $(ls "$prefix/$1/records/school")"
+    [ "$(record)" = "$2|$3" ] || fail "machine $1's kept save: $(record)"
+    [ "$(sql "SELECT count(*) FROM quinzetta.history WHERE name = '$3'")" = 1 ] || fail "$3's save twice"
+    client "$1" read | grep -q "problem 0 record $2|$3" || fail "a later start on $1 does not show the truth"
 }
 
 # Each machine's game saves into the one record, and sees the other's.
@@ -173,12 +181,7 @@ game "$game_a" a Bea 4 1
 said a "Il record della scuola per ora non si raggiunge (il server della scuola"
 said a "record: 3|Ugo"
 said a "sarà confrontato con il record della scuola appena il server risponderà"
-ls "$prefix/a/records/school" | grep -q '\.save$' || fail "machine a kept no save"
-start_server
-delivered a
-[ "$(record)" = "4|Bea" ] || fail "the kept save: $(record)"
-[ "$(sql "SELECT count(*) FROM quinzetta.history WHERE name = 'Bea'")" = 1 ] || fail "Bea's save twice"
-client a read | grep -q "problem 0 record 4|Bea" || fail "a later start does not show the truth"
+delivered_once a 4 Bea
 
 # The server killed during a save: a transaction holds the record, the game's save waits for
 # it, the game is told its score is kept, the server dies mid-transaction and comes back.
@@ -187,12 +190,7 @@ sleep 1
 game "$game_b" b Cora 5 0
 said b "sarà confrontato con il record della scuola appena il server risponderà"
 stop_server immediate
-ls "$prefix/b/records/school" | grep -q '\.save$' || fail "machine b kept no save"
-start_server
-delivered b
-[ "$(record)" = "5|Cora" ] || fail "the save killed mid-transaction: $(record)"
-[ "$(sql "SELECT count(*) FROM quinzetta.history WHERE name = 'Cora'")" = 1 ] || fail "Cora's save twice"
-client b read | grep -q "problem 0 record 5|Cora" || fail "machine b does not show the truth"
+delivered_once b 5 Cora
 
 # Twenty games save at the same instant, ten on each machine: the best stands, with its name,
 # and every save is in the history once.

@@ -10,12 +10,7 @@ here=$(cd "$(dirname "$0")" && pwd)
 . "$here/lib.sh"
 need_session "$0" "$@"
 start_display "$2"
-"$1" >>"$work/game.log" 2>&1 &
-game_pid=$!
-ask=$(wait_window "Quinzetta del 5")
-type_line "$3"
-greeting=$(wait_window "Quinzetta del 5" "$ask")
-xdotool key Return
+greet_player "$1" "$3"
 if [ "$5" = 1 ]; then
     wait_window "Quinzetta del 5" "$greeting" >/dev/null
     echo "told:"
@@ -25,14 +20,7 @@ fi
 main=$(wait_window "Giochiamo con la quinzetta del 5")
 wait_control "Esito della risposta" ""
 echo "record: $(control "Punti del record" | tr -d '\r\n')|$(control "Nome di chi ha il record" | tr -d '\r\n')"
-i=0
-while [ "$i" -lt "$4" ]; do
-    answer right
-    wait_control "Esito della risposta" "Esatto! $3 sei forte!"
-    xdotool key Return
-    wait_control "Esito della risposta" ""
-    i=$((i + 1))
-done
+right_answers "$4" "$3"
 xdotool key alt+x
 if [ "$4" -gt 0 ]; then
     wait_window "Quinzetta del 5" >/dev/null

@@ -8,11 +8,6 @@ here=$(cd "$(dirname "$0")" && pwd)
 . "$here/lib.sh"
 need_session "$0" "$@"
 start_display "$2"
-"$1" >>"$work/game.log" 2>&1 &
-game_pid=$!
-ask=$(wait_window "Quinzetta del 5")
-type_line Pia
-greeting=$(wait_window "Quinzetta del 5" "$ask")
-xdotool key Return
+greet_player "$1" Pia
 wait_window "Quinzetta del 5" "$greeting" >/dev/null
 controls
