@@ -365,7 +365,7 @@ private slots:
         QVERIFY(!next->isEnabled());
         QCOMPARE(answer->maxLength(), 4);
         QCOMPARE(answer->alignment() & Qt::AlignHorizontal_Mask, Qt::AlignLeft);
-        // Command1 lies wholly inside cmdNext and beneath it.
+        // The hidden button lies wholly inside the next-question button and beneath it.
         QVERIFY(next->geometry().contains(hidden->geometry()));
         const QObjectList order = window->surface()->children();
         QVERIFY(order.indexOf(hidden) < order.indexOf(next));
@@ -471,6 +471,40 @@ private slots:
         }
         QVERIFY(ringed > 20);
         QVERIFY(inked > 5 || (shade < 0 && ink == QColor(Qt::black)));
+    }
+
+    // A name with a tab in it (a hand-edited record file) draws one text: the halo lies around
+    // the glyphs themselves, tabs expanded as the text's are.
+    void haloFollowsTabs() {
+        QLabel* label = window->controls().recordHolder;
+        label->setText(QStringLiteral("Ugo\tBea\tLia"));
+        label->resize(label->sizeHint());
+        window->surface()->paintGradient(7);
+        const QImage shown = label->grab().toImage();
+        const QColor ink = label->palette().color(QPalette::WindowText);
+        const QColor halo = haloFor(ink);
+        const auto inkNear = [&](int x, int y) {
+            constexpr int reach = OutlinedLabel::kHaloWidth + 1;
+            for (int dy = -reach; dy <= reach; ++dy) {
+                for (int dx = -reach; dx <= reach; ++dx) {
+                    const QPoint near(x + dx, y + dy);
+                    if (shown.rect().contains(near) && shown.pixelColor(near) == ink)
+                        return true;
+                }
+            }
+            return false;
+        };
+        int ringed = 0;
+        for (int y = 0; y < shown.height(); ++y) {
+            for (int x = 0; x < shown.width(); ++x) {
+                if (shown.pixelColor(x, y) != halo)
+                    continue;
+                ++ringed;
+                QVERIFY2(inkNear(x, y),
+                         qPrintable(QStringLiteral("halo alone at %1,%2").arg(x).arg(y)));
+            }
+        }
+        QVERIFY(ringed > 20);
     }
 
     // Each button's face is flat in its own colour, enabled, pressed or disabled: only the

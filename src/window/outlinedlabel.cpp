@@ -36,8 +36,9 @@ const QPixmap& OutlinedLabel::halo() {
         painter.setFont(font());
         QPalette haloPalette = palette();
         haloPalette.setColor(foregroundRole(), haloFor(ink));
-        style()->drawItemText(&painter, contentsRect(), int(alignment()), haloPalette, true, text(),
-                              foregroundRole());
+        // Laid as the label lays its own text, tabs expanded.
+        style()->drawItemText(&painter, contentsRect(), int(alignment()) | Qt::TextExpandTabs,
+                              haloPalette, true, text(), foregroundRole());
     }
     haloPicture_ = QPixmap(size() * ratio);
     haloPicture_.setDevicePixelRatio(ratio);
