@@ -22,7 +22,7 @@ install(CODE "
     set(GROUP \"${QUINZETTA_GAMES_GROUP}\")
     set(EXE \"\${CMAKE_INSTALL_PREFIX}/games/quinzetta\")
     include(\"${PROJECT_SOURCE_DIR}/cmake/setup-records.cmake\")
-  else()
+  elseif(\"\$ENV{DESTDIR}\" STREQUAL \"\")
     message(STATUS \"Records: as root, run cmake -DRECORDS_DIR=${QUINZETTA_RECORDS_DIR} -DGROUP=${QUINZETTA_GAMES_GROUP} -DEXE=<installed program> -P cmake/setup-records.cmake\")
   endif()
 ")

@@ -32,7 +32,7 @@ using namespace quinzetta;
 
 constexpr const char* kUsage =
     "Uso: quinzetta-keeper [OPZIONI] [--listen [SOCKET] | --history | --undo | --reset |\n"
-    "                      --import | --help]\n"
+    "                      --import | --help | --version]\n"
     "Custodisce il record di Quinzetta del 5 per tutti gli utenti del computer; di solito lo\n"
     "avvia il sistema (quinzetta-keeper.socket).\n"
     "\n"
@@ -44,6 +44,7 @@ constexpr const char* kUsage =
     "  --reset            cancella il record\n"
     "  --import           porta il record di questo computer nel record della scuola\n"
     "  --help             questo aiuto\n"
+    "  --version          la versione\n"
     "\n"
     "Opzioni:\n"
     "  --store CONNESSIONE  il record della scuola sul server PostgreSQL di CONNESSIONE\n"
@@ -87,7 +88,8 @@ std::optional<Options> parse(int argc, char* argv[]) {
             if (hasValue)
                 options.socket = argv[++i];
         } else if (option == "--history" || option == "--undo" || option == "--reset" ||
-                   option == "--import" || option == "--help" || option == "-h") {
+                   option == "--import" || option == "--help" || option == "-h" ||
+                   option == "--version") {
             options.command = option;
         } else {
             return std::nullopt;
@@ -269,10 +271,12 @@ int main(int argc, char* argv[]) {
         return 2;
     }
     const std::string& command = options->command;
-    if (command == "--help" || command == "-h") {
-        std::fputs(kUsage, stdout);
-        return 0;
-    }
+    if (command == "--help" || command == "-h")
+        return std::fputs(kUsage, stdout) >= 0 && std::fflush(stdout) == 0 ? 0 : 1;
+    if (command == "--version")
+        return std::printf("quinzetta-keeper %s\n", QUINZETTA_VERSION) > 0 && std::fflush(stdout) == 0
+                   ? 0
+                   : 1;
     if (command == "--listen") {
         // Read as root, before the keeper becomes its user.
         const std::optional<SchoolConnection> school = schoolStore(options->store, "keeper.conf");

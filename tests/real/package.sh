@@ -67,8 +67,12 @@ hardening-check --nocfprotection "$work/unpacked/usr/games/quinzetta" \
 readelf -d "$work/unpacked/usr/games/quinzetta" | grep -E 'R(UN)?PATH' &&
     fail "the program has a run path"
 depends=$(dpkg-deb -f "$deb" Depends)
-echo "$depends" | grep -q libcanberra-pulse && fail "libcanberra-pulse must be a Recommends: $depends"
-dpkg-deb -f "$deb" Recommends | grep -q libcanberra-pulse || fail "libcanberra-pulse is not recommended"
+# libcanberra plays through ALSA, which reaches PipeWire or PulseAudio on the usual desktops:
+# its PulseAudio backend is only suggested, as libcanberra0 itself does, and pulls no sound
+# server onto a machine without one.
+dpkg-deb -f "$deb" Depends Recommends | grep -q libcanberra-pulse &&
+    fail "libcanberra-pulse must be only a Suggests: $(dpkg-deb -f "$deb" Depends Recommends)"
+dpkg-deb -f "$deb" Suggests | grep -q libcanberra-pulse || fail "libcanberra-pulse is not suggested"
 ls "$work/unpacked/usr/share/doc/quinzetta/README.md"* >/dev/null 2>&1 || fail "the README is not shipped"
 desktop-file-validate "$work/unpacked/usr/share/applications/io.github.quinzetta.Quinzetta.desktop" |
     grep -v hint: | grep . && fail "desktop file"
@@ -178,6 +182,14 @@ in_root autopkgtest /tmp/quinzetta.deb /tmp/source/ -- null >"$work/autopkgtest.
     { tail -30 "$work/autopkgtest.log"; fail "autopkgtest failed"; }
 umount "$root/proc"
 
+# An administrator may delete a conffile: configuring again (here a reinstall) goes on without it.
+rm "$root/etc/quinzetta/keeper.conf"
+in_root dpkg -i /tmp/quinzetta.deb >>"$work/install.log" 2>&1 ||
+    { tail -20 "$work/install.log"; fail "the package does not configure without keeper.conf"; }
+in_root dpkg-query -W -f '${Status}\n' quinzetta | grep -qx 'install ok installed' ||
+    fail "the package is left $(in_root dpkg-query -W -f '${Status}' quinzetta)"
+[ ! -e "$root/etc/quinzetta/keeper.conf" ] || fail "a deleted conffile came back"
+
 # An upgrade keeps the record and the modes an administrator chose.
 printf '7\r\n' >"$root/var/games/quinzetta/tavrec5.txt"
 printf 'Ada\r\n' >"$root/var/games/quinzetta/ntavrec5.txt"
@@ -196,11 +208,12 @@ in_root apt-get remove -y quinzetta >>"$work/install.log" 2>&1
 in_root apt-get purge -y quinzetta >>"$work/install.log" 2>&1
 [ ! -e "$root/var/games/quinzetta" ] || fail "purge left the records"
 
-# With Recommends: the sound server's plugin and Qt's Italian texts come along.
+# With Recommends: Qt's Wayland plugin comes along, and no sound server.
 in_root apt-get autoremove --purge -y >>"$work/install.log" 2>&1
 before=$(installed_size)
 in_root env DEBIAN_FRONTEND=noninteractive apt-get install -y /tmp/quinzetta.deb \
     >>"$work/install.log" 2>&1 || fail "apt-get install with Recommends failed"
 echo "installed with Recommends: $(( ($(installed_size) - before) / 1024 )) MiB"
-in_root dpkg -s libcanberra-pulse >/dev/null 2>&1 || fail "libcanberra-pulse was not installed"
+in_root dpkg -s qt6-wayland >/dev/null 2>&1 || fail "qt6-wayland was not installed"
+in_root dpkg -s pulseaudio >/dev/null 2>&1 && fail "the Recommends pulled in a sound server"
 echo "package: ok"

@@ -67,6 +67,8 @@ for _ in $(seq 50); do
 done
 [ -n "$service_pid" ] || fail "the service does not run as its own user: $(cat "$prefix/service.log")"
 "$prefix/bin/quinzetta-keeper" --help | grep -q "^Uso: quinzetta-keeper" || fail "--help"
+version=$("$prefix/bin/quinzetta-keeper" --version) || fail "--version: exit $?"
+echo "$version" | grep -Eqx 'quinzetta-keeper [0-9][^ ]*' || fail "--version: $version"
 
 as_player() { runuser -u "$player" -- "$@"; }
 # Out of the player's reach: no signal, no limit, no trace, no read of the files.

@@ -12,6 +12,24 @@ grep -q '^PrivateUsers=' "$unit" "$dropin" && { echo "FAIL: PrivateUsers= hides 
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 
+# The review makes /run/systemd/ when it is not there, which only root can do. A user who is
+# not root (with sudo, say, on a machine without systemd running) has it reviewed in a user
+# namespace of its own, with a /run of its own; where such namespaces are not allowed, the test
+# is skipped.
+analyze() {
+    if [ -d /run/systemd ] || [ "$(id -u)" = 0 ]; then
+        systemd-analyze security --offline=yes --root="$work/root" quinzetta-keeper.service
+        return
+    fi
+    if ! unshare --user --map-root-user --mount true 2>/dev/null; then
+        echo "skipped: /run/systemd/ is not there, only root can make it, and this machine allows no user namespace to make it in" >&3
+        exit 77
+    fi
+    unshare --user --map-root-user --mount sh -c 'mount -t tmpfs none /run &&
+        exec systemd-analyze security --offline=yes --root="$1" quinzetta-keeper.service' sh "$work/root"
+}
+exec 3>&1
+
 # The review reads the unit's name from its file, and its drop-ins from a root of units.
 review() { # LIMIT [DROP-IN]
     units="$work/root/etc/systemd/system"
@@ -22,8 +40,7 @@ review() { # LIMIT [DROP-IN]
         mkdir -p "$units/quinzetta-keeper.service.d"
         cp "$2" "$units/quinzetta-keeper.service.d/school.conf"
     fi
-    systemd-analyze security --offline=yes --root="$work/root" quinzetta-keeper.service \
-        >"$work/review.txt" 2>&1 || true
+    analyze >"$work/review.txt" 2>&1 || true
     score=$(sed -n 's/^.*Overall exposure level for [^:]*: \([0-9.]*\).*$/\1/p' "$work/review.txt")
     [ -n "$score" ] || { cat "$work/review.txt"; echo "FAIL: no score"; exit 1; }
     echo "exposure${2:+ with the school's drop-in}: $score"
