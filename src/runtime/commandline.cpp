@@ -45,27 +45,37 @@ bool socketAnswers(const std::string& address) {
     return answered;
 }
 
-// True when a TCP port of host takes a connection within timeoutMs.
-bool tcpAnswers(const std::string& host, int port, int timeoutMs) {
+// True when an X server answers at a TCP port of host within timeoutMs: it takes the
+// connection and replies to the connection setup, whatever the reply (refused, asked for
+// authentication or accepted). libxcb waits for both as long as the system does, and not at
+// all for a server that accepts and never answers.
+bool xServerAnswers(const std::string& host, int port, int timeoutMs) {
     addrinfo hints{};
     hints.ai_socktype = SOCK_STREAM;
     addrinfo* found = nullptr;
     if (getaddrinfo(host.c_str(), std::to_string(port).c_str(), &hints, &found) != 0)
         return false;
+    // The connection setup with no authorization: byte order (least significant first),
+    // protocol 11.0, empty authorization name and data.
+    constexpr unsigned char kSetup[12] = {'l', 0, 11, 0, 0, 0, 0, 0, 0, 0, 0, 0};
     bool answered = false;
     for (addrinfo* at = found; at && !answered; at = at->ai_next) {
         const int fd =
             socket(at->ai_family, at->ai_socktype | SOCK_NONBLOCK | SOCK_CLOEXEC, at->ai_protocol);
         if (fd < 0)
             continue;
-        if (connect(fd, at->ai_addr, at->ai_addrlen) == 0) {
-            answered = true;
-        } else if (errno == EINPROGRESS) {
+        bool connected = connect(fd, at->ai_addr, at->ai_addrlen) == 0;
+        if (!connected && errno == EINPROGRESS) {
             pollfd wait{fd, POLLOUT, 0};
             int error = 0;
             socklen_t size = sizeof error;
-            answered = poll(&wait, 1, timeoutMs) == 1 &&
-                       getsockopt(fd, SOL_SOCKET, SO_ERROR, &error, &size) == 0 && error == 0;
+            connected = poll(&wait, 1, timeoutMs) == 1 &&
+                        getsockopt(fd, SOL_SOCKET, SO_ERROR, &error, &size) == 0 && error == 0;
+        }
+        if (connected && send(fd, kSetup, sizeof kSetup, MSG_NOSIGNAL) == ssize_t(sizeof kSetup)) {
+            pollfd wait{fd, POLLIN, 0};
+            unsigned char status = 0;
+            answered = poll(&wait, 1, timeoutMs) == 1 && recv(fd, &status, 1, 0) == 1;
         }
         ::close(fd);
     }
@@ -86,9 +96,8 @@ bool xDisplayThere(const std::string& display) {
     const std::string number = display.substr(colon + 1, display.find('.', colon) - colon - 1);
     if (number.empty() || number.find_first_not_of("0123456789") != std::string::npos)
         return false;
-    // libxcb waits as long as the system does for a host that does not answer.
     const bool local = host.empty() || host == "unix";
-    if (!local && !tcpAnswers(host, kFirstTcpPort + std::stoi(number), kTcpWaitMs))
+    if (!local && !xServerAnswers(host, kFirstTcpPort + std::stoi(number), kTcpWaitMs))
         return false;
     // Is the server there, and does it let this user in (the X authority)? libxcb writes the
     // server's refusal on standard error; the player gets the game's one line instead.

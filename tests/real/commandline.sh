@@ -45,13 +45,23 @@ for display in "" ":97"; do
         fail "with DISPLAY='$display': $said"
 done
 # A display over TCP that nothing serves (ssh -X with nothing forwarded), a host that never
-# answers, and a server that does not let this user in: the same line, in a few seconds.
-for display in localhost:57 192.0.2.1:0; do
+# answers, one that takes the connection and never answers the X setup, and a server that
+# does not let this user in: the same line, in a few seconds.
+python3 -c 'import socket, time
+s = socket.socket(); s.setsockopt(socket.SOL_SOCKET, socket.SO_REUSEADDR, 1)
+s.bind(("127.0.0.1", 6056)); s.listen(8); time.sleep(60)' &
+silent=$!
+for _ in $(seq 50); do
+    python3 -c 'import socket; socket.create_connection(("127.0.0.1", 6056), 1)' 2>/dev/null && break
+    sleep 0.1
+done
+for display in localhost:57 192.0.2.1:0 127.0.0.1:56; do
     code=0
     said=$(env -i DISPLAY="$display" timeout 20 "$program" 2>&1) || code=$?
     [ "$code" = 1 ] && [ "$(echo "$said" | wc -l)" = 1 ] && echo "$said" | grep -q "non trovo uno schermo" ||
         fail "with DISPLAY=$display: exit $code: $said"
 done
+kill "$silent"
 if command -v Xvfb >/dev/null && command -v xauth >/dev/null; then
     work=$(mktemp -d)
     xauth -f "$work/server" add :58 . "$(od -An -N16 -tx1 /dev/urandom | tr -d ' \n')"
