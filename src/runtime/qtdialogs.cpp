@@ -48,10 +48,11 @@ QWidget* QtDialogs::visibleParent() const {
 }
 
 void QtDialogs::show(QDialog* dialog) {
-    // Modal to its window, or, before the window is shown, to the whole program. The event
+    // Modal to the whole program, centred on its window when there is one: a click on the
+    // game's window leaves the keyboard with the dialog, as with any modal dialog. The event
     // loop goes on meanwhile; the dialog goes once it has answered.
     QObject::connect(dialog, &QDialog::finished, dialog, &QObject::deleteLater);
-    dialog->setWindowModality(dialog->parentWidget() ? Qt::WindowModal : Qt::ApplicationModal);
+    dialog->setWindowModality(Qt::ApplicationModal);
     dialog->show();
 }
 

@@ -9,6 +9,14 @@ here=$(cd "$(dirname "$0")" && pwd)
 . "$here/lib.sh"
 begin "$@"
 
+# Children click everywhere: a click on the game's window while a dialog is open leaves the
+# keyboard with the dialog.
+click_beside_dialog() {
+    set -- $(window_origin "$main")
+    xdotool mousemove $(($1 + 60)) $(($2 + 400)) click 1
+    sleep 0.3
+}
+
 start_game "$program" Ugo
 for _ in 1 2 3; do
     answer right
@@ -30,6 +38,7 @@ wait_window "Quinzetta del 5" >/dev/null
 controls >"$work/said.txt"
 grep -q "label | Ok ho registrato il tuo record, C A M P I O N E |" "$work/said.txt" ||
     fail "no record message"
+click_beside_dialog
 xdotool key Return
 wait_exit
 [ "$(od -An -c "$records/tavrec5.txt" | tr -d ' \n')" = '3\r\n' ] || fail "score file: $(od -c "$records/tavrec5.txt")"
@@ -48,6 +57,7 @@ wait_control "Risposte esatte" 1
 /usr/bin/python3 "$here/atspi.py" press nuovo >/dev/null 2>&1 &
 confirm=$(wait_window "INIZIARE NUOVA GARA")
 controls | grep -qF "label | INIZIAMO UNA NUOVA GARA  ? |" || fail "no restart question"
+click_beside_dialog
 xdotool key shift+Tab key Return # from the default No to Yes
 limit=$(wait_window "Quinzetta del 5")
 type_line 7
