@@ -149,6 +149,9 @@ private slots:
         QCOMPARE(shown.size(), size_t(3));
         QCOMPARE(shown[1].text, QStringLiteral("Ciao a presto. Ore 600"));
         QCOMPARE(shown[1].caption, texts::timeUpCaption(QDate(2026, 12, 22)));
+        // A screen reader says the final score with the goodbye, which does not show it.
+        QCOMPARE(shown[1].spoken,
+                 QStringLiteral("Punteggio finale: 2 punti. 2 esatte, 0 sbagliate, 2 in tutto."));
         QCOMPARE(shown[2].text, texts::kRecordMessage + u'"');
         QCOMPARE(game.clock(), QStringLiteral("00:00:00"));
         QCOMPARE(game.world.ending.ended, 1);

@@ -16,8 +16,13 @@ public:
     using Typed = std::function<void(const QString& text)>;
 
     virtual ~Dialogs() = default;
-    // A message with OK. An empty caption shows the program title.
-    virtual void inform(const QString& text, const QString& caption, Closed closed) = 0;
+    // A message with OK. An empty caption shows the program title. A screen reader says what
+    // is spoken after the text; it is not shown.
+    virtual void inform(const QString& text, const QString& caption, const QString& spoken,
+                        Closed closed) = 0;
+    void inform(const QString& text, const QString& caption, Closed closed) {
+        inform(text, caption, QString(), std::move(closed));
+    }
     // Yes or No, with No the default and the answer when the dialog is closed.
     virtual void askYesNo(const QString& text, const QString& caption, Answered answered) = 0;
     // The typed text (at most kNameMaxLength characters), or the empty text when the dialog

@@ -154,6 +154,7 @@ void Game::timeUp() {
     stopClock(Phase::SayingGoodbye);
     services_.dialogs.inform(texts::timeUpMessage(state_.secondsBudget),
                              texts::timeUpCaption(services_.today()),
+                             texts::spokenFinalScore(state_.rightCount, state_.wrongCount),
                              inPhase(Phase::SayingGoodbye, &Game::saidGoodbye));
 }
 

@@ -186,6 +186,11 @@ QString spokenVerdict(const QString& message, int right, int wrong) {
            spokenCounts(right, wrong) + u'.';
 }
 
+QString spokenFinalScore(int right, int wrong) {
+    return QStringLiteral("Punteggio finale: ") + counted(right, "punto", "punti") +
+           QStringLiteral(". ") + spokenCounts(right, wrong) + u'.';
+}
+
 QString help(const QString& version) {
     return QStringLiteral(
                "Uso: quinzetta [--help | --version]\n"

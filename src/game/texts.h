@@ -70,6 +70,8 @@ QString spokenRecord(const QString& storedScore, const QString& storedName);
 QString spokenStatus(const GameState& state);
 // The verdict, then the counts.
 QString spokenVerdict(const QString& message, int right, int wrong);
+// Said with the goodbye: the score the game ends with, then the counts.
+QString spokenFinalScore(int right, int wrong);
 
 // The command line.
 QString help(const QString& version);

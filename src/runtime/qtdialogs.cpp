@@ -56,9 +56,12 @@ void QtDialogs::show(QDialog* dialog) {
     dialog->show();
 }
 
-void QtDialogs::inform(const QString& text, const QString& caption, Closed closed) {
+void QtDialogs::inform(const QString& text, const QString& caption, const QString& spoken,
+                       Closed closed) {
     auto* box = new QMessageBox(visibleParent());
     prepare(*box, text, caption);
+    if (!spoken.isEmpty())
+        box->setAccessibleDescription(spoken);
     QPushButton* ok = box->addButton(QStringLiteral("OK"), QMessageBox::AcceptRole);
     box->setDefaultButton(ok);
     box->setEscapeButton(ok);

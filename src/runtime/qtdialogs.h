@@ -17,7 +17,9 @@ class QtDialogs final : public Dialogs {
 public:
     // Dialogs are centred on this window while it is visible.
     void setParentWindow(QWidget* window) { parent_ = window; }
-    void inform(const QString& text, const QString& caption, Closed closed) override;
+    using Dialogs::inform;
+    void inform(const QString& text, const QString& caption, const QString& spoken,
+                Closed closed) override;
     void askYesNo(const QString& text, const QString& caption, Answered answered) override;
     void askText(const QString& prompt, Typed typed) override;
 

@@ -23,6 +23,8 @@ caption=$(xdotool getwindowname "$goodbye")
 [ "$caption" = "Data $(date +%d/%m/%y)" ] || fail "caption: $caption"
 controls >"$work/goodbye.txt"
 grep -q "label | Ciao a presto. Ore 600 |" "$work/goodbye.txt" || fail "goodbye: $(cat "$work/goodbye.txt")"
+grep -q "| Data .* | Punteggio finale: 1 punto. 1 esatta, 0 sbagliate, 1 in tutto.$" "$work/goodbye.txt" ||
+    fail "the goodbye does not say the score: $(cat "$work/goodbye.txt")"
 grep -q "label | 00:00:00 | Tempo restante" "$work/goodbye.txt" || fail "the clock did not reach 00:00:00"
 xdotool key Return
 record=$(wait_window "Quinzetta del 5")

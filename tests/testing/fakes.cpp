@@ -32,15 +32,16 @@ bool ScriptedDialogs::answerOldest() {
     return true;
 }
 
-void ScriptedDialogs::inform(const QString& text, const QString& caption, Closed closed) {
-    messages.push_back({text, caption, false});
+void ScriptedDialogs::inform(const QString& text, const QString& caption, const QString& spoken,
+                             Closed closed) {
+    messages.push_back({text, caption, false, spoken});
     if (onMessage)
         onMessage();
     opened(std::move(closed));
 }
 
 void ScriptedDialogs::askYesNo(const QString& text, const QString& caption, Answered answered) {
-    messages.push_back({text, caption, true});
+    messages.push_back({text, caption, true, {}});
     if (onMessage)
         onMessage();
     opened([this, answered = std::move(answered)] {

@@ -24,6 +24,7 @@ struct ShownMessage {
     QString text;
     QString caption;
     bool question = false; // a yes-or-no question
+    QString spoken;        // what a screen reader says besides the text
 };
 
 // Dialogs answered from a script. They answer at once, as the player would with no delay;
@@ -31,7 +32,9 @@ struct ShownMessage {
 // the child thinks.
 class ScriptedDialogs final : public Dialogs {
 public:
-    void inform(const QString& text, const QString& caption, Closed closed) override;
+    using Dialogs::inform;
+    void inform(const QString& text, const QString& caption, const QString& spoken,
+                Closed closed) override;
     void askYesNo(const QString& text, const QString& caption, Answered answered) override;
     void askText(const QString& prompt, Typed typed) override;
 
