@@ -244,6 +244,72 @@ private slots:
         QCOMPARE(window->focusWidget(), before);
     }
 
+    // An entry chosen from the menu with the keyboard closes the menu and gives the keyboard
+    // back to the game: the digit typed next reaches the answer box.
+    void menuEntryGivesTheKeyboardBack_data() {
+        QTest::addColumn<int>("rights"); // arrows to the right from the first title
+        QTest::newRow("about entry, in the first menu") << 0;
+        QTest::newRow("licence line, on the bar") << 1;
+        QTest::newRow("contact line, on the bar") << 2;
+    }
+    void menuEntryGivesTheKeyboardBack() {
+        QFETCH(int, rights);
+        QMenuBar* bar = window->menuBar();
+        QMenu* menu = bar->actions().first()->menu();
+        const auto keyboard = [] {
+            return QApplication::activePopupWidget() ? QApplication::activePopupWidget()
+                                                     : QApplication::focusWidget();
+        };
+        QTest::keyClick(answer, Qt::Key_F10);
+        QTRY_VERIFY(menu->isVisible());
+        for (int i = 0; i < rights; ++i)
+            QTest::keyClick(keyboard(), Qt::Key_Right);
+        QTest::keyClick(keyboard(), Qt::Key_Return);
+        QTRY_VERIFY(!menu->isVisible());
+        // The keys go to the window's focus once it is active again (the offscreen platform
+        // leaves the menu active).
+        QCoreApplication::processEvents();
+        QTest::keyClick(window->focusWidget(), Qt::Key_3);
+        QCOMPARE(answer->text(), QStringLiteral("3"));
+        QCOMPARE(bar->activeAction(), nullptr);
+    }
+
+    // While a screen reader listens, the keypad's Enter is its Where Am I: it never answers,
+    // and neither does the copy of it that the accessibility bridge hands on later, with no
+    // time. Return answers; without a screen reader, both Enters do.
+    void keypadEnterIsTheScreenReaders_data() {
+        QTest::addColumn<bool>("screenReader");
+        QTest::addColumn<int>("key");
+        QTest::addColumn<bool>("copy"); // delivered later by the bridge, with no time
+        QTest::addColumn<bool>("judged");
+        QTest::newRow("keypad Enter, screen reader")
+            << true << int(Qt::Key_Enter) << false << false;
+        QTest::newRow("keypad Enter's late copy, screen reader")
+            << true << int(Qt::Key_Enter) << true << false;
+        QTest::newRow("Return, screen reader") << true << int(Qt::Key_Return) << false << true;
+        QTest::newRow("Return's copy, screen reader")
+            << true << int(Qt::Key_Return) << true << true;
+        QTest::newRow("keypad Enter, no screen reader")
+            << false << int(Qt::Key_Enter) << false << true;
+    }
+    void keypadEnterIsTheScreenReaders() {
+        QFETCH(bool, screenReader);
+        QFETCH(int, key);
+        QFETCH(bool, copy);
+        QFETCH(bool, judged);
+        window->setScreenReaderProbe(screenReader ? +[] { return true; } : +[] { return false; });
+        const Qt::KeyboardModifiers modifiers =
+            key == Qt::Key_Enter ? Qt::KeypadModifier : Qt::NoModifier;
+        QKeyEvent press(QEvent::KeyPress, key, modifiers, QStringLiteral("\r"));
+        if (!copy) {
+            press.setTimestamp(5000);
+            QSpontaneKeyEvent::setSpontaneous(&press);
+        }
+        qApp->notify(answer, &press);
+        QCOMPARE(text(&Controls::totalCount), judged ? QStringLiteral("1") : QStringLiteral("0"));
+        QCOMPARE(world->sound.played.empty(), !judged);
+    }
+
     // Alt alone gives the menu bar the keyboard on its first title, every time, also after F10
     // and Escape, and also when a screen reader's copies of the key come after it: the arrows
     // then walk the bar, and Escape gives the keyboard back.

@@ -110,6 +110,12 @@ void Tavola::buildMenus() {
     // Once the menu bar has finished with the key or click that chose the entry: its
     // questions are asked from the game, and the focus comes back to the game after them.
     connect(restartEntry, &QAction::triggered, &game_, &Game::restart, Qt::QueuedConnection);
+    // Any other entry, chosen with the keyboard or the mouse, gives the keyboard back to the
+    // game once the menu bar has let it go: the digits a child types next go to the answer.
+    connect(bar, &QMenuBar::triggered, this, [this, restartEntry](QAction* entry) {
+        if (entry != restartEntry)
+            QMetaObject::invokeMethod(this, &Tavola::restoreFocus, Qt::QueuedConnection);
+    });
 }
 
 void Tavola::fitToText(QLabel* label) const {
@@ -229,6 +235,12 @@ bool Tavola::isAltCopy(QEvent* event) {
 void Tavola::keyPressEvent(QKeyEvent* event) {
     // Every control leaves Enter and F10 to the window: the answer box and the buttons take
     // neither.
+    // The keypad's Enter is the screen reader's Where Am I. The accessibility bridge hands the
+    // game a copy of every key the reader has seen, with no time, whether the reader took it
+    // or not; on a busy machine the copy of Where Am I would arrive as an answer. While a
+    // screen reader listens, only Return answers.
+    if (event->key() == Qt::Key_Enter && screenReaderListening_())
+        return;
     if (isEnter(event)) {
         QWidget* focused = focusWidget();
         const EnterAt where = focused == controls_.answerBox    ? EnterAt::AnswerBox

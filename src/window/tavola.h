@@ -7,6 +7,7 @@
 #include "game/game.h"
 #include "window/controls.h"
 
+#include <QAccessible>
 #include <QMainWindow>
 
 namespace quinzetta {
@@ -20,6 +21,8 @@ public:
     ~Tavola() override;
 
     Surface* surface() const { return surface_; }
+    // Whether a screen reader listens: by default, whether Qt's accessibility bridge is on.
+    void setScreenReaderProbe(bool (*listening)()) { screenReaderListening_ = listening; }
     const Controls& controls() const { return controls_; }
 
 protected:
@@ -47,6 +50,7 @@ private:
     Game& game_;
     Surface* surface_ = nullptr;
     Controls controls_;
+    bool (*screenReaderListening_)() = &QAccessible::isActive;
 };
 
 } // namespace quinzetta
