@@ -2,6 +2,7 @@
 #include "window/launcher.h"
 
 #include "runtime/windowmanager.h"
+#include "window/quietdescription.h"
 #include "window/tavola.h"
 
 #include <QApplication>
@@ -12,6 +13,8 @@ namespace quinzetta {
 
 Launcher::Launcher(Game& game)
     : game_(game) {
+    // The window is built and filled in before it is shown.
+    keepHiddenWindowsQuiet();
     // The window is built once the player has a name, while the greeting is read: once the
     // greeting is on screen, so that nothing of the window (its faces, its artwork) delays
     // the first dialogs, and before it is answered, so that the window then only has to be

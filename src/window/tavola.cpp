@@ -172,6 +172,10 @@ void Tavola::showQuestion(int firstFactor, int secondFactor, int shade) {
     setCaption(controls_.secondFactor, QString::number(secondFactor));
     controls_.answerBox->setAccessibleName(texts::spokenQuestion(firstFactor, secondFactor));
     surface_->paintGradient(shade);
+    // Already in the answer box (Tab back to it after a verdict), the focus does not move: the
+    // screen reader is told of it afresh.
+    if (controls_.answerBox->hasFocus())
+        tellFocusAfresh(controls_.answerBox);
     controls_.answerBox->setFocus();
     controls_.answerBox->setText(QString()); // unlike clear(), forgets earlier answers for undo
     controls_.nextButton->setEnabled(false);

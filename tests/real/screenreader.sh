@@ -90,6 +90,19 @@ heard "5 per $first testo"
 heard "Tempo restante: 4 minuti e 5"
 heard "0 esatte, 0 sbagliate, 0 in tutto"
 
+# Flat review reads the whole window, line by line: the question, the clock, the counts, the
+# buttons, the player's name and the record.
+mark
+xdotool key KP_8
+heard "5 X $first = 5 per $first"
+for line in "Tempo restante" "Cronometro" "00:0" "Risposte esatte Risposte errate Risposte totali" \
+    "0 0 0" "Nuovo calcolo Exit" "Sfidante" "Pulsante senza funzione" "Ugo" "Il record  è di  con punti"; do
+    mark
+    xdotool key KP_9
+    heard "$line"
+done
+/usr/bin/python3 "$here/atspi.py" entry | grep -qx '' || fail "flat review typed in the answer box"
+
 mark
 answer right
 heard "Nuovo calcolo pulsante"
@@ -98,10 +111,22 @@ mark
 xdotool key Return
 wait_control "Esito della risposta" ""
 heard "5 per $(factor) testo"
+# Where Am I right after a new question: said, and never taken for an answer.
+mark
+xdotool key KP_Enter
+heard "Tempo restante: "
+heard "1 esatta, 0 sbagliate, 1 in tutto"
+sleep 0.5
+wait_control "Risposte totali" 1
+speech | tail -n +"$((seen + 1))" | grep -q "Sbagliato" && fail "Where Am I was judged as an answer"
 
 mark
 answer wrong
 heard "Sbagliato!! $product. 1 esatta, 1 sbagliata, 2 in tutto."
+# Tab back to the answer box after the verdict, then Enter there: the next question is heard.
+mark
+xdotool key Tab
+heard "5 per"
 mark
 xdotool key Return
 wait_control "Esito della risposta" ""
