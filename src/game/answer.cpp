@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "game/answer.h"
 
-#include "game/limits.h"
+#include "rules/limits.h"
 #include "game/numbers.h"
 #include "game/texts.h"
 

@@ -2,7 +2,7 @@
 // The five-minute countdown clock.
 #pragma once
 
-#include "game/limits.h"
+#include "rules/limits.h"
 #include "game/state.h"
 
 namespace quinzetta {

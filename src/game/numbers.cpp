@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "game/numbers.h"
 
-#include "game/decimal.h"
+#include "rules/decimal.h"
 
 #include <cmath>
 #include <limits>

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "game/playername.h"
 
-#include "game/namerule.h"
+#include "rules/namerule.h"
 
 namespace quinzetta {
 

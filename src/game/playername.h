@@ -2,13 +2,13 @@
 // The player's name as the game keeps it: what was typed, made one line of bounded length.
 #pragma once
 
-#include "game/limits.h"
+#include "rules/limits.h"
 
 #include <QString>
 
 namespace quinzetta {
 
-// The name by the game's one rule, plainPlayerName() (game/namerule.h): one line, shown as
+// The name by the game's one rule, plainPlayerName() (rules/namerule.h): one line, shown as
 // typed, at most kNameMaxLength UTF-16 units.
 QString playerNameFrom(const QString& typed);
 

@@ -2,7 +2,7 @@
 // The record rule on the texts the game shows.
 #pragma once
 
-#include "game/recordrule.h"
+#include "rules/recordrule.h"
 
 #include <QString>
 

@@ -7,7 +7,7 @@
 // needs no waiting); the game waits for nothing meanwhile.
 #pragma once
 
-#include "game/recordproblem.h"
+#include "rules/recordproblem.h"
 
 #include <QString>
 #include <cstdint>

@@ -3,7 +3,7 @@
 // captions are in the window's declaration.
 #pragma once
 
-#include "game/recordproblem.h"
+#include "rules/recordproblem.h"
 #include "game/state.h"
 
 #include <QDate>

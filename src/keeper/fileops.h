@@ -3,7 +3,7 @@
 // every kind of record file shares.
 #pragma once
 
-#include "game/recordproblem.h"
+#include "rules/recordproblem.h"
 
 #include <cstddef>
 #include <string>

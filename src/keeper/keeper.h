@@ -16,7 +16,7 @@
 // The keeper ends when the game closes its end of the socket, a save under way done first.
 #pragma once
 
-#include "game/limits.h"
+#include "rules/limits.h"
 #include "keeper/recordfiles.h"
 #include "keeper/records.h"
 

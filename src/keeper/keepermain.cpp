@@ -10,7 +10,7 @@
 // every machine of a lab, and keeps on this machine only the saves the server has not taken
 // yet and the last record it gave.
 // It reads nothing of the environment but systemd's LISTEN_FDS and LISTEN_PID.
-#include "game/recordrule.h"
+#include "rules/recordrule.h"
 #include "keeper/keeper.h"
 #include "keeper/schoolrecords.h"
 #include "keeper/schoolserver.h"

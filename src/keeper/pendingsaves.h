@@ -5,7 +5,7 @@
 // crash or a kill at any moment leaves every save either kept or not yet taken.
 #pragma once
 
-#include "game/recordproblem.h"
+#include "rules/recordproblem.h"
 #include "keeper/storedpair.h"
 
 #include <optional>

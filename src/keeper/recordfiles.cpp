@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: MIT
 #include "keeper/recordfiles.h"
 
-#include "game/namerule.h"
-#include "game/recordrule.h"
+#include "rules/namerule.h"
+#include "rules/recordrule.h"
 
 #include <algorithm>
 #include <cerrno>

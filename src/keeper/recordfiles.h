@@ -11,8 +11,8 @@
 // then. An administrator's undo and reset are saves of the same kind.
 #pragma once
 
-#include "game/limits.h"
-#include "game/recordproblem.h"
+#include "rules/limits.h"
+#include "rules/recordproblem.h"
 #include "keeper/fileops.h"
 #include "keeper/history.h"
 #include "keeper/journal.h"
@@ -87,7 +87,7 @@ public:
     // No record at all.
     ChangeReport reset(long long user);
 
-    // A score the game can make, and a name the game makes (game/namerule.h), in UTF-8.
+    // A score the game can make, and a name the game makes (rules/namerule.h), in UTF-8.
     static bool validScore(int score) { return score >= 0 && score <= kHighestScore; }
     static bool validName(std::string_view name);
 

@@ -10,7 +10,7 @@
 // that configuration. No password is ever part of a message.
 #pragma once
 
-#include "game/recordproblem.h"
+#include "rules/recordproblem.h"
 #include "keeper/pendingsaves.h"
 #include "keeper/storedpair.h"
 

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "runtime/qtdialogs.h"
 
-#include "game/limits.h"
+#include "rules/limits.h"
 #include "game/texts.h"
 
 #include <QGridLayout>

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "window/controls.h"
 
-#include "game/limits.h"
+#include "rules/limits.h"
 #include "game/texts.h"
 #include "window/digitsvalidator.h"
 #include "window/outlinedlabel.h"

@@ -3,7 +3,7 @@
 // exactly as the game does.
 #pragma once
 
-#include "game/decimal.h"
+#include "rules/decimal.h"
 
 #include <algorithm>
 #include <string_view>

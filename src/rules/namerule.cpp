@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: MIT
-#include "game/namerule.h"
+#include "rules/namerule.h"
 
-#include "game/limits.h"
+#include "rules/limits.h"
 
 namespace quinzetta {
 
