@@ -1,11 +1,13 @@
 // SPDX-License-Identifier: MIT
 // The school's record, short of a server: the saves a machine keeps until the server takes
 // them, the last record it knows, and what libpq is given to reach the server.
+#include "keeper/keeper.h"
 #include "keeper/pendingsaves.h"
 #include "keeper/schoolserver.h"
 
 #include <QDir>
 #include <QFile>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -37,6 +39,23 @@ class TestSchool : public QObject {
     Q_OBJECT
 
 private slots:
+    // The school's server times a save by the keeper's own numbers: the fastest right answer
+    // and the longest game.
+    void schemaTimesAGameAsTheKeeper() {
+        QFile schema(QStringLiteral(QUINZETTA_SCHOOL_SCHEMA));
+        QVERIFY(schema.open(QIODevice::ReadOnly));
+        const QString text = QString::fromUtf8(schema.readAll());
+        const QRegularExpression bound(QStringLiteral(
+            R"(p_score > LEAST\(GREATEST\(COALESCE\(p_elapsed_ms, 0\), 0\), (\d+)\) / (\d+))"));
+        const QRegularExpressionMatch found = bound.match(text);
+        QVERIFY2(found.hasMatch(), "the schema bounds no save by its game's time");
+        QCOMPARE(found.captured(1).toLongLong(), keeper::kLongestGameMs);
+        QCOMPARE(found.captured(2).toLongLong(), keeper::kFastestRightAnswerMs);
+        QVERIFY(text.contains(QStringLiteral("at least %1 ms, a game at most %2 s")
+                                  .arg(keeper::kFastestRightAnswerMs)
+                                  .arg(keeper::kLongestGameMs / 1000)));
+    }
+
     // Kept saves outlive the keeper, in the order they were made, each under a name of its
     // own; one delivered is gone. What a crash leaves half written is no save.
     void keptSavesOutliveTheKeeper() {

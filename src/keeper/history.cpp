@@ -125,7 +125,7 @@ std::vector<HistoryEntry> parseHistory(std::string_view text) {
     return entries;
 }
 
-std::string describe(const HistoryEntry& entry) {
+std::string describe(const HistoryEntry& entry, SaveTaken taken) {
     char when[32] = "?";
     const std::time_t time = entry.time;
     std::tm local{};
@@ -141,7 +141,10 @@ std::string describe(const HistoryEntry& entry) {
             : shown(entry.record.score) + " punti, " + shown(entry.record.name);
     switch (entry.kind) {
     case HistoryKind::Save:
-        line += "salvato " + record + "  utente " + user + ", partita di " +
+        line += std::string(taken == SaveTaken::TooFast     ? "rifiutato (troppo veloce) "
+                            : taken == SaveTaken::NotBetter ? "non migliore, non salvato "
+                                                            : "salvato ") +
+                record + "  utente " + user + ", partita di " +
                 std::to_string(entry.elapsedMs / 1000) + " s";
         break;
     case HistoryKind::Undo:

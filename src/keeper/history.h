@@ -41,7 +41,10 @@ std::vector<HistoryEntry> parseHistory(std::string_view text);
 // blanks.
 std::string shown(std::string_view text);
 
+// How the school's server took a save it wrote in its history.
+enum class SaveTaken { Saved, NotBetter, TooFast };
+
 // What an administrator reads: a line an entry, in the local time zone.
-std::string describe(const HistoryEntry& entry);
+std::string describe(const HistoryEntry& entry, SaveTaken taken = SaveTaken::Saved);
 
 } // namespace quinzetta

@@ -10,11 +10,11 @@
 // every machine of a lab, and keeps on this machine only the saves the server has not taken
 // yet and the last record it gave.
 // It reads nothing of the environment but systemd's LISTEN_FDS and LISTEN_PID.
-#include "rules/recordrule.h"
 #include "keeper/keeper.h"
 #include "keeper/schoolrecords.h"
 #include "keeper/schoolserver.h"
 #include "keeper/service.h"
+#include "rules/recordrule.h"
 
 #include <climits>
 #include <cstdio>
@@ -274,7 +274,8 @@ int main(int argc, char* argv[]) {
     if (command == "--help" || command == "-h")
         return std::fputs(kUsage, stdout) >= 0 && std::fflush(stdout) == 0 ? 0 : 1;
     if (command == "--version")
-        return std::printf("quinzetta-keeper %s\n", QUINZETTA_VERSION) > 0 && std::fflush(stdout) == 0
+        return std::printf("quinzetta-keeper %s\n", QUINZETTA_VERSION) > 0 &&
+                       std::fflush(stdout) == 0
                    ? 0
                    : 1;
     if (command == "--listen") {

@@ -312,15 +312,10 @@ std::string describeRow(const Result& rows, int row) {
     entry.record = pairOf(text(7), text(8));
     entry.before = pairOf(text(9), text(10));
     entry.undid = std::atoll(text(11).c_str());
-    std::string line = describe(entry);
     const std::string outcome = text(3);
-    if (outcome != "saved") {
-        const size_t at = line.find("salvato ");
-        if (at != std::string::npos)
-            line.replace(at, 8,
-                         outcome == "too fast" ? "rifiutato (troppo veloce) "
-                                               : "non migliore, non salvato ");
-    }
+    std::string line = describe(entry, outcome == "saved"      ? SaveTaken::Saved
+                                       : outcome == "too fast" ? SaveTaken::TooFast
+                                                               : SaveTaken::NotBetter);
     if (!text(4).empty())
         line += "  computer " + shown(text(4));
     if (text(12) == "t")
