@@ -1,9 +1,9 @@
 // SPDX-License-Identifier: MIT
 #include "game/answer.h"
 
-#include "rules/limits.h"
 #include "game/numbers.h"
 #include "game/texts.h"
+#include "rules/limits.h"
 
 #include <algorithm>
 

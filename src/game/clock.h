@@ -2,8 +2,8 @@
 // The five-minute countdown clock.
 #pragma once
 
-#include "rules/limits.h"
 #include "game/state.h"
+#include "rules/limits.h"
 
 namespace quinzetta {
 

@@ -3,8 +3,8 @@
 // captions are in the window's declaration.
 #pragma once
 
-#include "rules/recordproblem.h"
 #include "game/state.h"
+#include "rules/recordproblem.h"
 
 #include <QDate>
 #include <QLocale>

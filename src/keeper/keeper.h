@@ -16,9 +16,9 @@
 // The keeper ends when the game closes its end of the socket, a save under way done first.
 #pragma once
 
-#include "rules/limits.h"
 #include "keeper/recordfiles.h"
 #include "keeper/records.h"
+#include "rules/limits.h"
 
 #include <algorithm>
 

@@ -5,8 +5,8 @@
 // crash or a kill at any moment leaves every save either kept or not yet taken.
 #pragma once
 
-#include "rules/recordproblem.h"
 #include "keeper/storedpair.h"
+#include "rules/recordproblem.h"
 
 #include <optional>
 #include <string>

@@ -11,12 +11,12 @@
 // then. An administrator's undo and reset are saves of the same kind.
 #pragma once
 
-#include "rules/limits.h"
-#include "rules/recordproblem.h"
 #include "keeper/fileops.h"
 #include "keeper/history.h"
 #include "keeper/journal.h"
 #include "keeper/storedpair.h"
+#include "rules/limits.h"
+#include "rules/recordproblem.h"
 
 #include <cstdint>
 #include <string>

@@ -10,9 +10,9 @@
 // that configuration. No password is ever part of a message.
 #pragma once
 
-#include "rules/recordproblem.h"
 #include "keeper/pendingsaves.h"
 #include "keeper/storedpair.h"
+#include "rules/recordproblem.h"
 
 #include <optional>
 #include <string>

@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: MIT
 #include "runtime/qtdialogs.h"
 
-#include "rules/limits.h"
 #include "game/texts.h"
+#include "rules/limits.h"
 
 #include <QGridLayout>
 #include <QInputDialog>

@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: MIT
 #include "window/controls.h"
 
-#include "rules/limits.h"
 #include "game/texts.h"
+#include "rules/limits.h"
 #include "window/digitsvalidator.h"
 #include "window/outlinedlabel.h"
 #include "window/picturebutton.h"
