@@ -6,7 +6,7 @@
 // for both and is left out. One line a round: files-ms school-ms.
 // Usage: bench_school_save CONNECTION FOLDER ROUNDS
 #include "keeper/recordfiles.h"
-#include "keeper/schoolrecords.h"
+#include "keeper/schoolstore.h"
 
 #include <chrono>
 #include <cstdio>
@@ -46,7 +46,7 @@ int main(int argc, char* argv[]) {
         std::fputs("bench_school_save: the record files cannot be kept\n", stderr);
         return 1;
     }
-    SchoolRecords school(*connection, "bench", folder + "/school");
+    SchoolStore school(*connection, "bench", folder + "/school");
     const Saver saver{1000, 300000};
     for (int round = 1; round <= rounds; ++round) {
         SaveOutcome toFiles = SaveOutcome::Failed;
@@ -55,7 +55,7 @@ int main(int argc, char* argv[]) {
         SaveOutcome toSchool = SaveOutcome::Failed;
         const double schoolMs = millisecondsOf([&] {
             bool done = false;
-            school.save(round, "Pia", saver, [&](const SaveReport& report) {
+            school.save(round, "Pia", saver, [&](const KeeperAnswer& report) {
                 toSchool = report.outcome;
                 done = true;
             });

@@ -54,7 +54,7 @@ std::string replyOf(SaveOutcome outcome, RecordError error, const StoredPair& st
 
 } // namespace
 
-std::optional<Reply> parseReply(std::string_view bytes) {
+std::optional<KeeperAnswer> parseReply(std::string_view bytes) {
     ReplyHeader header;
     if (bytes.size() < sizeof header)
         return std::nullopt;
@@ -65,7 +65,7 @@ std::optional<Reply> parseReply(std::string_view bytes) {
         header.scoreSize > RecordFiles::kReadLimit || header.nameSize > RecordFiles::kReadLimit ||
         bytes.size() != size_t(header.scoreSize) + header.nameSize)
         return std::nullopt;
-    Reply reply;
+    KeeperAnswer reply;
     reply.outcome = static_cast<SaveOutcome>(header.outcome);
     reply.error = {static_cast<RecordProblem>(header.problem), header.error};
     reply.stored.score = std::string(bytes.substr(0, header.scoreSize));
@@ -73,7 +73,7 @@ std::optional<Reply> parseReply(std::string_view bytes) {
     return reply;
 }
 
-bool respond(Records& records, Session& session, std::string_view request, long long nowMs,
+bool respond(KeeperStore& records, Session& session, std::string_view request, long long nowMs,
              const Replied& reply, std::string* refusal) {
     const auto refuse = [&](const char* why, RecordProblem problem, int error) {
         if (refusal)
@@ -82,8 +82,8 @@ bool respond(Records& records, Session& session, std::string_view request, long 
         return true;
     };
     if (request.size() == 1 && request[0] == kRead) {
-        records.read([reply](const ReadReport& report) {
-            reply(replyOf(SaveOutcome::Failed, report.problem, report.stored));
+        records.read([reply](const KeeperAnswer& report) {
+            reply(replyOf(SaveOutcome::Failed, report.error, report.stored));
         });
         return true;
     }
@@ -109,7 +109,7 @@ bool respond(Records& records, Session& session, std::string_view request, long 
         if (score > mostRightAnswers(elapsedMs))
             return refuse("more right answers than its time allows", RecordProblem::TooFast, 0);
         session.saved = true;
-        records.save(score, name, {session.user, elapsedMs}, [reply](const SaveReport& report) {
+        records.save(score, name, {session.user, elapsedMs}, [reply](const KeeperAnswer& report) {
             reply(replyOf(report.outcome, report.error));
         });
         return true;
@@ -119,7 +119,7 @@ bool respond(Records& records, Session& session, std::string_view request, long 
 
 std::string respond(RecordFiles& files, Session& session, std::string_view request, long long nowMs,
                     std::string* refusal) {
-    FileRecords records(files);
+    FileStore records(files);
     std::string answer;
     respond(
         records, session, request, nowMs, [&answer](std::string bytes) { answer = bytes; },
@@ -250,7 +250,7 @@ void serveFiles(int listener, const char* folder) {
     if (RecordError problem = files.keepProblem())
         std::fprintf(stderr, "quinzetta-keeper: records cannot be kept (problem %d, %s)\n",
                      int(problem.problem), std::strerror(problem.error));
-    FileRecords records(files);
+    FileStore records(files);
     serveGames(listener, records);
 }
 

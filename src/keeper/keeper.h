@@ -16,8 +16,8 @@
 // The keeper ends when the game closes its end of the socket, a save under way done first.
 #pragma once
 
+#include "keeper/keeperstore.h"
 #include "keeper/recordfiles.h"
-#include "keeper/records.h"
 #include "rules/limits.h"
 
 #include <algorithm>
@@ -69,18 +69,13 @@ std::string readRequest();
 std::string saveRequest(int score, std::string_view name);
 std::string clockStartedRequest();
 
-struct Reply {
-    SaveOutcome outcome = SaveOutcome::Failed;
-    RecordError error;
-    StoredPair stored;
-};
-std::optional<Reply> parseReply(std::string_view bytes);
+std::optional<KeeperAnswer> parseReply(std::string_view bytes);
 
 // Answers one request made at nowMs (a monotonic clock) through reply, once, at once or later
 // from the service's loop; false for a request that needs no answer. A request it does not
 // take is refused as a bad one; refusal, when given, then says why, for the service's log.
 using Replied = std::function<void(std::string reply)>;
-bool respond(Records& records, Session& session, std::string_view request, long long nowMs,
+bool respond(KeeperStore& records, Session& session, std::string_view request, long long nowMs,
              const Replied& reply, std::string* refusal = nullptr);
 // The same for the record files, which answer at once: the answer, or empty for none.
 std::string respond(RecordFiles& files, Session& session, std::string_view request, long long nowMs,

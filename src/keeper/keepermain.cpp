@@ -11,8 +11,8 @@
 // yet and the last record it gave.
 // It reads nothing of the environment but systemd's LISTEN_FDS and LISTEN_PID.
 #include "keeper/keeper.h"
-#include "keeper/schoolrecords.h"
 #include "keeper/schoolserver.h"
+#include "keeper/schoolstore.h"
 #include "keeper/service.h"
 #include "rules/recordrule.h"
 
@@ -141,7 +141,7 @@ std::string machineName(const Options& options) {
         serveFiles(listener, options.records.c_str());
     becomeService();
     const std::string machine = machineName(options);
-    SchoolRecords records(*school, machine, options.records + "/school");
+    SchoolStore records(*school, machine, options.records + "/school");
     std::fprintf(stderr, "quinzetta-keeper: the record is the school's, this machine is %s\n",
                  machine.c_str());
     serveGames(listener, records);

@@ -353,8 +353,10 @@ template <typename Change> RecordError RecordFiles::whileLocked(const Change& ch
     return error;
 }
 
-SaveReport RecordFiles::save(int score, std::string_view name, Saver saver) {
-    const auto failed = [](RecordError error) { return SaveReport{SaveOutcome::Failed, error}; };
+KeeperAnswer RecordFiles::save(int score, std::string_view name, Saver saver) {
+    const auto failed = [](RecordError error) {
+        return KeeperAnswer{SaveOutcome::Failed, error, {}};
+    };
     if (keepProblem_)
         return failed(keepProblem_);
     if (!validScore(score) || !validName(name))
@@ -373,7 +375,7 @@ SaveReport RecordFiles::save(int score, std::string_view name, Saver saver) {
     });
     if (error)
         return failed(error);
-    return {better ? SaveOutcome::Saved : SaveOutcome::NotBetter, {}};
+    return {better ? SaveOutcome::Saved : SaveOutcome::NotBetter, {}, {}};
 }
 
 std::vector<HistoryEntry> RecordFiles::history() const {

@@ -11,6 +11,7 @@
 // then. An administrator's undo and reset are saves of the same kind.
 #pragma once
 
+#include "keeper/answer.h"
 #include "keeper/fileops.h"
 #include "keeper/history.h"
 #include "keeper/journal.h"
@@ -24,11 +25,6 @@
 #include <vector>
 
 namespace quinzetta {
-
-struct SaveReport {
-    SaveOutcome outcome = SaveOutcome::Failed;
-    RecordError error;
-};
 
 // Who saves: the user whose game it is, and how long its clock has run.
 struct Saver {
@@ -78,7 +74,7 @@ public:
 
     // Under an exclusive lock, reads the stored score again and, only when score beats it,
     // writes score and name, each followed by CR LF, and the save's line in the history.
-    SaveReport save(int score, std::string_view name, Saver saver = {});
+    KeeperAnswer save(int score, std::string_view name, Saver saver = {});
 
     // The history, oldest first, read under a shared lock; nothing when it cannot be read.
     std::vector<HistoryEntry> history() const;

@@ -69,7 +69,7 @@ void answer(std::map<unsigned long long, Connection>& games, unsigned long long 
 
 // Takes what one connection asks and has it answered; marks it over when it is.
 void serveRequest(std::map<unsigned long long, Connection>& games, unsigned long long id,
-                  Records& records) {
+                  KeeperStore& records) {
     Connection& game = games.at(id);
     char request[keeper::kMaxRequest + 1];
     const ssize_t n = recv(game.socket, request, sizeof request, MSG_DONTWAIT);
@@ -95,7 +95,7 @@ void serveRequest(std::map<unsigned long long, Connection>& games, unsigned long
 
 } // namespace
 
-void serveGames(int listener, Records& records, ServiceLimits limits) {
+void serveGames(int listener, KeeperStore& records, ServiceLimits limits) {
     fcntl(listener, F_SETFL, fcntl(listener, F_GETFL) | O_NONBLOCK);
     ConnectionCount count(limits);
     std::map<long long, size_t> turnedAway;         // since each user's last admitted game

@@ -5,7 +5,7 @@
 // number; a game may wait as long as it likes, since none is ever cut off for its time.
 #pragma once
 
-#include "keeper/records.h"
+#include "keeper/keeperstore.h"
 
 #include <cstddef>
 #include <map>
@@ -37,6 +37,6 @@ private:
 
 // Serves every game that connects to listener, for as long as listener lasts. Says on
 // standard error whose game it serves, every save it refuses and whom it turns away.
-[[noreturn]] void serveGames(int listener, Records& records, ServiceLimits limits = {});
+[[noreturn]] void serveGames(int listener, KeeperStore& records, ServiceLimits limits = {});
 
 } // namespace quinzetta

@@ -8,8 +8,8 @@
 // the last record the server gave, and, for a save, that it is kept until the server answers.
 #pragma once
 
+#include "keeper/keeperstore.h"
 #include "keeper/pendingsaves.h"
-#include "keeper/records.h"
 #include "keeper/schoolserver.h"
 
 #include <condition_variable>
@@ -20,15 +20,15 @@
 
 namespace quinzetta {
 
-class SchoolRecords final : public Records {
+class SchoolStore final : public KeeperStore {
 public:
     // How long a game waits for the server's answer, and how often saves kept here are offered
     // to a server that did not answer.
     static constexpr long long kAnswerWaitMs = 3000;
     static constexpr long long kRetryMs = 5000;
 
-    SchoolRecords(SchoolConnection connection, std::string machine, const std::string& folder);
-    ~SchoolRecords() override;
+    SchoolStore(SchoolConnection connection, std::string machine, const std::string& folder);
+    ~SchoolStore() override;
 
     void read(ReadDone done) override;
     void save(int score, std::string_view name, const Saver& saver, SaveDone done) override;

@@ -11,17 +11,12 @@
 
 namespace quinzetta {
 
-struct ReadReport {
-    RecordError problem; // why records cannot be kept, or reached now
-    StoredPair stored;
-};
-
-class Records {
+class KeeperStore {
 public:
-    using ReadDone = std::function<void(const ReadReport&)>;
-    using SaveDone = std::function<void(const SaveReport&)>;
+    using ReadDone = std::function<void(const KeeperAnswer&)>;
+    using SaveDone = std::function<void(const KeeperAnswer&)>;
 
-    virtual ~Records() = default;
+    virtual ~KeeperStore() = default;
     virtual void read(ReadDone done) = 0;
     virtual void save(int score, std::string_view name, const Saver& saver, SaveDone done) = 0;
     // Readable when answers wait in dispatch(); -1 for records that answer at once.
@@ -33,11 +28,13 @@ public:
 };
 
 // The record files, answering at once.
-class FileRecords final : public Records {
+class FileStore final : public KeeperStore {
 public:
-    explicit FileRecords(RecordFiles& files)
+    explicit FileStore(RecordFiles& files)
         : files_(files) {}
-    void read(ReadDone done) override { done({files_.keepProblem(), files_.read()}); }
+    void read(ReadDone done) override {
+        done({SaveOutcome::Failed, files_.keepProblem(), files_.read()});
+    }
     void save(int score, std::string_view name, const Saver& saver, SaveDone done) override {
         done(files_.save(score, name, saver));
     }

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-#include "keeper/schoolrecords.h"
+#include "keeper/schoolstore.h"
 
 #include <cstdio>
 #include <sys/eventfd.h>
@@ -8,8 +8,8 @@
 
 namespace quinzetta {
 
-SchoolRecords::SchoolRecords(SchoolConnection connection, std::string machine,
-                             const std::string& folder)
+SchoolStore::SchoolStore(SchoolConnection connection, std::string machine,
+                         const std::string& folder)
     : machine_(std::move(machine))
     , kept_(folder)
     , server_(std::move(connection))
@@ -25,7 +25,7 @@ SchoolRecords::SchoolRecords(SchoolConnection connection, std::string machine,
     thread_ = std::thread([this, onDisk] { work(onDisk); });
 }
 
-SchoolRecords::~SchoolRecords() {
+SchoolStore::~SchoolStore() {
     {
         const std::lock_guard lock(mutex_);
         stopping_ = true;
@@ -36,7 +36,7 @@ SchoolRecords::~SchoolRecords() {
         close(wake_);
 }
 
-void SchoolRecords::read(ReadDone done) {
+void SchoolStore::read(ReadDone done) {
     reads_[nextRead_++] = {std::move(done), monotonicMilliseconds() + kAnswerWaitMs};
     {
         const std::lock_guard lock(mutex_);
@@ -45,14 +45,14 @@ void SchoolRecords::read(ReadDone done) {
     wanted_.notify_all();
 }
 
-void SchoolRecords::save(int score, std::string_view name, const Saver& saver, SaveDone done) {
+void SchoolStore::save(int score, std::string_view name, const Saver& saver, SaveDone done) {
     PendingSave save;
     save.score = score;
     save.name = name;
     save.user = saver.user;
     save.elapsedMs = saver.elapsedMs;
     if (RecordError error = kept_.add(save)) {
-        done({SaveOutcome::Failed, error}); // not kept: nothing will be delivered
+        done({SaveOutcome::Failed, error, {}}); // not kept: nothing will be delivered
         return;
     }
     saves_[save.id] = {std::move(done), monotonicMilliseconds() + kAnswerWaitMs};
@@ -63,7 +63,7 @@ void SchoolRecords::save(int score, std::string_view name, const Saver& saver, S
     wanted_.notify_all();
 }
 
-void SchoolRecords::work(std::optional<StoredPair> written) {
+void SchoolStore::work(std::optional<StoredPair> written) {
     for (;;) {
         bool readWanted = false;
         {
@@ -100,7 +100,7 @@ void SchoolRecords::work(std::optional<StoredPair> written) {
     }
 }
 
-void SchoolRecords::deliverKept(std::vector<Found>& found) {
+void SchoolStore::deliverKept(std::vector<Found>& found) {
     const std::vector<PendingSave> kept = kept_.all();
     for (size_t i = 0; i < kept.size(); ++i) {
         Found save;
@@ -121,7 +121,7 @@ void SchoolRecords::deliverKept(std::vector<Found>& found) {
     }
 }
 
-void SchoolRecords::logProblem(const RecordError& problem) {
+void SchoolStore::logProblem(const RecordError& problem) {
     const bool changed = problem.problem != lastProblem_.problem;
     lastProblem_ = problem;
     if (!changed)
@@ -136,7 +136,7 @@ void SchoolRecords::logProblem(const RecordError& problem) {
         std::fprintf(stderr, "quinzetta-keeper: the school's server answers\n");
 }
 
-void SchoolRecords::post(const std::vector<Found>& found) {
+void SchoolStore::post(const std::vector<Found>& found) {
     {
         const std::lock_guard lock(mutex_);
         found_.insert(found_.end(), found.begin(), found.end());
@@ -147,7 +147,7 @@ void SchoolRecords::post(const std::vector<Found>& found) {
     }
 }
 
-void SchoolRecords::dispatch() {
+void SchoolStore::dispatch() {
     std::uint64_t count = 0;
     if (::read(wake_, &count, sizeof count) < 0) {
         // Nothing new: only deadlines to look at.
@@ -162,7 +162,8 @@ void SchoolRecords::dispatch() {
             known_ = each.record;
         if (!each.isSave) {
             for (auto& [id, waiting] : std::exchange(reads_, {}))
-                waiting.done({each.problem, each.problem ? known_ : each.record});
+                waiting.done(
+                    {SaveOutcome::Failed, each.problem, each.problem ? known_ : each.record});
             continue;
         }
         const auto waiting = saves_.find(each.saveId);
@@ -171,9 +172,9 @@ void SchoolRecords::dispatch() {
         const SaveDone done = std::move(waiting->second.done);
         saves_.erase(waiting);
         if (isSchoolProblem(each.problem))
-            done({SaveOutcome::Pending, {}});
+            done({SaveOutcome::Pending, {}, {}});
         else
-            done({each.outcome, each.problem});
+            done({each.outcome, each.problem, {}});
     }
     const long long now = monotonicMilliseconds();
     for (auto read = reads_.begin(); read != reads_.end();) {
@@ -181,7 +182,7 @@ void SchoolRecords::dispatch() {
             ++read;
             continue;
         }
-        read->second.done({{RecordProblem::SchoolUnreachable, 0}, known_});
+        read->second.done({SaveOutcome::Failed, {RecordProblem::SchoolUnreachable, 0}, known_});
         read = reads_.erase(read);
     }
     for (auto save = saves_.begin(); save != saves_.end();) {
@@ -189,12 +190,12 @@ void SchoolRecords::dispatch() {
             ++save;
             continue;
         }
-        save->second.done({SaveOutcome::Pending, {}});
+        save->second.done({SaveOutcome::Pending, {}, {}});
         save = saves_.erase(save);
     }
 }
 
-int SchoolRecords::nextWakeMs() const {
+int SchoolStore::nextWakeMs() const {
     long long first = -1;
     for (const auto& [id, waiting] : reads_)
         first = first < 0 ? waiting.deadline : std::min(first, waiting.deadline);
