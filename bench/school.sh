@@ -92,4 +92,4 @@ printf '  %-36s %s   goal <= 1.02: %s\n' "exec to first question, school / files
     "$(median <"$dir/start-ratios.txt")" "$start_verdict"
 [ "$start_verdict" = met ] ||
     echo "    (missed: the record is read from the server through the keeper's thread, one query more than the files' read; the spread of the rounds is wide)"
-grep -q "serving the game" "$dir/school.log" || echo "  (the school's keeper served no game: $(cat "$dir/school.log"))"
+grep -q "games served" "$dir/school.log" || echo "  (the school's keeper served no game: $(cat "$dir/school.log"))"

@@ -38,6 +38,8 @@ int main(int argc, char* argv[]) {
     if (keeper == kNoKeeperService && kKeeperIsService) {
         keeper = -1;
         withoutKeeper = RecordProblem::NoService;
+    } else if (keeper < 0 && kKeeperIsService) {
+        withoutKeeper = RecordProblem::ServiceSilent;
     } else if (keeper == kNoKeeperService) {
         keeper = startRecordKeeper(QUINZETTA_RECORDS_DIR);
     }

@@ -499,7 +499,7 @@ private slots:
     // However many connections one user holds, every other user is served; the service as a
     // whole holds a bounded number.
     void connectionsPerUser() {
-        ConnectionCount count({3, 5});
+        ConnectionCount count({.perUser = 3, .nobody = 1, .total = 5});
         for (int i = 0; i < 3; ++i)
             QVERIFY(count.admit(1000));
         QVERIFY(!count.admit(1000));

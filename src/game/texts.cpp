@@ -90,6 +90,9 @@ QString recordProblem(const RecordError& error) {
     case RecordProblem::SchoolRefused:
         return QStringLiteral("il server della scuola non accetta questo computer: chiedi a chi "
                               "cura il laboratorio di controllarne la configurazione");
+    case RecordProblem::ServiceSilent:
+        return QStringLiteral("il servizio che custodisce i record (quinzetta-keeper) non "
+                              "risponde: chiedi a chi cura il computer di controllarlo");
     case RecordProblem::Other:
         break;
     }

@@ -13,6 +13,7 @@
 #include <sys/prctl.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/time.h>
 #include <sys/un.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -173,7 +174,13 @@ int connectRecordKeeper(const char* socketPath) {
     const int fd = socket(AF_UNIX, SOCK_SEQPACKET | SOCK_CLOEXEC, 0);
     if (fd < 0)
         return -1;
-    if (connect(fd, where.data(), where.length) != 0) {
+    // A service whose backlog is full takes the connection late or never: the game waits this
+    // long (a connect waits as long as a send may), then plays on without it.
+    const timeval limit{kConnectWaitMs / 1000, (kConnectWaitMs % 1000) * 1000};
+    const timeval none{0, 0};
+    if (setsockopt(fd, SOL_SOCKET, SO_SNDTIMEO, &limit, sizeof limit) != 0 ||
+        connect(fd, where.data(), where.length) != 0 ||
+        setsockopt(fd, SOL_SOCKET, SO_SNDTIMEO, &none, sizeof none) != 0) {
         ::close(fd);
         return -1;
     }
@@ -202,7 +209,9 @@ bool becomeUser(const char* user) {
 } // namespace
 
 int listenForGames(const char* socketPath, const char* user, const ServeFunction& serve) {
-    constexpr int kPendingGames = 64; // games that connect at once wait this many deep
+    // Games that connect at once wait this many deep (as the socket unit's Backlog= says): few
+    // enough that one user's churn of connections keeps nobody's waiting for long.
+    constexpr int kPendingGames = 16;
     UnixAddress where;
     if (!unixAddress(socketPath, where)) {
         std::fprintf(stderr, "quinzetta-keeper: the socket's path is too long: %s\n", socketPath);

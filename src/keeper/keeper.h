@@ -94,7 +94,9 @@ bool dropGamesGroup();
 // The record keeper as a system service, out of every player's reach: the game's connection to
 // it, or kNoKeeperService where the machine runs none (nothing at socketPath), or -1 when one
 // is set up but does not answer.
+// The connection is given up when the service has not taken it within kConnectWaitMs.
 constexpr int kNoKeeperService = -2;
+constexpr int kConnectWaitMs = 2000;
 int connectRecordKeeper(const char* socketPath);
 
 // The service where no init system starts it: listens at socketPath (for everyone), in a

@@ -1,21 +1,22 @@
 // SPDX-License-Identifier: MIT
 #include "keeper/service.h"
 
-#include "keeper/keeper.h"
-
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <fcntl.h>
-#include <poll.h>
 #include <sys/socket.h>
 #include <unistd.h>
-#include <vector>
 
 namespace quinzetta {
 
-bool ConnectionCount::admit(long long user) {
+bool ConnectionCount::admit(long long user, TurnedAway* why) {
+    const size_t limit = user == UserOwners::kNobody ? limits_.nobody : limits_.perUser;
     size_t& held = perUser_[user];
-    if (held >= limits_.perUser || total_ >= limits_.total) {
+    if (held >= limit || total_ >= limits_.total) {
+        if (why)
+            *why = held >= limit ? TurnedAway::UserFull : TurnedAway::ServiceFull;
         if (held == 0)
             perUser_.erase(user);
         return false;
@@ -36,43 +37,96 @@ void ConnectionCount::release(long long user) {
 
 namespace {
 
-struct Connection {
-    int socket = -1;
-    keeper::Session session;
-    long long process = -1;
-    bool waiting = false; // for an answer of the records: nothing more is read meanwhile
-    bool over = false;    // closed, or it does not read its answers
+class SystemCalls final : public ServiceCalls {
+public:
+    int accept(int listener) override {
+        for (;;) {
+            const int socket = accept4(listener, nullptr, nullptr, SOCK_CLOEXEC);
+            // A connection closed before it was taken is no connection; any other failure
+            // (none waits, descriptors run out) ends this turn's taking.
+            if (socket >= 0 || errno != ECONNABORTED)
+                return socket;
+        }
+    }
+    bool peer(int socket, long long& user, long long& process) override {
+        ucred peer{};
+        socklen_t size = sizeof peer;
+        if (getsockopt(socket, SOL_SOCKET, SO_PEERCRED, &peer, &size) != 0)
+            return false;
+        user = peer.uid;
+        process = peer.pid;
+        return true;
+    }
+    long receive(int socket, char* buffer, size_t size) override {
+        return long(recv(socket, buffer, size, MSG_DONTWAIT));
+    }
+    bool send(int socket, std::string_view bytes) override {
+        return ::send(socket, bytes.data(), bytes.size(), MSG_DONTWAIT | MSG_NOSIGNAL) >= 0;
+    }
+    void close(int socket) override { ::close(socket); }
+    int poll(std::vector<pollfd>& waiting, int timeoutMs) override {
+        return ::poll(waiting.data(), waiting.size(), timeoutMs);
+    }
+    long long nowMs() override { return monotonicMilliseconds(); }
+    void log(const std::string& line) override {
+        std::fprintf(stderr, "%s\n", line.c_str());
+        std::fflush(stderr);
+    }
 };
 
-// The user and process at the other end of a connection.
-bool peerOf(int socket, long long& user, long long& process) {
-    ucred peer{};
-    socklen_t size = sizeof peer;
-    if (getsockopt(socket, SOL_SOCKET, SO_PEERCRED, &peer, &size) != 0)
-        return false;
-    user = peer.uid;
-    process = peer.pid;
-    return true;
+// A second, in which the log tells what it counted once.
+constexpr long long kLogPeriodMs = 1000;
+// The users a log line names; the rest are counted together.
+constexpr size_t kUsersALine = 8;
+
+const char* const kTurnedAwayWhy[] = {
+    "who it is cannot be told",
+    "it has as many games connected as a user may",
+    "the service has as many games as it takes",
+};
+
+std::string userName(long long user) {
+    return user == UserOwners::kNobody ? std::string("IDs nobody owns")
+                                       : "user " + std::to_string(user);
 }
 
-// Sends an answer, unless the game is gone meanwhile. One request at a time is all a game
-// asks: a full socket is one that reads nothing.
-void answer(std::map<unsigned long long, Connection>& games, unsigned long long id,
-            const std::string& reply) {
-    const auto game = games.find(id);
-    if (game == games.end() || game->second.over)
+} // namespace
+
+ServiceCalls& ServiceCalls::system() {
+    static SystemCalls calls;
+    return calls;
+}
+
+GameService::GameService(int listener, KeeperStore& store, UserOwners& owners, ServiceLimits limits,
+                         ServiceCalls& calls)
+    : listener_(listener)
+    , store_(store)
+    , owners_(owners)
+    , limits_(limits)
+    , calls_(calls)
+    , count_(limits) {
+}
+
+GameService::~GameService() {
+    for (const auto& [id, game] : games_)
+        calls_.close(game.socket);
+}
+
+void GameService::answer(unsigned long long id, std::string_view reply) {
+    // Unless the game is gone meanwhile. One request at a time is all a game asks: a full
+    // socket is one that reads nothing.
+    const auto game = games_.find(id);
+    if (game == games_.end() || game->second.over)
         return;
     game->second.waiting = false;
-    if (send(game->second.socket, reply.data(), reply.size(), MSG_DONTWAIT | MSG_NOSIGNAL) < 0)
+    if (!calls_.send(game->second.socket, reply))
         game->second.over = true;
 }
 
-// Takes what one connection asks and has it answered; marks it over when it is.
-void serveRequest(std::map<unsigned long long, Connection>& games, unsigned long long id,
-                  KeeperStore& records) {
-    Connection& game = games.at(id);
+void GameService::serve(unsigned long long id) {
+    Connection& game = games_.at(id);
     char request[keeper::kMaxRequest + 1];
-    const ssize_t n = recv(game.socket, request, sizeof request, MSG_DONTWAIT);
+    const long n = calls_.receive(game.socket, request, sizeof request);
     if (n < 0) {
         game.over = errno != EINTR && errno != EAGAIN;
         return;
@@ -84,85 +138,131 @@ void serveRequest(std::map<unsigned long long, Connection>& games, unsigned long
     std::string refusal;
     game.waiting = true;
     const bool answered = keeper::respond(
-        records, game.session, std::string_view(request, size_t(n)), monotonicMilliseconds(),
-        [&games, id](const std::string& reply) { answer(games, id, reply); }, &refusal);
+        store_, game.session, std::string_view(request, size_t(n)), calls_.nowMs(),
+        [this, id](const std::string& reply) { answer(id, reply); }, &refusal);
     if (!answered)
         game.waiting = false;
     if (!refusal.empty())
-        std::fprintf(stderr, "refused %s from user %lld (process %lld)\n", refusal.c_str(),
-                     game.session.user, game.process);
+        ++counted_[game.session.user].refused[refusal];
 }
 
-} // namespace
-
-void serveGames(int listener, KeeperStore& records, ServiceLimits limits) {
-    fcntl(listener, F_SETFL, fcntl(listener, F_GETFL) | O_NONBLOCK);
-    ConnectionCount count(limits);
-    std::map<long long, size_t> turnedAway;         // since each user's last admitted game
-    std::map<unsigned long long, Connection> games; // in the order they came
-    unsigned long long nextId = 0;
-    std::vector<pollfd> ready;
-    std::vector<unsigned long long> polled;
-    for (;;) {
-        const int wake = records.wakeDescriptor();
-        ready.assign(1, pollfd{listener, POLLIN, 0});
-        ready.push_back({wake, POLLIN, 0}); // ignored while it is -1
-        polled.clear();
-        for (const auto& [id, game] : games) {
-            ready.push_back({game.socket, short(game.waiting ? 0 : POLLIN), 0});
-            polled.push_back(id);
-        }
-        if (poll(ready.data(), ready.size(), records.nextWakeMs()) < 0) {
-            if (errno == EINTR)
-                continue;
-            std::perror("quinzetta-keeper: poll");
-            _exit(1);
-        }
-        // Earlier connections first, then the records' late answers, then the new ones.
-        for (size_t i = 0; i < polled.size(); ++i) {
-            const short events = ready[i + 2].revents;
-            if (events & POLLIN)
-                serveRequest(games, polled[i], records);
-            else if (events & (POLLHUP | POLLERR | POLLNVAL))
-                games.at(polled[i]).over = true;
-        }
-        records.dispatch();
-        for (auto game = games.begin(); game != games.end();) {
-            if (!game->second.over) {
-                ++game;
-                continue;
-            }
-            ::close(game->second.socket);
-            count.release(game->second.session.user);
-            game = games.erase(game);
-        }
-        if (!(ready[0].revents & POLLIN))
+void GameService::admitNew() {
+    owners_.refresh(calls_.nowMs());
+    for (size_t taken = 0; taken < limits_.newPerTurn; ++taken) {
+        const int socket = calls_.accept(listener_);
+        if (socket < 0)
+            return;
+        Connection game;
+        game.socket = socket;
+        long long id = -1;
+        TurnedAway why = TurnedAway::Unknown;
+        const bool known = calls_.peer(socket, id, game.process);
+        const long long user = known ? owners_.ownerOf(id) : UserOwners::kNobody;
+        if (!known || !count_.admit(user, &why)) {
+            ++counted_[user].turnedAway[int(known ? why : TurnedAway::Unknown)];
+            calls_.close(socket);
             continue;
-        for (;;) {
-            const int socket = accept4(listener, nullptr, nullptr, SOCK_CLOEXEC);
-            if (socket < 0)
-                break; // none left, or none to be had now
-            Connection game;
-            game.socket = socket;
-            long long user = -1;
-            if (!peerOf(socket, user, game.process) || !count.admit(user)) {
-                // Said for the first few and then now and again: a flood says little more.
-                const size_t times = ++turnedAway[user];
-                if (times <= 3 || times % 1000 == 0)
-                    std::fprintf(stderr,
-                                 "turned away a game of user %lld (%zu times): it holds as many "
-                                 "as a user may\n",
-                                 user, times);
-                ::close(socket);
-                continue;
-            }
-            turnedAway.erase(user);
-            game.session.user = user;
-            std::fprintf(stderr, "serving the game of user %lld (process %lld)\n", user,
-                         game.process);
-            games.emplace(nextId++, game);
         }
+        ++counted_[user].admitted;
+        game.session.user = user;
+        games_.emplace(nextId_++, game);
     }
+}
+
+void GameService::writeLog(long long nowMs) {
+    if (periodStartMs_ < 0)
+        periodStartMs_ = nowMs;
+    if (counted_.empty() || nowMs - periodStartMs_ < kLogPeriodMs)
+        return;
+    std::string line = "in " + std::to_string((nowMs - periodStartMs_ + 500) / 1000) + " s:";
+    size_t named = 0;
+    size_t others = 0;
+    for (const auto& [user, what] : counted_) {
+        if (named == kUsersALine) {
+            ++others;
+            continue;
+        }
+        ++named;
+        line += ' ' + userName(user) + ':';
+        const char* comma = "";
+        if (what.admitted) {
+            line += " " + std::to_string(what.admitted) + " games served";
+            comma = ",";
+        }
+        for (int why = 0; why < 3; ++why) {
+            if (!what.turnedAway[why])
+                continue;
+            line += comma + std::string(" ") + std::to_string(what.turnedAway[why]) +
+                    " turned away (" + kTurnedAwayWhy[why] + ')';
+            comma = ",";
+        }
+        for (const auto& [why, times] : what.refused) {
+            line += comma + std::string(" ") + std::to_string(times) + " requests refused (" + why +
+                    ')';
+            comma = ",";
+        }
+        line += ';';
+    }
+    if (others)
+        line += " and " + std::to_string(others) + " other users;";
+    line.pop_back();
+    calls_.log(line);
+    counted_.clear();
+    periodStartMs_ = nowMs;
+}
+
+int GameService::timeoutMs(long long nowMs) const {
+    const int store = store_.nextWakeMs();
+    if (counted_.empty())
+        return store;
+    const int log = int(std::max(0LL, periodStartMs_ + kLogPeriodMs - nowMs));
+    return store < 0 ? log : std::min(store, log);
+}
+
+void GameService::step() {
+    waiting_.assign(1, pollfd{listener_, POLLIN, 0});
+    waiting_.push_back({store_.wakeDescriptor(), POLLIN, 0}); // ignored while it is -1
+    polled_.clear();
+    for (const auto& [id, game] : games_) {
+        waiting_.push_back({game.socket, short(game.waiting ? 0 : POLLIN), 0});
+        polled_.push_back(id);
+    }
+    if (calls_.poll(waiting_, timeoutMs(calls_.nowMs())) < 0) {
+        if (errno == EINTR)
+            return;
+        calls_.log("quinzetta-keeper: poll: " + std::string(std::strerror(errno)));
+        _exit(1);
+    }
+    // Earlier connections first, then the store's late answers, then the closed ones go, and
+    // then a few new ones come in.
+    for (size_t i = 0; i < polled_.size(); ++i) {
+        const short events = waiting_[i + 2].revents;
+        if (events & POLLIN)
+            serve(polled_[i]);
+        else if (events & (POLLHUP | POLLERR | POLLNVAL))
+            games_.at(polled_[i]).over = true;
+    }
+    store_.dispatch();
+    for (auto game = games_.begin(); game != games_.end();) {
+        if (!game->second.over) {
+            ++game;
+            continue;
+        }
+        calls_.close(game->second.socket);
+        count_.release(game->second.session.user);
+        game = games_.erase(game);
+    }
+    if (waiting_[0].revents & POLLIN)
+        admitNew();
+    writeLog(calls_.nowMs());
+}
+
+void serveGames(int listener, KeeperStore& store, ServiceLimits limits) {
+    fcntl(listener, F_SETFL, fcntl(listener, F_GETFL) | O_NONBLOCK);
+    UserOwners owners;
+    GameService service(listener, store, owners, limits);
+    for (;;)
+        service.step();
 }
 
 } // namespace quinzetta

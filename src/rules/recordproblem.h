@@ -31,8 +31,11 @@ enum class RecordProblem : std::uint8_t {
     // A keeper that holds the record on a school's server:
     SchoolUnreachable, // the server does not answer now
     SchoolRefused,     // the server turns this machine away (its credentials, its certificate)
+    // The machine's record keeper service is set up but does not take the game's connection
+    // (stopped with its socket left behind, or too busy to take it in time).
+    ServiceSilent,
 };
-inline constexpr RecordProblem kLastRecordProblem = RecordProblem::SchoolRefused;
+inline constexpr RecordProblem kLastRecordProblem = RecordProblem::ServiceSilent;
 
 // How a save ended: the new pair written, the stored record as good or better, or not saved;
 // or kept by the keeper until the school's server answers, and compared with its record then.

@@ -110,17 +110,26 @@ grep -q "^Keeper Gid:" "$prefix/said.txt" && fail "the game ran a keeper of its 
 [ "$(pgrep -c -u "$owner")" = 1 ] || fail "the service runs $(pgrep -c -u "$owner") processes"
 descriptors=$(ls "/proc/$service_pid/fd" | wc -l)
 [ "$descriptors" -le 30 ] || fail "the service holds $descriptors descriptors"
-grep -q "turned away a game of user $(id -u "$hog")" "$prefix/service.log" || fail "nobody was turned away"
+grep -q "user $(id -u "$hog"): .*turned away (it has as many games connected as a user may)" \
+    "$prefix/service.log" || fail "nobody was turned away: $(cat "$prefix/service.log")"
 pkill -u "$hog" || true
 
-# Names the game never makes are refused, and the record stays.
-refusals=$(grep -c "refused a score or a name" "$prefix/service.log" || true)
+# Names the game never makes are refused, and the record stays. The log counts them, a line a
+# second at most.
+refused() {
+    grep -o "[0-9]* requests refused (a score or a name the game never makes)" "$prefix/service.log" |
+        awk '{ n += $1 } END { print n + 0 }'
+}
+refusals=$(refused)
 for name in 'Ugo\u2028Bea' 'Ugo\u202eaeB' 'U\u200bgo' '\ufeffUgo' 'Ugo\nBea' "$(printf '%0256d' 0)"; do
     as_player python3 "$prefix/scripts/keeperclient.py" "$socket" save 1 "$name" 0 >/dev/null ||
         fail "the client could not ask for $name"
 done
-[ "$(grep -c "refused a score or a name" "$prefix/service.log")" = $((refusals + 6)) ] ||
-    fail "strange names: $(cat "$prefix/service.log")"
+for _ in $(seq 30); do
+    [ "$(refused)" = $((refusals + 6)) ] && break
+    sleep 0.1
+done
+[ "$(refused)" = $((refusals + 6)) ] || fail "strange names: $(cat "$prefix/service.log")"
 record_is "$prefix/records" '2\r\n' 'Pia\r\n' || fail "a strange name changed the record"
 
 # A record forged by a client of the hog's own, the fastest a child could be: traced and undone.
