@@ -7,6 +7,8 @@
 #                                              prints the reply's outcome and problem numbers
 #   keeperclient.py SOCKET read                reads the record: prints the problem number and
 #                                              the record as "score|name", line ends dropped
+#   keeperclient.py SOCKET churn SECONDS       connects and closes at once, as fast as it can,
+#                                              for SECONDS; prints how many times
 # NAME is taken as UTF-8 after Python's escapes (\u202e and the like) are read.
 import socket
 import struct
@@ -42,6 +44,17 @@ def main():
         client.settimeout(10)
         reply = client.recv(65536)
         print(f"outcome {reply[0]} problem {reply[1]}")
+        return
+    if command == "churn":
+        end = time.monotonic() + float(sys.argv[3])
+        count = 0
+        while time.monotonic() < end:
+            try:
+                connect(path).close()
+                count += 1
+            except OSError:
+                pass
+        print(f"churned {count}", flush=True)
         return
     if command == "read":
         client = connect(path)

@@ -1,0 +1,122 @@
+#!/bin/sh
+# SPDX-License-Identifier: MIT
+# One user floods the record keeper service: four processes connect and close as fast as they
+# can, and, where the machine lets a user run processes under the subordinate IDs Debian gives
+# it, those IDs hold as many connections as they are allowed. Meanwhile another user's real
+# game reads the record, plays and saves it, and a client of that user's reads it again and
+# again: each answered as usual. The service's log counts the flood in a line a second at most.
+# Needs root. Usage: flood.sh PROGRAM KEEPER PREFIX
+set -eu
+[ "$(id -u)" = 0 ] || { echo "needs root: skipped"; exit 77; }
+program=$1
+keeper=$2
+prefix=$3
+player=quinzetta-flood-player
+hog=quinzetta-flood-hog
+owner=quinzetta-keeper-test
+here=$(cd "$(dirname "$0")" && pwd)
+. "$here/lib.sh"
+
+add_user "$player"
+add_user "$hog"
+add_user "$owner"
+service_pid=""
+forget() {
+    status=$?
+    [ -z "$service_pid" ] || kill "$service_pid" 2>/dev/null || true
+    forget_users "$player" "$hog" "$owner" || status=1
+    rm -rf "$prefix"
+    exit "$status"
+}
+trap forget EXIT
+
+rm -rf "$prefix"
+mkdir -p "$prefix/bin/suoni" "$prefix/scripts" "$prefix/work" "$prefix/records" "$prefix/held"
+chmod 1777 "$prefix/held"
+cp "$program" "$prefix/bin/quinzetta"
+cp "$keeper" "$prefix/bin/quinzetta-keeper"
+cp "$(dirname "$program")/../suoni/"*.wav "$prefix/bin/suoni/"
+cp "$here/lib.sh" "$here/play.sh" "$here/atspi.py" "$here/keeperclient.py" "$prefix/scripts/"
+printf '1\r\n' >"$prefix/records/tavrec5.txt"
+printf 'Ada\r\n' >"$prefix/records/ntavrec5.txt"
+for name in tavrec5.txt ntavrec5.txt tavrec5.journal tavrec5.history; do
+    touch "$prefix/records/$name"
+    chown "$owner:" "$prefix/records/$name"
+    chmod 0600 "$prefix/records/$name"
+done
+chmod -R a+rX "$prefix/bin" "$prefix/scripts"
+chmod 0755 "$prefix" "$prefix/records"
+chown "$player" "$prefix/work"
+
+socket="$prefix/run/keeper.socket"
+"$prefix/bin/quinzetta-keeper" --listen >"$prefix/service.log" 2>&1 &
+for _ in $(seq 50); do
+    [ -S "$socket" ] && break
+    sleep 0.1
+done
+[ -S "$socket" ] || fail "the service did not listen: $(cat "$prefix/service.log")"
+service_pid=$(pgrep -u "$owner" -f quinzetta-keeper | head -n1)
+client() { python3 "$prefix/scripts/keeperclient.py" "$socket" "$@"; }
+
+# The hog's subordinate IDs, as Debian gives them to every user it adds; they hold
+# connections from a user namespace of the hog's own, where the machine allows one.
+hog_id=$(id -u "$hog")
+usermod --add-subuids 300000-365535 --add-subgids 300000-365535 "$hog"
+subordinate=""
+if command -v newuidmap >/dev/null &&
+    runuser -u "$hog" -- unshare --user --map-auto --map-root-user true 2>/dev/null; then
+    runuser -u "$hog" -- unshare --user --map-auto --map-root-user sh -c '
+        for id in 1 2 3 4 5 6 7 8 9 10 11 12; do
+            setpriv --reuid=$id --regid=$id --clear-groups \
+                python3 "$1/scripts/keeperclient.py" "$2" hold 8 >"$1/held/$id.txt" 2>&1 &
+        done
+        wait' sh "$prefix" "$socket" &
+    subordinate=yes
+else
+    echo "subordinate IDs: skipped, this machine lets no user run processes under its" \
+        "subordinate IDs (no newuidmap, or no unprivileged user namespaces)"
+fi
+
+# The churn, for as long as the game and the reads take.
+start=$(wc -l <"$prefix/service.log")
+began=$(date +%s)
+churners=""
+for round in 1 2 3 4; do
+    runuser -u "$hog" -- python3 "$prefix/scripts/keeperclient.py" "$socket" churn 15 \
+        >"$prefix/churn-$round.txt" 2>&1 &
+    churners="$churners $!"
+done
+sleep 1
+
+# Another user's client reads the record again and again, and gets it each time.
+for _ in $(seq 20); do
+    said=$(runuser -u "$player" -- python3 "$prefix/scripts/keeperclient.py" "$socket" read) ||
+        fail "a read during the churn got no answer: $said"
+    [ "$said" = "problem 0 record 1|Ada" ] || fail "a read during the churn: $said"
+done
+# And the player's real game reads the record, plays and saves it.
+runuser -u "$player" -- env -i PATH="$PATH" HOME="$prefix/work" sh "$prefix/scripts/play.sh" \
+    "$prefix/bin/quinzetta" "$prefix/work/game" Pia 2 >"$prefix/said.txt" 2>&1 ||
+    { cat "$prefix/said.txt"; fail "the player's game failed during the churn"; }
+grep -q "Ok ho registrato il tuo record, C A M P I O N E" "$prefix/said.txt" ||
+    { cat "$prefix/said.txt"; fail "no record message during the churn"; }
+record_is "$prefix/records" '2\r\n' 'Pia\r\n' || fail "the record was not saved during the churn"
+elapsed=$(($(date +%s) - began))
+lines=$(($(wc -l <"$prefix/service.log") - start))
+
+if [ -n "$subordinate" ]; then
+    held=$(cat "$prefix"/held/*.txt 2>/dev/null | awk '/^holding/ { n += $2 } END { print n + 0 }')
+    grep -q "user $hog_id: .*turned away (it has as many games connected as a user may)" \
+        "$prefix/service.log" || fail "the hog's subordinate IDs were not counted as the hog"
+    grep -Eq "user 3[0-9]{5}:" "$prefix/service.log" && fail "a subordinate ID was counted as a user"
+    echo "subordinate IDs: connected $held times; counted as user $hog_id"
+fi
+# shellcheck disable=SC2086 # the process ids
+wait $churners 2>/dev/null || true
+pkill -f "keeperclient.py $socket" || true
+churned=$(cat "$prefix"/churn-*.txt | awk '/^churned/ { n += $2 } END { print n + 0 }')
+echo "churn: $churned connections in 15 s; the service wrote $lines log lines in $elapsed s"
+[ "$churned" -gt 1000 ] || fail "the churn did not run: $(cat "$prefix"/churn-*.txt)"
+[ "$lines" -le $((elapsed * 2 + 4)) ] || fail "the log wrote $lines lines in $elapsed s: $(tail -5 "$prefix/service.log")"
+grep -q "user $hog_id: [0-9]* games served" "$prefix/service.log" || fail "the churn is not counted: $(tail -3 "$prefix/service.log")"
+echo "flood: ok"
