@@ -129,7 +129,6 @@ private slots:
                                << "";
         QTest::newRow("only blanks") << "   "
                                      << "   ";
-        QTest::newRow("no-break space") << around(0xa0) << around(0xa0);
         QTest::newRow("markup") << "<b>Ugo</b>"
                                 << "<b>Ugo</b>";
         QTest::newRow("emoji") << QString::fromUtf8("Ugo 🦊") << QString::fromUtf8("Ugo 🦊");
@@ -149,6 +148,20 @@ private slots:
         QTest::newRow("byte order mark") << around(0xfeff) << plain;
         QTest::newRow("soft hyphen") << around(0xad) << plain;
         QTest::newRow("tag character") << around(0xe0041) << plain;
+        // What draws as nothing, or as another blank, is a blank.
+        QTest::newRow("no-break space") << around(0xa0) << blanked;
+        QTest::newRow("ideographic space") << around(0x3000) << blanked;
+        QTest::newRow("em space") << around(0x2003) << blanked;
+        QTest::newRow("narrow no-break space") << around(0x202f) << blanked;
+        QTest::newRow("Hangul choseong filler") << around(0x115f) << blanked;
+        QTest::newRow("Hangul jungseong filler") << around(0x1160) << blanked;
+        QTest::newRow("Hangul filler") << around(0x3164) << blanked;
+        QTest::newRow("halfwidth Hangul filler") << around(0xffa0) << blanked;
+        QTest::newRow("blank Braille pattern") << around(0x2800) << blanked;
+        QTest::newRow("combining grapheme joiner") << around(0x034f) << blanked;
+        QTest::newRow("variation selector") << around(0xfe0f) << blanked;
+        QTest::newRow("variation selector supplement") << around(0xe0100) << blanked;
+        QTest::newRow("only fillers") << QString(3, QChar(0x3164)) << "   ";
         QTest::newRow("lone surrogate") << QChar(0xd800) + plain << plain;
         QTest::newRow("256 letters") << QString(256, u'a') << QString(255, u'a');
         QTest::newRow("emoji across the limit")

@@ -15,25 +15,38 @@ bool isSurrogate(char32_t c) {
     return c >= 0xd800 && c <= 0xdfff;
 }
 
-// Bidirectional controls, and the format characters (Unicode's category Cf) that join, hide or
-// mark text without showing themselves.
-bool isInvisibleFormat(char32_t c) {
+// What draws as nothing, in one table. Bidirectional controls and the format characters
+// (Unicode's category Cf) that join, hide or mark text without showing themselves go; the
+// other default-ignorable code points, the fillers that draw as an empty space, the blank
+// Braille pattern and every white space but the blank become a blank, so that a name that
+// looks empty is seen to be blank.
+enum class Unseen { No, Dropped, Blank };
+
+Unseen unseen(char32_t c) {
     struct Range {
         char32_t first, last;
+        Unseen becomes;
     };
-    static constexpr Range kFormats[] = {
-        {0x00ad, 0x00ad},   {0x0600, 0x0605},   {0x061c, 0x061c},   {0x06dd, 0x06dd},
-        {0x070f, 0x070f},   {0x0890, 0x0891},   {0x08e2, 0x08e2},   {0x180e, 0x180e},
-        {0x200b, 0x200f},   {0x202a, 0x202e},   {0x2060, 0x2064},   {0x2066, 0x206f},
-        {0xfeff, 0xfeff},   {0xfff9, 0xfffb},   {0x110bd, 0x110bd}, {0x110cd, 0x110cd},
-        {0x13430, 0x1343f}, {0x1bca0, 0x1bca3}, {0x1d173, 0x1d17a}, {0xe0001, 0xe0001},
-        {0xe0020, 0xe007f},
+    constexpr Unseen D = Unseen::Dropped;
+    constexpr Unseen B = Unseen::Blank;
+    static constexpr Range kUnseen[] = {
+        {0x00a0, 0x00a0, B},   {0x00ad, 0x00ad, D},   {0x034f, 0x034f, B},   {0x0600, 0x0605, D},
+        {0x061c, 0x061c, D},   {0x06dd, 0x06dd, D},   {0x070f, 0x070f, D},   {0x0890, 0x0891, D},
+        {0x08e2, 0x08e2, D},   {0x115f, 0x1160, B},   {0x1680, 0x1680, B},   {0x17b4, 0x17b5, B},
+        {0x180b, 0x180d, B},   {0x180e, 0x180e, D},   {0x180f, 0x180f, B},   {0x2000, 0x200a, B},
+        {0x200b, 0x200f, D},   {0x202a, 0x202e, D},   {0x202f, 0x202f, B},   {0x205f, 0x205f, B},
+        {0x2060, 0x2064, D},   {0x2065, 0x2065, B},   {0x2066, 0x206f, D},   {0x2800, 0x2800, B},
+        {0x3000, 0x3000, B},   {0x3164, 0x3164, B},   {0xfe00, 0xfe0f, B},   {0xfeff, 0xfeff, D},
+        {0xffa0, 0xffa0, B},   {0xfff0, 0xfff8, B},   {0xfff9, 0xfffb, D},   {0x110bd, 0x110bd, D},
+        {0x110cd, 0x110cd, D}, {0x13430, 0x1343f, D}, {0x1bca0, 0x1bca3, D}, {0x1d173, 0x1d17a, D},
+        {0xe0000, 0xe0000, B}, {0xe0001, 0xe0001, D}, {0xe0002, 0xe001f, B}, {0xe0020, 0xe007f, D},
+        {0xe0080, 0xe0fff, B},
     };
-    for (const Range& range : kFormats) {
+    for (const Range& range : kUnseen) {
         if (c >= range.first && c <= range.last)
-            return true;
+            return range.becomes;
     }
-    return false;
+    return Unseen::No;
 }
 
 int utf16Units(char32_t c) {
@@ -49,9 +62,10 @@ std::u32string plainPlayerName(std::u32string_view typed) {
         char32_t c = typed[i];
         if (c == U'\r' && i + 1 < typed.size() && typed[i + 1] == U'\n')
             continue; // CR LF is one line break: the LF makes the blank
-        if (isSurrogate(c) || isInvisibleFormat(c))
+        const Unseen seen = unseen(c);
+        if (isSurrogate(c) || seen == Unseen::Dropped)
             continue;
-        if (isControl(c))
+        if (isControl(c) || seen == Unseen::Blank)
             c = U' ';
         if (units + utf16Units(c) > kNameMaxLength)
             break;

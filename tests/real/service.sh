@@ -121,15 +121,16 @@ refused() {
         awk '{ n += $1 } END { print n + 0 }'
 }
 refusals=$(refused)
-for name in 'Ugo\u2028Bea' 'Ugo\u202eaeB' 'U\u200bgo' '\ufeffUgo' 'Ugo\nBea' "$(printf '%0256d' 0)"; do
+for name in 'Ugo\u2028Bea' 'Ugo\u202eaeB' 'U\u200bgo' '\ufeffUgo' 'Ugo\nBea' "$(printf '%0256d' 0)" \
+    '\u3164\u3164' '\u2800'; do
     as_player python3 "$prefix/scripts/keeperclient.py" "$socket" save 1 "$name" 0 >/dev/null ||
         fail "the client could not ask for $name"
 done
 for _ in $(seq 30); do
-    [ "$(refused)" = $((refusals + 6)) ] && break
+    [ "$(refused)" = $((refusals + 8)) ] && break
     sleep 0.1
 done
-[ "$(refused)" = $((refusals + 6)) ] || fail "strange names: $(cat "$prefix/service.log")"
+[ "$(refused)" = $((refusals + 8)) ] || fail "strange names: $(cat "$prefix/service.log")"
 record_is "$prefix/records" '2\r\n' 'Pia\r\n' || fail "a strange name changed the record"
 
 # A record forged by a client of the hog's own, the fastest a child could be: traced and undone.
