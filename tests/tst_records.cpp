@@ -5,6 +5,7 @@
 #include "game/texts.h"
 #include "keeper/keeper.h"
 #include "keeper/service.h"
+#include "keeper/unixaddress.h"
 #include "runtime/keeperrecordstore.h"
 #include "runtime/localrecordstore.h"
 
@@ -222,15 +223,58 @@ private slots:
     }
 
     // Built for a machine with the keeper service, the game says that the service is not
-    // running when it is not, and what to do.
+    // running when it is not, that it does not answer when it is set up and silent, and what
+    // to do.
+    void serviceNotRunningIsSaidSo_data() {
+        QTest::addColumn<RecordProblem>("problem");
+        QTest::addColumn<QString>("words");
+        QTest::newRow("no service")
+            << RecordProblem::NoService << QStringLiteral("non è in funzione");
+        QTest::newRow("a service that does not answer")
+            << RecordProblem::ServiceSilent << QStringLiteral("non risponde");
+    }
     void serviceNotRunningIsSaidSo() {
-        KeeperRecordStore store(-1, RecordProblem::NoService);
+        QFETCH(RecordProblem, problem);
+        QFETCH(QString, words);
+        KeeperRecordStore store(-1, problem);
         const auto answer = readFrom(store);
         QVERIFY(answer);
-        QCOMPARE(answer->second.problem, RecordProblem::NoService);
+        QCOMPARE(answer->second.problem, problem);
         const QString said = texts::recordsCannotBeKept(answer->second);
         QVERIFY(said.contains(u"quinzetta-keeper"));
-        QVERIFY(said.contains(u"non è in funzione"));
+        QVERIFY(said.contains(words));
+        QVERIFY(said.contains(u"chiedi a chi cura il computer"));
+    }
+
+    // A service's socket left behind by a killed service, or one whose backlog is full, is a
+    // service that does not answer: the game gives it up (the second after a while) and plays
+    // on.
+    void silentServiceIsGivenUp() {
+        QTemporaryDir folder;
+        const std::string path = folder.filePath(QStringLiteral("keeper.socket")).toStdString();
+        UnixAddress where;
+        QVERIFY(unixAddress(path, where));
+        const int left = socket(AF_UNIX, SOCK_SEQPACKET | SOCK_CLOEXEC, 0);
+        QVERIFY(bind(left, where.data(), where.length) == 0);
+        ::close(left); // its socket file stays, with nobody listening
+        QCOMPARE(connectRecordKeeper(path.c_str()), -1);
+        QVERIFY(::unlink(path.c_str()) == 0);
+
+        const int busy = socket(AF_UNIX, SOCK_SEQPACKET | SOCK_CLOEXEC, 0);
+        QVERIFY(bind(busy, where.data(), where.length) == 0 && listen(busy, 0) == 0);
+        std::vector<int> waiting;
+        for (int i = 0; i < 8; ++i) {
+            const int one = socket(AF_UNIX, SOCK_SEQPACKET | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
+            if (::connect(one, where.data(), where.length) != 0) {
+                ::close(one);
+                break;
+            }
+            waiting.push_back(one);
+        }
+        QCOMPARE(connectRecordKeeper(path.c_str()), -1);
+        for (const int one : waiting)
+            ::close(one);
+        ::close(busy);
     }
 
     // A save the keeper got but did not answer may have been made: it is told as not known,

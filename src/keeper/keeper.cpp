@@ -8,8 +8,10 @@
 #include <csignal>
 #include <cstdio>
 #include <cstring>
+#include <fcntl.h>
 #include <grp.h>
 #include <pwd.h>
+#include <sys/file.h>
 #include <sys/prctl.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
@@ -228,10 +230,35 @@ int listenForGames(const char* socketPath, const char* user, const ServeFunction
             return 1;
         }
     }
-    const int listener = socket(AF_UNIX, SOCK_SEQPACKET | SOCK_CLOEXEC, 0);
+    // One keeper starts at a time: the lock beside the socket is held as long as it runs.
+    const std::string lockPath = std::string(socketPath) + ".lock";
+    const int lock = ::open(lockPath.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0644);
+    if (lock < 0) {
+        std::fprintf(stderr, "quinzetta-keeper: cannot open %s: %s\n", lockPath.c_str(),
+                     std::strerror(errno));
+        return 1;
+    }
+    if (flock(lock, LOCK_EX | LOCK_NB) != 0) {
+        std::fprintf(stderr, "quinzetta-keeper: another keeper is starting or running at %s\n",
+                     socketPath);
+        return 1;
+    }
+    // A keeper that answers there is left alone; a socket nobody listens at, left by a
+    // keeper that was killed, is replaced. Nothing but a socket is ever taken away.
     struct stat old {};
-    if (lstat(socketPath, &old) == 0 && S_ISSOCK(old.st_mode))
-        unlink(socketPath); // a socket left by an earlier run; nothing else is taken away
+    if (lstat(socketPath, &old) == 0 && S_ISSOCK(old.st_mode)) {
+        const int probe = socket(AF_UNIX, SOCK_SEQPACKET | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
+        const bool answers = probe >= 0 && (::connect(probe, where.data(), where.length) == 0 ||
+                                            errno == EAGAIN || errno == EINPROGRESS);
+        if (probe >= 0)
+            ::close(probe);
+        if (answers) {
+            std::fprintf(stderr, "quinzetta-keeper: a keeper already answers at %s\n", socketPath);
+            return 1;
+        }
+        unlink(socketPath);
+    }
+    const int listener = socket(AF_UNIX, SOCK_SEQPACKET | SOCK_CLOEXEC, 0);
     if (listener < 0 || bind(listener, where.data(), where.length) != 0 ||
         chmod(socketPath, 0666) != 0 || listen(listener, kPendingGames) != 0) {
         std::fprintf(stderr, "quinzetta-keeper: cannot listen at %s: %s\n", socketPath,

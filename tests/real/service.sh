@@ -66,6 +66,13 @@ for _ in $(seq 50); do
     sleep 0.1
 done
 [ -n "$service_pid" ] || fail "the service does not run as its own user: $(cat "$prefix/service.log")"
+# A second --listen leaves the one that answers alone.
+code=0
+"$prefix/bin/quinzetta-keeper" --listen >"$prefix/second.log" 2>&1 || code=$?
+[ "$code" != 0 ] && grep -Eq "another keeper|already answers" "$prefix/second.log" ||
+    fail "a second --listen: exit $code, $(cat "$prefix/second.log")"
+[ "$(python3 "$here/keeperclient.py" "$socket" read)" = "problem 0 record |" ] ||
+    fail "the first keeper no longer answers after a second --listen"
 "$prefix/bin/quinzetta-keeper" --help | grep -q "^Uso: quinzetta-keeper" || fail "--help"
 version=$("$prefix/bin/quinzetta-keeper" --version) || fail "--version: exit $?"
 echo "$version" | grep -Eqx 'quinzetta-keeper [0-9][^ ]*' || fail "--version: $version"
@@ -147,4 +154,17 @@ grep -q "annullato il #2: di nuovo 2 punti, Pia" "$prefix/undo.txt" || fail "--u
 record_is "$prefix/records" '2\r\n' 'Pia\r\n' || fail "the honest record did not come back"
 [ "$(stat -c '%U %a' "$prefix/records/tavrec5.txt")" = "$owner 600" ] || fail "--undo changed the file's owner"
 "$prefix/bin/quinzetta-keeper" --history | head -n1 | grep -q "annullato il #2" || fail "the undo is not in the history"
+# A keeper killed outright leaves its socket behind; the next --listen replaces it.
+kill -KILL "$service_pid"
+while kill -0 "$service_pid" 2>/dev/null; do sleep 0.1; done
+service_pid=""
+[ -S "$socket" ] || fail "the killed keeper took its socket with it"
+"$prefix/bin/quinzetta-keeper" --listen >"$prefix/again.log" 2>&1 &
+for _ in $(seq 50); do
+    [ "$(python3 "$here/keeperclient.py" "$socket" read 2>/dev/null)" = "problem 0 record 2|Pia" ] && break
+    sleep 0.1
+done
+[ "$(python3 "$here/keeperclient.py" "$socket" read)" = "problem 0 record 2|Pia" ] ||
+    fail "no keeper listens after the stale socket: $(cat "$prefix/again.log")"
+service_pid=$(pgrep -u "$owner" -f quinzetta-keeper | head -n1)
 echo "record keeper service: ok"
