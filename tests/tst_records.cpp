@@ -435,6 +435,7 @@ private slots:
         for (size_t i = 1; longHistory && i <= kHistoryKept + kHistorySlack; ++i) {
             HistoryEntry entry;
             entry.number = (long long)i;
+            entry.user = 1000 + (long long)(i % 2); // two users by turns: no run to fold
             lines += historyLine(entry);
         }
         const size_t before = longHistory ? kHistoryKept + kHistorySlack : 0;
@@ -472,9 +473,9 @@ private slots:
     void historyAndUndo() {
         Folder folder;
         RecordFiles files = RecordFiles::open(folder.folder(), true);
-        QCOMPARE(files.save(20, "Pia", {1001, 60000}).outcome, SaveOutcome::Saved);
-        QCOMPARE(files.save(15, "Bea", {1003, 60000}).outcome, SaveOutcome::NotBetter);
-        QCOMPARE(files.save(762, "Mallory", {1002, 305000}).outcome, SaveOutcome::Saved);
+        QCOMPARE(files.save(20, "Pia", {1001, 60000, "pia"}).outcome, SaveOutcome::Saved);
+        QCOMPARE(files.save(15, "Bea", {1003, 60000, "bea"}).outcome, SaveOutcome::NotBetter);
+        QCOMPARE(files.save(762, "Mallory", {1002, 305000, "mallory"}).outcome, SaveOutcome::Saved);
         std::vector<HistoryEntry> history = files.history();
         QCOMPARE(history.size(), size_t(2));
         QCOMPARE(history[1].number, 2);
@@ -482,6 +483,7 @@ private slots:
         QCOMPARE(history[1].record, (StoredPair{"762\r\n", "Mallory\r\n"}));
         QCOMPARE(history[1].before, (StoredPair{"20\r\n", "Pia\r\n"}));
         QCOMPARE(history[1].user, 1002);
+        QCOMPARE(history[1].login, std::string("mallory"));
         QCOMPARE(history[1].elapsedMs, 305000);
         QCOMPARE(history[0].before, (StoredPair{kOldScore.toStdString(), kOldName.toStdString()}));
 
@@ -505,7 +507,92 @@ private slots:
         QCOMPARE(history.size(), size_t(6));
         QCOMPARE(history.back().kind, HistoryKind::Undo);
         QCOMPARE(history.back().undid, 5);
-        QVERIFY(QString::fromStdString(describe(history[1])).contains(u"762 punti, Mallory"));
+        QVERIFY(QString::fromStdString(describe(history[1]))
+                    .contains(u"762 punti, Mallory  utente 1002 (mallory)"));
+    }
+
+    // Lines the keeper wrote before it kept logins and runs are read as they were: the user
+    // named as the machine knows the uid now.
+    void historyReadsItsFirstFormat() {
+        const std::vector<HistoryEntry> entries =
+            parseHistory("1\t1766000000\tS\t20%0D%0A\tPia%0D%0A\t\t\t0\t60000\t0\t.\n"
+                         "2\t1766000100\tU\t\t\t20%0D%0A\tPia%0D%0A\t0\t-1\t1\t.\n");
+        QCOMPARE(entries.size(), size_t(2));
+        QCOMPARE(entries[0].record, (StoredPair{"20\r\n", "Pia\r\n"}));
+        QCOMPARE(entries[0].user, 0);
+        QVERIFY(entries[0].login.empty());
+        QCOMPARE(loginOf(entries[0]), std::string("root"));
+        QCOMPARE(entries[1].kind, HistoryKind::Undo);
+        QCOMPARE(entries[1].undid, 1);
+        QCOMPARE(undoneEntries(entries), std::vector<long long>{1});
+        // Written again, they are lines of the new format that read back the same.
+        const std::vector<HistoryEntry> again =
+            parseHistory(historyLine(entries[0]) + historyLine(entries[1]));
+        QCOMPARE(again.size(), size_t(2));
+        QCOMPARE(again[1].undid, 1);
+        QCOMPARE(again[0].elapsedMs, 60000);
+    }
+
+    // A flood of one user's record-beating saves, far past the history's bound, is undone
+    // whole by one command, which puts back the honest record that stood before it: the
+    // bound folds the flood and keeps its first save. Its saves under another's, it does not.
+    void floodedRunIsUndoneWhole() {
+        Folder folder;
+        std::string lines;
+        HistoryEntry honest;
+        honest.number = 1;
+        honest.user = 1001;
+        honest.login = "pia";
+        honest.record = {"5\r\n", "Pia\r\n"};
+        honest.before = {kOldScore.toStdString(), kOldName.toStdString()};
+        lines += historyLine(honest);
+        StoredPair previous = honest.record;
+        const int flood = int(kHistoryKept + kHistorySlack) - 1;
+        for (int i = 0; i < flood; ++i) {
+            HistoryEntry forged;
+            forged.number = 2 + i;
+            forged.time = 1766000000 + i;
+            forged.user = 1002;
+            forged.login = "mallory";
+            forged.before = previous;
+            forged.record = {std::to_string(6 + i) + "\r\n", "Mallory\r\n"};
+            previous = forged.record;
+            lines += historyLine(forged);
+        }
+        QVERIFY(put(folder.path(kHistoryFile), QByteArray::fromStdString(lines)));
+        QVERIFY(put(folder.path(kScoreFile), QByteArray::fromStdString(previous.score)));
+        QVERIFY(put(folder.path(kNameFile), QByteArray::fromStdString(previous.name)));
+        RecordFiles files = RecordFiles::open(folder.folder(), true);
+        for (int i = 0; i < 3; ++i)
+            QCOMPARE(files.save(2000 + i, "Mallory", {1002, 300000, "mallory"}).outcome,
+                     SaveOutcome::Saved);
+        const std::vector<HistoryEntry> bounded = files.history();
+        QVERIFY(bounded.size() <= kHistoryKept + kHistorySlack);
+        QCOMPARE(bounded.front().login, std::string("pia"));
+        QCOMPARE(bounded.at(1).number, 2); // the flood's first save
+        QCOMPARE(bounded.back().record.score, std::string("2002\r\n"));
+        QCOMPARE(bounded.size(), size_t(5)); // Pia's, the flood's first and last, two more
+        QCOMPARE(bounded.at(2).folded, (long long)flood - 1);
+        QVERIFY(describe(bounded.at(2))
+                    .find("dopo altri " + std::to_string(flood - 1) +
+                          " salvataggi dello stesso utente") != std::string::npos);
+
+        // Not Pia's latest: nothing of hers to undo, and her save is under another's.
+        ChangeReport refused = files.undoRun("pia", 0, "root");
+        QVERIFY(!refused.changed);
+        QVERIFY(refused.othersSince);
+        QVERIFY(!files.undoRun("nobody", 0, "root").othersSince);
+
+        const ChangeReport undone = files.undoRun("mallory", 0, "root");
+        QVERIFY(undone.changed);
+        QCOMPARE(undone.entry.undidFrom, 2);
+        QCOMPARE(folder.score(), QByteArray("5\r\n"));
+        QCOMPARE(folder.name(), QByteArray("Pia\r\n"));
+        QVERIFY(describe(undone.entry).find("annullati i salvataggi dal #2 al #") !=
+                std::string::npos);
+        // A plain undo goes on from there, to the record before Pia's.
+        QVERIFY(files.undo(0, "root").changed);
+        QCOMPARE(folder.score(), kOldScore);
     }
 
     // The history keeps the newest saves, whatever the years bring.
@@ -515,6 +602,7 @@ private slots:
         for (size_t i = 1; i <= kHistoryKept + kHistorySlack; ++i) {
             HistoryEntry entry;
             entry.number = (long long)i;
+            entry.user = 1000 + (long long)(i % 2); // two users by turns: no run to fold
             entry.record = {"1\r\n", "Ugo\r\n"};
             lines += historyLine(entry);
         }

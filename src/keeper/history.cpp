@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "keeper/history.h"
 
+#include <algorithm>
 #include <charconv>
 #include <ctime>
 #include <pwd.h>
@@ -65,8 +66,49 @@ std::vector<std::string_view> fieldsOf(std::string_view line) {
     }
 }
 
+// Format 2: "2", the number, the time, the kind, the record, the record before, the user, the
+// login, the game's time, the undone entries, the folded saves, ".".
+constexpr size_t kFormat2Fields = 17;
+
+std::optional<HistoryEntry> parseFormat2(const std::vector<std::string_view>& fields) {
+    if (fields[3].size() != 1 || fields[16] != ".")
+        return std::nullopt;
+    HistoryEntry entry;
+    const auto n = number(fields[1]), time = number(fields[2]), user = number(fields[8]),
+               elapsed = number(fields[10]), undid = number(fields[11]),
+               undidFrom = number(fields[12]), folded = number(fields[13]),
+               foldedFrom = number(fields[14]), foldedTo = number(fields[15]);
+    const auto score = unescaped(fields[4]), name = unescaped(fields[5]),
+               beforeScore = unescaped(fields[6]), beforeName = unescaped(fields[7]),
+               login = unescaped(fields[9]);
+    const char kind = fields[3][0];
+    if (!n || !time || !user || !elapsed || !undid || !undidFrom || !folded || !foldedFrom ||
+        !foldedTo || !score || !name || !beforeScore || !beforeName || !login ||
+        (kind != char(HistoryKind::Save) && kind != char(HistoryKind::Undo) &&
+         kind != char(HistoryKind::Reset)))
+        return std::nullopt;
+    entry.number = *n;
+    entry.time = *time;
+    entry.kind = HistoryKind(kind);
+    entry.record = {*score, *name};
+    entry.before = {*beforeScore, *beforeName};
+    entry.user = *user;
+    entry.login = *login;
+    entry.elapsedMs = *elapsed;
+    entry.undid = *undid;
+    entry.undidFrom = *undidFrom;
+    entry.folded = *folded;
+    entry.foldedFrom = *foldedFrom;
+    entry.foldedTo = *foldedTo;
+    return entry;
+}
+
 std::optional<HistoryEntry> parseLine(std::string_view line) {
     const std::vector<std::string_view> fields = fieldsOf(line);
+    if (fields.size() == kFormat2Fields && fields[0] == "2")
+        return parseFormat2(fields);
+    // Format 1: the number, the time, the kind, the record, the record before, the user, the
+    // game's time, the undone entry, ".".
     if (fields.size() != 11 || fields[2].size() != 1)
         return std::nullopt;
     HistoryEntry entry;
@@ -103,13 +145,122 @@ std::string shown(std::string_view text) {
 }
 
 std::string historyLine(const HistoryEntry& entry) {
-    std::string line = std::to_string(entry.number) + '\t' + std::to_string(entry.time) + '\t' +
-                       char(entry.kind) + '\t';
+    std::string line = "2\t" + std::to_string(entry.number) + '\t' + std::to_string(entry.time) +
+                       '\t' + char(entry.kind) + '\t';
     line += escaped(entry.record.score) + '\t' + escaped(entry.record.name) + '\t';
     line += escaped(entry.before.score) + '\t' + escaped(entry.before.name) + '\t';
-    line += std::to_string(entry.user) + '\t' + std::to_string(entry.elapsedMs) + '\t' +
-            std::to_string(entry.undid) + "\t.\n";
+    line += std::to_string(entry.user) + '\t' + escaped(entry.login) + '\t' +
+            std::to_string(entry.elapsedMs) + '\t';
+    line += std::to_string(entry.undid) + '\t' + std::to_string(entry.undidFrom) + '\t';
+    line += std::to_string(entry.folded) + '\t' + std::to_string(entry.foldedFrom) + '\t' +
+            std::to_string(entry.foldedTo) + "\t.\n";
     return line;
+}
+
+std::vector<long long> undoneEntries(const std::vector<HistoryEntry>& entries) {
+    std::vector<long long> undone;
+    for (const HistoryEntry& entry : entries) {
+        if (entry.kind != HistoryKind::Undo)
+            continue;
+        const long long first = entry.undidFrom > 0 ? entry.undidFrom : entry.undid;
+        for (const HistoryEntry& earlier : entries) {
+            if (earlier.kind != HistoryKind::Undo && earlier.number >= first &&
+                earlier.number <= entry.undid)
+                undone.push_back(earlier.number);
+        }
+    }
+    return undone;
+}
+
+std::string loginOf(long long uid) {
+    if (uid < 0)
+        return {};
+    passwd account{};
+    passwd* found = nullptr;
+    char buffer[4096];
+    if (getpwuid_r(uid_t(uid), &account, buffer, sizeof buffer, &found) != 0 || !found)
+        return {};
+    return found->pw_name;
+}
+
+std::string loginOf(const HistoryEntry& entry) {
+    return entry.login.empty() ? loginOf(entry.user) : entry.login;
+}
+
+namespace {
+
+bool undoneIn(const std::vector<long long>& undone, long long number) {
+    return std::find(undone.begin(), undone.end(), number) != undone.end();
+}
+
+// Whose a save is, for its run: the login it was written with, else its user ID.
+std::string runKey(const HistoryEntry& entry) {
+    return entry.login.empty() ? '#' + std::to_string(entry.user) : entry.login;
+}
+
+} // namespace
+
+std::vector<HistoryEntry> boundedHistory(std::vector<HistoryEntry> entries) {
+    if (entries.size() <= kHistoryKept + kHistorySlack)
+        return entries;
+    std::vector<long long> undone = undoneEntries(entries);
+    const auto inRun = [&](const HistoryEntry& entry) {
+        return entry.kind == HistoryKind::Save && !undoneIn(undone, entry.number);
+    };
+    // Each run of saves: its first and its last, the rest folded into the last.
+    std::vector<HistoryEntry> folded;
+    for (size_t i = 0; i < entries.size();) {
+        size_t end = i + 1;
+        while (inRun(entries[i]) && end < entries.size() && inRun(entries[end]) &&
+               runKey(entries[end]) == runKey(entries[i]))
+            ++end;
+        folded.push_back(entries[i]);
+        if (end - i >= 3) {
+            HistoryEntry last = entries[end - 1];
+            for (size_t k = i + 1; k + 1 < end; ++k) {
+                const HistoryEntry& middle = entries[k];
+                const long long from = middle.folded ? middle.foldedFrom : middle.time;
+                const long long to = middle.folded ? middle.foldedTo : middle.time;
+                last.foldedFrom = last.folded ? std::min(last.foldedFrom, from) : from;
+                last.foldedTo = last.folded ? std::max(last.foldedTo, to) : to;
+                last.folded += 1 + middle.folded;
+            }
+            folded.push_back(last);
+        } else if (end - i == 2) {
+            folded.push_back(entries[i + 1]);
+        }
+        i = end;
+    }
+    // The administrator's oldest lines go, and with each undo what it undid.
+    size_t adminLines = 0;
+    for (const HistoryEntry& entry : folded)
+        adminLines += entry.kind != HistoryKind::Save;
+    std::vector<long long> gone;
+    for (const HistoryEntry& entry : folded) {
+        if (adminLines <= kAdminLinesKept)
+            break;
+        if (entry.kind == HistoryKind::Save)
+            continue;
+        --adminLines;
+        gone.push_back(entry.number);
+        if (entry.kind == HistoryKind::Undo) {
+            const long long first = entry.undidFrom > 0 ? entry.undidFrom : entry.undid;
+            for (const HistoryEntry& earlier : folded) {
+                if (earlier.kind != HistoryKind::Undo && earlier.number >= first &&
+                    earlier.number <= entry.undid)
+                    gone.push_back(earlier.number);
+            }
+        }
+    }
+    std::vector<HistoryEntry> kept;
+    for (HistoryEntry& entry : folded) {
+        if (!undoneIn(gone, entry.number))
+            kept.push_back(std::move(entry));
+    }
+    // Then the oldest, if the history is still too long.
+    if (kept.size() > kHistoryKept)
+        kept.erase(kept.begin(), kept.end() - kHistoryKept);
+    return kept;
 }
 
 std::vector<HistoryEntry> parseHistory(std::string_view text) {
@@ -125,16 +276,24 @@ std::vector<HistoryEntry> parseHistory(std::string_view text) {
     return entries;
 }
 
-std::string describe(const HistoryEntry& entry, SaveTaken taken) {
+namespace {
+
+std::string localTime(long long seconds) {
     char when[32] = "?";
-    const std::time_t time = entry.time;
+    const std::time_t time = seconds;
     std::tm local{};
     if (localtime_r(&time, &local))
         std::strftime(when, sizeof when, "%Y-%m-%d %H:%M:%S", &local);
+    return when;
+}
+
+} // namespace
+
+std::string describe(const HistoryEntry& entry, SaveTaken taken) {
     std::string user = std::to_string(entry.user);
-    if (const passwd* account = entry.user >= 0 ? getpwuid(uid_t(entry.user)) : nullptr)
-        user += std::string(" (") + account->pw_name + ')';
-    std::string line = '#' + std::to_string(entry.number) + "  " + when + "  ";
+    if (const std::string login = loginOf(entry); !login.empty())
+        user += " (" + shown(login) + ')';
+    std::string line = '#' + std::to_string(entry.number) + "  " + localTime(entry.time) + "  ";
     const std::string record =
         entry.record.score.empty() && entry.record.name.empty()
             ? std::string("nessun record")
@@ -146,10 +305,18 @@ std::string describe(const HistoryEntry& entry, SaveTaken taken) {
                                                             : "salvato ") +
                 record + "  utente " + user + ", partita di " +
                 std::to_string(entry.elapsedMs / 1000) + " s";
+        if (entry.folded > 0)
+            line += "  (dopo altri " + std::to_string(entry.folded) +
+                    " salvataggi dello stesso utente, dal " + localTime(entry.foldedFrom) + " al " +
+                    localTime(entry.foldedTo) + ')';
         break;
     case HistoryKind::Undo:
-        line += "annullato il #" + std::to_string(entry.undid) + ": di nuovo " + record +
-                "  da utente " + user;
+        if (entry.undidFrom > 0 && entry.undidFrom != entry.undid)
+            line += "annullati i salvataggi dal #" + std::to_string(entry.undidFrom) + " al #" +
+                    std::to_string(entry.undid);
+        else
+            line += "annullato il #" + std::to_string(entry.undid);
+        line += ": di nuovo " + record + "  da utente " + user;
         break;
     case HistoryKind::Reset:
         line += "azzerato il record  da utente " + user;

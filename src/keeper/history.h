@@ -21,21 +21,42 @@ struct HistoryEntry {
     StoredPair record;        // the record it set
     StoredPair before;        // the record it replaced
     long long user = -1;      // the user whose game saved, or who ran the command
+    std::string login;        // that user's login as the machine knew it then (none in old lines)
     long long elapsedMs = -1; // a save's game: how long its clock had run
     long long undid = 0;      // an undo: the number of the entry it took back
+    long long undidFrom = 0;  // an undo of a user's run: the first entry of the run (0: undid)
+    long long folded = 0;     // saves of its run folded into it, between the run's first and it
+    long long foldedFrom = 0; // when the first and the last of them were made
+    long long foldedTo = 0;
 };
 
-// The most entries kept; the oldest go, a hundred at a time, once there are more.
+// The most entries kept, and of those the administrator's own (undos and resets), once there
+// are more than the slack: the history is then shortened. A run of saves (one user's, with
+// nobody else's between) keeps its first and its last entry and folds the rest into the last;
+// the administrator's oldest lines go with what they undid; then, if need be, the oldest.
 constexpr size_t kHistoryKept = 1000;
 constexpr size_t kHistorySlack = 100;
+constexpr size_t kAdminLinesKept = 100;
 // What of a replaced record a history line keeps: as much of each file as is shown.
 constexpr size_t kHistoryFieldLimit = 4096;
 // The longest history: every entry with its fields at their longest, written out.
 constexpr size_t kHistoryLimit = (kHistoryKept + kHistorySlack) * (5 * 3 * kHistoryFieldLimit);
 
+// A line of the history's format 2; lines of format 1 (before logins and runs) are still read.
 std::string historyLine(const HistoryEntry& entry);
 // The entries of a history file, oldest first; a line that is not whole is left out.
 std::vector<HistoryEntry> parseHistory(std::string_view text);
+
+// The history shortened to its bounds, as said above, when it is over them.
+std::vector<HistoryEntry> boundedHistory(std::vector<HistoryEntry> entries);
+
+// The numbers of the entries undos have taken back.
+std::vector<long long> undoneEntries(const std::vector<HistoryEntry>& entries);
+
+// The login of a user ID as the machine knows it now; empty when it knows none.
+std::string loginOf(long long uid);
+// The login a save's user had: the one written with it, or for an old line the uid's now.
+std::string loginOf(const HistoryEntry& entry);
 
 // What a record file holds, as one line of text: line ends and control characters shown as
 // blanks.

@@ -109,10 +109,13 @@ bool respond(KeeperStore& records, Session& session, std::string_view request, l
         if (session.saved)
             return refuse("a second save in one game", RecordProblem::BadRequest, EINVAL);
         const long long elapsedMs = nowMs - session.clockStartMs;
-        if (score > mostRightAnswers(elapsedMs))
+        if (score > mostRightAnswers(elapsedMs, session.fastestRightAnswerMs))
             return refuse("more right answers than its time allows", RecordProblem::TooFast, 0);
         session.saved = true;
-        records.save(score, name, {session.user, elapsedMs}, [reply](const KeeperAnswer& report) {
+        // The login as the machine knows it now, written with the save: a uid deleted or
+        // given to someone else later names the wrong person.
+        const Saver saver{session.user, elapsedMs, loginOf(session.user)};
+        records.save(score, name, saver, [reply](const KeeperAnswer& report) {
             reply(replyOf(report.outcome, report.error));
         });
         return true;
@@ -278,7 +281,7 @@ void becomeService() {
     prctl(PR_SET_DUMPABLE, 0, 0, 0, 0);
 }
 
-void serveFiles(int listener, const char* folder) {
+void serveFiles(int listener, const char* folder, long long fastestRightAnswerMs) {
     becomeService();
     RecordFiles files = RecordFiles::open(folder, false);
     if (!files.keepProblem())
@@ -287,7 +290,9 @@ void serveFiles(int listener, const char* folder) {
         std::fprintf(stderr, "quinzetta-keeper: records cannot be kept (problem %d, %s)\n",
                      int(problem.problem), std::strerror(problem.error));
     FileStore records(files);
-    serveGames(listener, records);
+    ServiceLimits limits;
+    limits.fastestRightAnswerMs = fastestRightAnswerMs;
+    serveGames(listener, records, limits);
 }
 
 bool dropGamesGroup() {

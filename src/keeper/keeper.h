@@ -21,6 +21,7 @@
 #include "rules/limits.h"
 
 #include <algorithm>
+#include <limits>
 
 #include <cstdint>
 #include <functional>
@@ -41,17 +42,21 @@ constexpr char kClockStarted = 'C';
 constexpr long long kFastestRightAnswerMs = 400;
 // The time a game's answers can take: its clock, and a little more for the last answer.
 constexpr long long kLongestGameMs = (kGameMinutes * 60 + 5) * 1000LL;
-// The most right answers a game can have after this long on its clock.
-constexpr int mostRightAnswers(long long elapsedMs) {
-    return int(std::min(std::max(elapsedMs, 0LL), kLongestGameMs) / kFastestRightAnswerMs);
+// The most right answers a game can have after this long on its clock, a right answer taking
+// at least fastestMs (a test's keeper may take them faster; none at all below 1 ms).
+constexpr int mostRightAnswers(long long elapsedMs, long long fastestMs = kFastestRightAnswerMs) {
+    if (fastestMs < 1)
+        return std::numeric_limits<int>::max();
+    return int(std::min(std::max(elapsedMs, 0LL), kLongestGameMs) / fastestMs);
 }
 
-// What the keeper knows of the game it serves: when its clock started, whether it saved, and
-// whose game it is.
+// What the keeper knows of the game it serves: when its clock started, whether it saved,
+// whose game it is, and how fast it takes right answers to come.
 struct Session {
     long long clockStartMs = -1; // none yet
     bool saved = false;
     long long user = -1;
+    long long fastestRightAnswerMs = kFastestRightAnswerMs;
 };
 // A reply is this header, then the score's bytes, then the name's.
 struct ReplyHeader {
@@ -108,8 +113,9 @@ int listenForGames(const char* socketPath, const char* user, const ServeFunction
 // The service's signals and protection, before it opens its records.
 void becomeService();
 // Serves every game that connects to listener, a socket already listening (systemd's), from
-// the record files in folder.
-[[noreturn]] void serveFiles(int listener, const char* folder);
+// the record files in folder; a test's keeper may take right answers faster.
+[[noreturn]] void serveFiles(int listener, const char* folder,
+                             long long fastestRightAnswerMs = keeper::kFastestRightAnswerMs);
 
 // Forks the keeper for the records in folder and returns the game's end of the socket, or -1
 // when it could not be started. Call it before anything else runs: the keeper closes every

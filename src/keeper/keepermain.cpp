@@ -31,16 +31,18 @@ namespace {
 using namespace quinzetta;
 
 constexpr const char* kUsage =
-    "Uso: quinzetta-keeper [OPZIONI] [--listen [SOCKET] | --history | --undo | --reset |\n"
-    "                      --import | --help | --version]\n"
+    "Uso: quinzetta-keeper [OPZIONI] [--listen [SOCKET] | --history [N] | --undo |\n"
+    "                      --undo-user LOGIN | --reset | --import | --help | --version]\n"
     "Custodisce il record di Quinzetta del 5 per tutti gli utenti del computer; di solito lo\n"
     "avvia il sistema (quinzetta-keeper.socket).\n"
     "\n"
     "  --listen [SOCKET]  ascolta le partite in SOCKET (" QUINZETTA_KEEPER_SOCKET "), dove\n"
     "                     il sistema non lo avvia; avviato da root, crea la cartella del\n"
     "                     socket e poi gira come utente " QUINZETTA_KEEPER_USER "\n"
-    "  --history          i salvataggi del record, dal più recente\n"
+    "  --history [N]      i salvataggi del record, dal più recente (gli ultimi N)\n"
     "  --undo             rimette il record che c'era prima dell'ultimo salvataggio\n"
+    "  --undo-user LOGIN  rimette il record che c'era prima dell'ultima serie di\n"
+    "                     salvataggi di LOGIN, per quanto lunga\n"
     "  --reset            cancella il record\n"
     "  --import           porta il record di questo computer nel record della scuola\n"
     "  --help             questo aiuto\n"
@@ -52,6 +54,7 @@ constexpr const char* kUsage =
     "                       --undo e --reset invece di " QUINZETTA_CONFIG_DIR "/admin.conf)\n"
     "  --records CARTELLA   i record di questo computer (" QUINZETTA_RECORDS_DIR ")\n"
     "  --machine NOME       il nome di questo computer nel registro della scuola\n"
+    "  --since AAAA-MM-GG   per --history: dal giorno dato in poi\n"
     "\n"
     "Vedi quinzetta-keeper(8).\n";
 
@@ -63,7 +66,28 @@ struct Options {
     std::string records = QUINZETTA_RECORDS_DIR;
     std::string machine;
     std::optional<std::string> store;
+    std::string whose;    // --undo-user's login
+    long long limit = -1; // --history's lines, all when negative
+    long long since = 0;  // --since's day, as seconds since 1970
 };
+
+// A day as YYYY-MM-DD, its first second in the local time zone.
+std::optional<long long> dayStart(const std::string& text) {
+    std::tm day{};
+    const char* end = strptime(text.c_str(), "%Y-%m-%d", &day);
+    if (!end || *end)
+        return std::nullopt;
+    day.tm_isdst = -1;
+    const std::time_t start = std::mktime(&day);
+    if (start == std::time_t(-1))
+        return std::nullopt;
+    return static_cast<long long>(start);
+}
+
+bool allDigits(const std::string& text) {
+    return !text.empty() && text.size() < 10 &&
+           text.find_first_not_of("0123456789") == std::string::npos;
+}
 
 // The options, or nothing for a command line the keeper does not take.
 std::optional<Options> parse(int argc, char* argv[]) {
@@ -71,14 +95,22 @@ std::optional<Options> parse(int argc, char* argv[]) {
     for (int i = 1; i < argc; ++i) {
         const std::string option = argv[i];
         const bool hasValue = i + 1 < argc && argv[i + 1][0] != '-';
-        if ((option == "--store" || option == "--records" || option == "--machine") && hasValue) {
+        if ((option == "--store" || option == "--records" || option == "--machine" ||
+             option == "--since") &&
+            hasValue) {
             const std::string value = argv[++i];
-            if (option == "--store")
+            if (option == "--store") {
                 options.store = value;
-            else if (option == "--records")
+            } else if (option == "--records") {
                 options.records = value;
-            else
+            } else if (option == "--machine") {
                 options.machine = value;
+            } else {
+                const std::optional<long long> since = dayStart(value);
+                if (!since)
+                    return std::nullopt;
+                options.since = *since;
+            }
             continue;
         }
         if (!options.command.empty())
@@ -87,9 +119,15 @@ std::optional<Options> parse(int argc, char* argv[]) {
             options.command = option;
             if (hasValue)
                 options.socket = argv[++i];
-        } else if (option == "--history" || option == "--undo" || option == "--reset" ||
-                   option == "--import" || option == "--help" || option == "-h" ||
-                   option == "--version") {
+        } else if (option == "--history") {
+            options.command = option;
+            if (hasValue && allDigits(argv[i + 1]))
+                options.limit = std::atoll(argv[++i]);
+        } else if (option == "--undo-user" && hasValue) {
+            options.command = option;
+            options.whose = argv[++i];
+        } else if (option == "--undo" || option == "--reset" || option == "--import" ||
+                   option == "--help" || option == "-h" || option == "--version") {
             options.command = option;
         } else {
             return std::nullopt;
@@ -134,11 +172,19 @@ std::string machineName(const Options& options) {
     return name;
 }
 
+// How fast the keeper takes right answers: as a child gives them, but in a test's keeper
+// built to be flooded quickly.
+#ifdef QUINZETTA_TEST_FASTEST_RIGHT_ANSWER_MS
+constexpr long long kTakenRightAnswerMs = QUINZETTA_TEST_FASTEST_RIGHT_ANSWER_MS;
+#else
+constexpr long long kTakenRightAnswerMs = keeper::kFastestRightAnswerMs;
+#endif
+
 // Serves the games from the school's server, when one is configured, or from the files.
 [[noreturn]] void serve(int listener, const Options& options,
                         const std::optional<SchoolConnection>& school) {
     if (!school)
-        serveFiles(listener, options.records.c_str());
+        serveFiles(listener, options.records.c_str(), kTakenRightAnswerMs);
     becomeService();
     const std::string machine = machineName(options);
     SchoolStore records(*school, machine, options.records + "/school");
@@ -169,15 +215,19 @@ int showHistory(const Options& options, const std::optional<SchoolConnection>& s
     std::vector<std::string> lines;
     if (school) {
         SchoolServer server(*school);
-        if (server.history(lines))
+        if (server.history(lines, options.limit, options.since))
             return serverFailed(server);
     } else {
         RecordFiles files;
         if (!openForCommand(files, options.records))
             return 1;
         const std::vector<HistoryEntry> entries = files.history();
-        for (auto entry = entries.rbegin(); entry != entries.rend(); ++entry)
+        for (auto entry = entries.rbegin(); entry != entries.rend(); ++entry) {
+            if (entry->time < options.since ||
+                (options.limit >= 0 && lines.size() >= size_t(options.limit)))
+                break;
             lines.push_back(describe(*entry));
+        }
     }
     if (lines.empty())
         std::puts("Nessun salvataggio registrato.");
@@ -196,7 +246,9 @@ int change(bool undo, const Options& options, const std::optional<SchoolConnecti
         RecordFiles files;
         if (!openForCommand(files, options.records))
             return 1;
-        const ChangeReport report = undo ? files.undo(getuid()) : files.reset(getuid());
+        const std::string login = loginOf(getuid());
+        const ChangeReport report =
+            undo ? files.undo(getuid(), login) : files.reset(getuid(), login);
         if (report.error) {
             std::fprintf(stderr, "quinzetta-keeper: non ho cambiato il record (%s)\n",
                          report.error.error ? std::strerror(report.error.error)
@@ -207,6 +259,38 @@ int change(bool undo, const Options& options, const std::optional<SchoolConnecti
             said = describe(report.entry);
     }
     std::puts(said.empty() ? "Non c'è nessun salvataggio da annullare." : said.c_str());
+    return 0;
+}
+
+// Undoes the latest run of one user's saves, on this machine's record files.
+int undoUser(const Options& options, const std::optional<SchoolConnection>& school) {
+    if (school) {
+        std::fputs("quinzetta-keeper: --undo-user vale per ora solo per i record di questo "
+                   "computer, non per quelli della scuola\n",
+                   stderr);
+        return 2;
+    }
+    RecordFiles files;
+    if (!openForCommand(files, options.records))
+        return 1;
+    const ChangeReport report = files.undoRun(options.whose, getuid(), loginOf(getuid()));
+    if (report.error) {
+        std::fprintf(stderr, "quinzetta-keeper: non ho cambiato il record (%s)\n",
+                     report.error.error ? std::strerror(report.error.error) : "errore dei file");
+        return 1;
+    }
+    if (report.othersSince) {
+        std::printf("Dopo gli ultimi salvataggi di %s altri hanno salvato il record: annulla prima "
+                    "quelli (--undo), poi di nuovo --undo-user.\n",
+                    shown(options.whose).c_str());
+        return 1;
+    }
+    if (!report.changed) {
+        std::printf("Non c'è nessun salvataggio di %s da annullare.\n",
+                    shown(options.whose).c_str());
+        return 0;
+    }
+    std::puts(describe(report.entry).c_str());
     return 0;
 }
 
@@ -289,5 +373,7 @@ int main(int argc, char* argv[]) {
     const std::optional<SchoolConnection> school = schoolStore(options->store, "admin.conf");
     if (command == "--history")
         return showHistory(*options, school);
+    if (command == "--undo-user")
+        return undoUser(*options, school);
     return change(command == "--undo", *options, school);
 }

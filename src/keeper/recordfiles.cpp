@@ -309,15 +309,15 @@ RecordError RecordFiles::commit(const StoredPair& old, const std::string& histor
     entry.time = static_cast<long long>(std::time(nullptr));
     entry.record = next;
     entry.before = old;
-    // The history is added to, and shortened to its newest entries once it is long: then the
-    // journal keeps the whole of it, to put it back.
+    // The history is added to, and shortened to its bounds once it is long: then the journal
+    // keeps the whole of it, to put it back.
     JournalEntry journal{old, history.size(), {}, true};
     std::string kept;
     if (entries.size() + 1 > kHistoryKept + kHistorySlack) {
         journal.historyBefore = history;
-        for (size_t i = entries.size() + 1 - kHistoryKept; i < entries.size(); ++i)
-            kept += historyLine(entries[i]);
-        kept += historyLine(entry);
+        entries.push_back(entry);
+        for (const HistoryEntry& each : boundedHistory(std::move(entries)))
+            kept += historyLine(each);
     }
     if (RecordError error = replace(journalFd_, journalText(journal))) {
         clearJournal();
@@ -369,6 +369,7 @@ KeeperAnswer RecordFiles::save(int score, std::string_view name, Saver saver) {
         HistoryEntry entry;
         entry.kind = HistoryKind::Save;
         entry.user = saver.user;
+        entry.login = saver.login;
         entry.elapsedMs = saver.elapsedMs;
         const StoredPair next{std::to_string(score) + "\r\n", std::string(name) + "\r\n"};
         return commit(old, history, next, entry);
@@ -389,7 +390,7 @@ std::vector<HistoryEntry> RecordFiles::history() const {
     return read ? parseHistory(text) : std::vector<HistoryEntry>{};
 }
 
-ChangeReport RecordFiles::change(long long user, HistoryKind kind) {
+template <typename Pick> ChangeReport RecordFiles::change(const Pick& pick) {
     ChangeReport report;
     if (keepProblem_) {
         report.error = keepProblem_;
@@ -397,28 +398,9 @@ ChangeReport RecordFiles::change(long long user, HistoryKind kind) {
     }
     report.error = whileLocked([&](const StoredPair& old, const std::string& history) {
         HistoryEntry entry;
-        entry.kind = kind;
-        entry.user = user;
-        StoredPair next; // a reset leaves no record
-        if (kind == HistoryKind::Undo) {
-            // The newest save or reset that no undo has taken back yet.
-            const std::vector<HistoryEntry> entries = parseHistory(history);
-            std::vector<long long> undone;
-            for (const HistoryEntry& earlier : entries) {
-                if (earlier.kind == HistoryKind::Undo)
-                    undone.push_back(earlier.undid);
-            }
-            auto target = entries.rbegin();
-            for (; target != entries.rend(); ++target) {
-                if (target->kind != HistoryKind::Undo &&
-                    std::find(undone.begin(), undone.end(), target->number) == undone.end())
-                    break;
-            }
-            if (target == entries.rend())
-                return RecordError{}; // nothing left to undo
-            entry.undid = target->number;
-            next = target->before;
-        }
+        StoredPair next;
+        if (!pick(parseHistory(history), entry, next, report))
+            return RecordError{};
         const RecordError error = commit(old, history, next, entry);
         if (!error) {
             report.changed = true;
@@ -429,12 +411,74 @@ ChangeReport RecordFiles::change(long long user, HistoryKind kind) {
     return report;
 }
 
-ChangeReport RecordFiles::undo(long long user) {
-    return change(user, HistoryKind::Undo);
+ChangeReport RecordFiles::undo(long long user, std::string_view login) {
+    return change([&](const std::vector<HistoryEntry>& entries, HistoryEntry& entry,
+                      StoredPair& next, ChangeReport&) {
+        // The newest save or reset that no undo has taken back yet.
+        const std::vector<long long> undone = undoneEntries(entries);
+        auto target = entries.rbegin();
+        for (; target != entries.rend(); ++target) {
+            if (target->kind != HistoryKind::Undo &&
+                std::find(undone.begin(), undone.end(), target->number) == undone.end())
+                break;
+        }
+        if (target == entries.rend())
+            return false; // nothing left to undo
+        entry.kind = HistoryKind::Undo;
+        entry.user = user;
+        entry.login = login;
+        entry.undid = target->number;
+        next = target->before;
+        return true;
+    });
 }
 
-ChangeReport RecordFiles::reset(long long user) {
-    return change(user, HistoryKind::Reset);
+ChangeReport RecordFiles::undoRun(std::string_view whose, long long user, std::string_view login) {
+    return change([&](const std::vector<HistoryEntry>& entries, HistoryEntry& entry,
+                      StoredPair& next, ChangeReport& report) {
+        // From the newest back, past the undos and what they undid: the user's saves, up to
+        // the first save of anybody else or a reset.
+        const std::vector<long long> undone = undoneEntries(entries);
+        const HistoryEntry* last = nullptr;
+        const HistoryEntry* first = nullptr;
+        for (auto each = entries.rbegin(); each != entries.rend(); ++each) {
+            if (each->kind == HistoryKind::Undo ||
+                std::find(undone.begin(), undone.end(), each->number) != undone.end())
+                continue;
+            if (each->kind != HistoryKind::Save || loginOf(*each) != whose)
+                break;
+            if (!last)
+                last = &*each;
+            first = &*each;
+        }
+        if (!last) {
+            // None of theirs is the newest: are there any, under others' since?
+            for (const HistoryEntry& each : entries)
+                report.othersSince =
+                    report.othersSince ||
+                    (each.kind == HistoryKind::Save && loginOf(each) == whose &&
+                     std::find(undone.begin(), undone.end(), each.number) == undone.end());
+            return false;
+        }
+        entry.kind = HistoryKind::Undo;
+        entry.user = user;
+        entry.login = login;
+        entry.undid = last->number;
+        entry.undidFrom = first->number;
+        next = first->before;
+        return true;
+    });
+}
+
+ChangeReport RecordFiles::reset(long long user, std::string_view login) {
+    return change([&](const std::vector<HistoryEntry>&, HistoryEntry& entry, StoredPair& next,
+                      ChangeReport&) {
+        entry.kind = HistoryKind::Reset;
+        entry.user = user;
+        entry.login = login;
+        next = {}; // no record at all
+        return true;
+    });
 }
 
 } // namespace quinzetta

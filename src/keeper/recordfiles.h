@@ -26,15 +26,19 @@
 
 namespace quinzetta {
 
-// Who saves: the user whose game it is, and how long its clock has run.
+// Who saves: the user whose game it is, its login as the machine knows it now, and how long
+// its clock has run.
 struct Saver {
     long long user = -1;
     long long elapsedMs = -1;
+    std::string login;
 };
 
-// What an administrator's undo or reset did: the history line it wrote, or why it did nothing.
+// What an administrator's undo or reset did: the history line it wrote, or why it did nothing
+// (nothing to undo, others' saves after those it was to undo, or an error).
 struct ChangeReport {
     bool changed = false;
+    bool othersSince = false;
     RecordError error;
     HistoryEntry entry;
 };
@@ -78,10 +82,15 @@ public:
 
     // The history, oldest first, read under a shared lock; nothing when it cannot be read.
     std::vector<HistoryEntry> history() const;
-    // Puts back the record that stood before the newest save or reset not yet undone.
-    ChangeReport undo(long long user);
+    // Puts back the record that stood before the newest save or reset not yet undone; the
+    // administrator is user, with login.
+    ChangeReport undo(long long user, std::string_view login = {});
+    // Puts back the record that stood before the latest run of saves of the user whose login
+    // is whose (their saves with nobody else's between), however long, in one history line;
+    // only while those saves are still the newest not undone.
+    ChangeReport undoRun(std::string_view whose, long long user, std::string_view login = {});
     // No record at all.
-    ChangeReport reset(long long user);
+    ChangeReport reset(long long user, std::string_view login = {});
 
     // A score the game can make, and a name the game makes (rules/namerule.h), in UTF-8.
     static bool validScore(int score) { return score >= 0 && score <= kHighestScore; }
@@ -102,7 +111,8 @@ private:
     // the end of history.
     RecordError commit(const StoredPair& old, const std::string& history, const StoredPair& next,
                        HistoryEntry& entry);
-    ChangeReport change(long long user, HistoryKind kind);
+    // Runs the undo or reset whose history line pick makes from the entries, under the lock.
+    template <typename Pick> ChangeReport change(const Pick& pick);
     // Runs change(old pair, history) under the exclusive lock, with the files checked first.
     template <typename Change> RecordError whileLocked(const Change& change);
 

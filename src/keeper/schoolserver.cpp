@@ -325,12 +325,18 @@ std::string describeRow(const Result& rows, int row) {
 
 } // namespace
 
-RecordError SchoolServer::history(std::vector<std::string>& lines) {
+RecordError SchoolServer::history(std::vector<std::string>& lines, long long limit,
+                                  long long since) {
     return attempt([&]() -> RecordError {
         if (RecordError error = connect())
             return error;
-        const std::string query = kHistoryColumns + " FROM quinzetta.history ORDER BY number DESC";
-        Result result{PQexec(conn_, query.c_str())};
+        const std::string query = kHistoryColumns +
+                                  " FROM quinzetta.history WHERE at >= to_timestamp($1::bigint) "
+                                  "ORDER BY number DESC LIMIT NULLIF($2::bigint, -1)";
+        const std::string from = std::to_string(since);
+        const std::string most = std::to_string(limit < 0 ? -1 : limit);
+        const char* values[] = {from.c_str(), most.c_str()};
+        Result result{PQexecParams(conn_, query.c_str(), 2, nullptr, values, nullptr, nullptr, 0)};
         if (PQresultStatus(result.result) != PGRES_TUPLES_OK)
             return queryFailed(result.result);
         for (int row = 0; row < PQntuples(result.result); ++row)

@@ -54,8 +54,9 @@ public:
     // Delivers save, once however often it is sent: outcome, and the record that stands.
     RecordError save(const PendingSave& save, const std::string& machine, SaveOutcome& outcome,
                      StoredPair& record);
-    // The administrator's: the history, newest first, a line each.
-    RecordError history(std::vector<std::string>& lines);
+    // The administrator's: the history, newest first, a line each: at most limit lines (all
+    // when it is negative), none from before since (seconds since 1970).
+    RecordError history(std::vector<std::string>& lines, long long limit = -1, long long since = 0);
     // Undoes the newest save not yet undone, or clears the record: the history's line for it,
     // empty when there was nothing to undo.
     RecordError change(bool undo, long long user, std::string& said);

@@ -165,6 +165,7 @@ void GameService::admitNew() {
         }
         ++counted_[user].admitted;
         game.session.user = user;
+        game.session.fastestRightAnswerMs = limits_.fastestRightAnswerMs;
         games_.emplace(nextId_++, game);
     }
 }

@@ -29,6 +29,7 @@ struct ServiceLimits {
     size_t nobody = 2;
     size_t total = 512;
     size_t newPerTurn = 4;
+    long long fastestRightAnswerMs = keeper::kFastestRightAnswerMs; // shorter in some tests
 };
 
 // Why a connection was turned away.

@@ -5,12 +5,16 @@
 # it, those IDs hold as many connections as they are allowed. Meanwhile another user's real
 # game reads the record, plays and saves it, and a client of that user's reads it again and
 # again: each answered as usual. The service's log counts the flood in a line a second at most.
-# Needs root. Usage: flood.sh PROGRAM KEEPER PREFIX
+# Then, from a keeper built to take right answers as fast as they come, that user's flood of
+# record-beating saves runs far past the history's bound, and the administrator's one
+# --undo-user puts the honest record back.
+# Needs root. Usage: flood.sh PROGRAM KEEPER PREFIX FAST-KEEPER
 set -eu
 [ "$(id -u)" = 0 ] || { echo "needs root: skipped"; exit 77; }
 program=$1
 keeper=$2
 prefix=$3
+fast_keeper=$4
 player=quinzetta-flood-player
 hog=quinzetta-flood-hog
 owner=quinzetta-keeper-test
@@ -35,6 +39,7 @@ mkdir -p "$prefix/bin/suoni" "$prefix/scripts" "$prefix/work" "$prefix/records" 
 chmod 1777 "$prefix/held"
 cp "$program" "$prefix/bin/quinzetta"
 cp "$keeper" "$prefix/bin/quinzetta-keeper"
+cp "$fast_keeper" "$prefix/bin/quinzetta-keeper-fast"
 cp "$(dirname "$program")/../suoni/"*.wav "$prefix/bin/suoni/"
 cp "$here/lib.sh" "$here/play.sh" "$here/atspi.py" "$here/keeperclient.py" "$prefix/scripts/"
 printf '1\r\n' >"$prefix/records/tavrec5.txt"
@@ -119,4 +124,33 @@ echo "churn: $churned connections in 15 s; the service wrote $lines log lines in
 [ "$churned" -gt 1000 ] || fail "the churn did not run: $(cat "$prefix"/churn-*.txt)"
 [ "$lines" -le $((elapsed * 2 + 4)) ] || fail "the log wrote $lines lines in $elapsed s: $(tail -5 "$prefix/service.log")"
 grep -q "user $hog_id: [0-9]* games served" "$prefix/service.log" || fail "the churn is not counted: $(tail -3 "$prefix/service.log")"
+# A flood of record-beating saves, far past the history's bound, from a keeper that takes
+# right answers as fast as they come: one command of the administrator's undoes it whole.
+kill "$service_pid"
+while kill -0 "$service_pid" 2>/dev/null; do sleep 0.1; done
+"$prefix/bin/quinzetta-keeper-fast" --listen >"$prefix/fast.log" 2>&1 &
+for _ in $(seq 50); do
+    [ "$(client read 2>/dev/null)" = "problem 0 record 2|Pia" ] && break
+    sleep 0.1
+done
+service_pid=$(pgrep -u "$owner" -f quinzetta-keeper | head -n1)
+saved=$(runuser -u "$hog" -- python3 "$prefix/scripts/keeperclient.py" "$socket" flood 3 1300 Mallory) ||
+    fail "the flood: $saved"
+[ "$saved" = "saved 1298" ] || fail "the flood: $saved, $(tail -3 "$prefix/fast.log")"
+record_is "$prefix/records" '1300\r\n' 'Mallory\r\n' || fail "the flood did not set the record"
+[ "$(wc -l <"$prefix/records/tavrec5.history")" -le 1100 ] || fail "the history is not bounded"
+"$prefix/bin/quinzetta-keeper" --history 3 >"$prefix/history.txt" || fail "--history 3"
+[ "$(wc -l <"$prefix/history.txt")" = 3 ] || fail "--history 3: $(cat "$prefix/history.txt")"
+grep -q "salvato 1300 punti, Mallory  utente $hog_id ($hog)" "$prefix/history.txt" ||
+    fail "the flood's last save: $(cat "$prefix/history.txt")"
+"$prefix/bin/quinzetta-keeper" --history --since "$(date +%Y-%m-%d)" | grep -q "dopo altri" ||
+    fail "the flood is not folded: $("$prefix/bin/quinzetta-keeper" --history | head -5)"
+"$prefix/bin/quinzetta-keeper" --undo-user "$hog" >"$prefix/undo.txt" ||
+    fail "--undo-user: $(cat "$prefix/undo.txt")"
+grep -q "annullati i salvataggi dal #[0-9]* al #[0-9]*: di nuovo 2 punti, Pia" "$prefix/undo.txt" ||
+    fail "--undo-user said: $(cat "$prefix/undo.txt")"
+[ "$(wc -l <"$prefix/undo.txt")" = 1 ] || fail "--undo-user wrote more than a line"
+record_is "$prefix/records" '2\r\n' 'Pia\r\n' || fail "the honest record did not come back"
+[ "$(client read)" = "problem 0 record 2|Pia" ] || fail "the keeper does not give the honest record"
+echo "flood of saves: 1298 saves by $hog undone with one --undo-user"
 echo "flood: ok"

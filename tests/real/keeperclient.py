@@ -9,6 +9,9 @@
 #                                              the record as "score|name", line ends dropped
 #   keeperclient.py SOCKET churn SECONDS       connects and closes at once, as fast as it can,
 #                                              for SECONDS; prints how many times
+#   keeperclient.py SOCKET flood FIRST LAST NAME  on one connection, a game after another,
+#                                              each saving the next score from FIRST to LAST
+#                                              at once; prints how many were saved
 # NAME is taken as UTF-8 after Python's escapes (\u202e and the like) are read.
 import socket
 import struct
@@ -44,6 +47,17 @@ def main():
         client.settimeout(10)
         reply = client.recv(65536)
         print(f"outcome {reply[0]} problem {reply[1]}")
+        return
+    if command == "flood":
+        first, last, name = int(sys.argv[3]), int(sys.argv[4]), sys.argv[5].encode()
+        client = connect(path)
+        client.settimeout(30)
+        saved = 0
+        for score in range(first, last + 1):
+            client.send(b"C")
+            client.send(b"S" + struct.pack("=i", score) + name)
+            saved += client.recv(65536)[0] == 0
+        print(f"saved {saved}", flush=True)
         return
     if command == "churn":
         end = time.monotonic() + float(sys.argv[3])
