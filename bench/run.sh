@@ -174,5 +174,9 @@ echo "  right answer (gradient kept):      $(paint_ratio answerFeedback_right gr
 echo "  wrong answer (background black):   $(paint_ratio answerFeedback_wrong gradient)"
 echo "  one 60 Hz frame is the goal: the feedback repaints the whole 3840x2160 window once"
 
-# 7. The school's record on PostgreSQL against the record files.
+# 7. The keeper service under one user's churn of connections, against its quiet time.
+echo "the record keeper service, flooded:"
+sh "$top/bench/flood.sh" "$build"
+
+# 8. The school's record on PostgreSQL against the record files.
 sh "$top/bench/school.sh" "$build"
