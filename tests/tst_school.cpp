@@ -4,6 +4,7 @@
 #include "keeper/keeper.h"
 #include "keeper/pendingsaves.h"
 #include "keeper/schoolserver.h"
+#include "keeper/schoolstore.h"
 
 #include <QDir>
 #include <QFile>
@@ -11,9 +12,13 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <atomic>
 #include <cerrno>
+#include <condition_variable>
 #include <cstdlib>
 #include <map>
+#include <mutex>
+#include <poll.h>
 #include <set>
 
 using namespace quinzetta;
@@ -33,12 +38,198 @@ void write(const QString& path, const QByteArray& bytes) {
     file.write(bytes);
 }
 
+// A school's server a test drives: away or there, holding its answers until let go, and the
+// saves it was offered, in order.
+class FakeServer final : public SchoolRecordServer {
+public:
+    RecordError read(StoredPair& record) override {
+        std::unique_lock lock(mutex_);
+        held_.wait(lock, [this] { return !holding; });
+        if (!reachable)
+            return {RecordProblem::SchoolUnreachable, ECONNREFUSED};
+        record = record_;
+        return {};
+    }
+    RecordError save(const PendingSave& save, const std::string&, SaveOutcome& outcome,
+                     StoredPair& record) override {
+        std::unique_lock lock(mutex_);
+        held_.wait(lock, [this] { return !holding; });
+        offered.push_back(save.score);
+        if (!reachable)
+            return {RecordProblem::SchoolUnreachable, ECONNREFUSED};
+        const bool better = record_.score.empty() || save.score > std::atoi(record_.score.c_str());
+        if (better)
+            record_ = {std::to_string(save.score) + "\r\n", save.name + "\r\n"};
+        outcome = better ? SaveOutcome::Saved : SaveOutcome::NotBetter;
+        record = record_;
+        return {};
+    }
+    const std::string& lastMessage() const override { return message_; }
+    void letGo() {
+        {
+            const std::lock_guard lock(mutex_);
+            holding = false;
+        }
+        held_.notify_all();
+    }
+    std::vector<int> offeredSoFar() {
+        const std::lock_guard lock(mutex_);
+        return offered;
+    }
+
+    bool reachable = true;
+    bool holding = false;
+    std::vector<int> offered;
+
+private:
+    std::mutex mutex_;
+    std::condition_variable held_;
+    StoredPair record_{"4\r\n", "Ada\r\n"};
+    std::string message_ = "the test's server";
+};
+
+// The time as the store sees it: moved on by the test alone.
+std::atomic<long long> fakeNow{1000000};
+long long fakeClock() {
+    return fakeNow.load();
+}
+
+// A flush of the folder that fails: the second fsync of a kept save's write.
+class FailingFolderFlush final : public FileOps {
+public:
+    int fsync(int fd) override {
+        if (++calls_ % 2 == 0) {
+            errno = EIO;
+            return -1;
+        }
+        return FileOps::fsync(fd);
+    }
+
+private:
+    int calls_ = 0;
+};
+
+// Gives the store's answers once its thread has posted them, or its waits are over.
+void settle(SchoolStore& store) {
+    pollfd wake{store.wakeDescriptor(), POLLIN, 0};
+    poll(&wake, 1, 5000);
+    store.dispatch();
+}
+
 } // namespace
 
 class TestSchool : public QObject {
     Q_OBJECT
 
 private slots:
+    // The school's store over a server that answers, is away, or holds its answer past the
+    // wait: a save the server cannot take now is kept and told pending, never failed; a read
+    // past its wait is answered from the last known record, as the server being away, and
+    // the wait wakes the loop; saves kept behind one the server cannot take wait with it; a
+    // kept save whose folder cannot be flushed after it is in place is still kept.
+    void storeOverAServer_data() {
+        QTest::addColumn<bool>("reachable");
+        QTest::addColumn<bool>("holding");
+        QTest::addColumn<int>("keptBefore"); // saves an earlier run left for the server
+        QTest::addColumn<bool>("flushFails");
+        QTest::addColumn<bool>("reading");       // a read, else a save of 9
+        QTest::addColumn<int>("outcome");        // the save's SaveOutcome, or the read's problem
+        QTest::addColumn<QList<int>>("offered"); // the scores offered to the server, in order
+        QTest::addColumn<int>("keptAfter");      // saves still kept on the machine
+        QTest::newRow("a save the server takes") << true << false << 0 << false << false
+                                                 << int(SaveOutcome::Saved) << QList<int>{9} << 0;
+        QTest::newRow("a save while the server is away is pending")
+            << false << false << 0 << false << false << int(SaveOutcome::Pending) << QList<int>{9}
+            << 1;
+        QTest::newRow("a save past its wait is pending")
+            << true << true << 0 << false << false << int(SaveOutcome::Pending) << QList<int>{9}
+            << 0;
+        QTest::newRow("a read past its wait is the server away")
+            << true << true << 0 << false << true << int(RecordProblem::SchoolUnreachable)
+            << QList<int>{} << 0;
+        QTest::newRow("a read from the server")
+            << true << false << 0 << false << true << int(RecordProblem::None) << QList<int>{} << 0;
+        QTest::newRow("kept saves wait behind the first the server cannot take")
+            << false << false << 2 << false << false << int(SaveOutcome::Pending) << QList<int>{5}
+            << 3;
+        QTest::newRow("kept saves go first, in order, once the server is there")
+            << true << false << 2 << false << false << int(SaveOutcome::Saved)
+            << QList<int>{5, 6, 9} << 0;
+        QTest::newRow("a kept save whose folder cannot be flushed")
+            << false << false << 0 << true << false << int(SaveOutcome::Pending) << QList<int>{9}
+            << 1;
+    }
+    void storeOverAServer() {
+        QFETCH(bool, reachable);
+        QFETCH(bool, holding);
+        QFETCH(int, keptBefore);
+        QFETCH(bool, flushFails);
+        QFETCH(bool, reading);
+        QFETCH(int, outcome);
+        QFETCH(QList<int>, offered);
+        QFETCH(int, keptAfter);
+        QTemporaryDir folder;
+        const std::string path = folder.filePath(QStringLiteral("school")).toStdString();
+        {
+            PendingSaves earlier(path);
+            QVERIFY(!earlier.setLastKnown({"4\r\n", "Ada\r\n"}));
+            for (int i = 0; i < keptBefore; ++i) {
+                PendingSave save;
+                save.score = 5 + i;
+                save.name = "Bea";
+                QVERIFY(!earlier.add(save));
+            }
+        }
+        auto owned = std::make_unique<FakeServer>();
+        FakeServer& server = *owned;
+        server.reachable = reachable;
+        server.holding = holding;
+        FailingFolderFlush failing;
+        FileOps& ops = flushFails ? static_cast<FileOps&>(failing) : FileOps::system();
+        SchoolStore store(std::move(owned), "aula-1", path, &fakeClock, ops);
+        struct LetGo {
+            FakeServer& server;
+            ~LetGo() { server.letGo(); } // before the store waits for its thread
+        } letGo{server};
+        if (keptBefore > 0)
+            settle(store); // the earlier run's saves are offered at once
+        std::optional<KeeperAnswer> answer;
+        if (reading)
+            store.read([&answer](const KeeperAnswer& given) { answer = given; });
+        else
+            store.save(9, "Pia", {1000, 60000, "pia"},
+                       [&answer](const KeeperAnswer& given) { answer = given; });
+        if (holding) {
+            // The wait wakes the loop by itself, and once it is over the answer is given.
+            const int wait = store.nextWakeMs();
+            QVERIFY(wait >= 0 && wait <= SchoolStore::kAnswerWaitMs);
+            fakeNow += SchoolStore::kAnswerWaitMs + 1;
+            QVERIFY(store.nextWakeMs() == 0);
+            store.dispatch();
+        } else {
+            for (int i = 0; i < 3 && !answer; ++i)
+                settle(store);
+        }
+        QVERIFY(answer);
+        if (reading) {
+            QCOMPARE(int(answer->error.problem), outcome);
+            QCOMPARE(answer->stored, (StoredPair{"4\r\n", "Ada\r\n"}));
+        } else {
+            QCOMPARE(int(answer->outcome), outcome);
+        }
+        server.letGo();
+        // What the server took is forgotten here; the rest waits.
+        for (int i = 0; i < 20 && int(PendingSaves(path).all().size()) != keptAfter; ++i)
+            QTest::qWait(50);
+        QCOMPARE(int(PendingSaves(path).all().size()), keptAfter);
+        QList<int> seen;
+        for (const int score : server.offeredSoFar()) {
+            if (!seen.contains(score))
+                seen.append(score);
+        }
+        QCOMPARE(seen, offered);
+    }
+
     // The school's server times a save by the keeper's own numbers: the fastest right answer
     // and the longest game.
     void schemaTimesAGameAsTheKeeper() {

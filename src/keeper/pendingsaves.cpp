@@ -8,6 +8,7 @@
 #include <cerrno>
 #include <charconv>
 #include <cstdio>
+#include <cstring>
 #include <ctime>
 #include <dirent.h>
 #include <fcntl.h>
@@ -38,7 +39,8 @@ std::string_view line(std::string_view& text) {
 
 } // namespace
 
-PendingSaves::PendingSaves(const std::string& folder) {
+PendingSaves::PendingSaves(const std::string& folder, FileOps& ops)
+    : ops_(&ops) {
     if (mkdir(folder.c_str(), 0700) != 0 && errno != EEXIST) {
         problem_ = errorFor(errno);
         return;
@@ -98,12 +100,21 @@ RecordError PendingSaves::writeWhole(const std::string& name, std::string_view b
         }
         done += size_t(n);
     }
-    if (fsync(fd) != 0 || close(fd) != 0 ||
-        renameat(folderFd_, part.c_str(), folderFd_, name.c_str()) != 0 || fsync(folderFd_) != 0) {
-        const int error = errno;
+    const bool flushed = ops_->fsync(fd) == 0;
+    int error = flushed ? 0 : errno;
+    if (close(fd) != 0 && !error)
+        error = errno;
+    if (!error && renameat(folderFd_, part.c_str(), folderFd_, name.c_str()) != 0)
+        error = errno;
+    if (error) {
         unlinkat(folderFd_, part.c_str(), 0);
         return errorFor(error);
     }
+    // In place now, whole: what is kept stays kept even when the folder cannot be flushed
+    // (a power loss may yet take it, as it may any save that is not yet flushed).
+    if (ops_->fsync(folderFd_) != 0)
+        std::fprintf(stderr, "quinzetta-keeper: the folder of kept saves cannot be flushed: %s\n",
+                     std::strerror(errno));
     return {};
 }
 

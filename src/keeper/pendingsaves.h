@@ -5,6 +5,7 @@
 // crash or a kill at any moment leaves every save either kept or not yet taken.
 #pragma once
 
+#include "keeper/fileops.h"
 #include "keeper/storedpair.h"
 #include "rules/recordproblem.h"
 
@@ -27,7 +28,7 @@ struct PendingSave {
 class PendingSaves {
 public:
     // The folder, made (0700) when it is not there; check problem() before use.
-    explicit PendingSaves(const std::string& folder);
+    explicit PendingSaves(const std::string& folder, FileOps& ops = FileOps::system());
     ~PendingSaves();
     PendingSaves(const PendingSaves&) = delete;
     PendingSaves& operator=(const PendingSaves&) = delete;
@@ -52,6 +53,7 @@ private:
     std::optional<std::string> readSmall(const std::string& name) const;
 
     int folderFd_ = -1;
+    FileOps* ops_;
     RecordError problem_;
     unsigned long long added_ = 0;
 };

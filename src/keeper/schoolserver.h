@@ -43,17 +43,28 @@ void chooseLibpqEnvironment(const std::string& configFolder);
 // comment. Nothing when the file is missing or says nothing: the record stays in the files.
 std::optional<std::string> readStoreConfiguration(const std::string& path, int& error);
 
-class SchoolServer {
+// The school's server as the keeper's store asks it, so that a test can stand in for it.
+class SchoolRecordServer {
+public:
+    virtual ~SchoolRecordServer() = default;
+    virtual RecordError read(StoredPair& record) = 0;
+    // Delivers save, once however often it is sent: outcome, and the record that stands.
+    virtual RecordError save(const PendingSave& save, const std::string& machine,
+                             SaveOutcome& outcome, StoredPair& record) = 0;
+    // The server's words for the last failure.
+    virtual const std::string& lastMessage() const = 0;
+};
+
+class SchoolServer final : public SchoolRecordServer {
 public:
     explicit SchoolServer(SchoolConnection connection);
-    ~SchoolServer();
+    ~SchoolServer() override;
     SchoolServer(const SchoolServer&) = delete;
     SchoolServer& operator=(const SchoolServer&) = delete;
 
-    RecordError read(StoredPair& record);
-    // Delivers save, once however often it is sent: outcome, and the record that stands.
+    RecordError read(StoredPair& record) override;
     RecordError save(const PendingSave& save, const std::string& machine, SaveOutcome& outcome,
-                     StoredPair& record);
+                     StoredPair& record) override;
     // The administrator's: the history, newest first, a line each: at most limit lines (all
     // when it is negative), none from before since (seconds since 1970).
     RecordError history(std::vector<std::string>& lines, long long limit = -1, long long since = 0);
@@ -61,7 +72,7 @@ public:
     // empty when there was nothing to undo.
     RecordError change(bool undo, long long user, std::string& said);
     // libpq's words for the last failure.
-    const std::string& lastMessage() const { return message_; }
+    const std::string& lastMessage() const override { return message_; }
 
 private:
     RecordError connect();

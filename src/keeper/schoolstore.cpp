@@ -10,9 +10,16 @@ namespace quinzetta {
 
 SchoolStore::SchoolStore(SchoolConnection connection, std::string machine,
                          const std::string& folder)
+    : SchoolStore(std::make_unique<SchoolServer>(std::move(connection)), std::move(machine),
+                  folder) {
+}
+
+SchoolStore::SchoolStore(std::unique_ptr<SchoolRecordServer> server, std::string machine,
+                         const std::string& folder, Clock clock, FileOps& ops)
     : machine_(std::move(machine))
-    , kept_(folder)
-    , server_(std::move(connection))
+    , kept_(folder, ops)
+    , server_(std::move(server))
+    , clock_(clock)
     , wake_(eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK)) {
     const std::optional<StoredPair> onDisk = kept_.lastKnown();
     known_ = onDisk.value_or(StoredPair{});
@@ -37,7 +44,7 @@ SchoolStore::~SchoolStore() {
 }
 
 void SchoolStore::read(ReadDone done) {
-    reads_[nextRead_++] = {std::move(done), monotonicMilliseconds() + kAnswerWaitMs};
+    reads_[nextRead_++] = {std::move(done), clock_() + kAnswerWaitMs};
     {
         const std::lock_guard lock(mutex_);
         readWanted_ = true;
@@ -55,7 +62,7 @@ void SchoolStore::save(int score, std::string_view name, const Saver& saver, Sav
         done({SaveOutcome::Failed, error, {}}); // not kept: nothing will be delivered
         return;
     }
-    saves_[save.id] = {std::move(done), monotonicMilliseconds() + kAnswerWaitMs};
+    saves_[save.id] = {std::move(done), clock_() + kAnswerWaitMs};
     {
         const std::lock_guard lock(mutex_);
         saveWanted_ = true;
@@ -80,7 +87,7 @@ void SchoolStore::work(std::optional<StoredPair> written) {
         if (readWanted) {
             Found read;
             const bool serverAway = !found.empty() && isSchoolProblem(found.back().problem);
-            read.problem = serverAway ? found.back().problem : server_.read(read.record);
+            read.problem = serverAway ? found.back().problem : server_->read(read.record);
             logProblem(read.problem);
             found.push_back(read);
         }
@@ -106,7 +113,7 @@ void SchoolStore::deliverKept(std::vector<Found>& found) {
         Found save;
         save.isSave = true;
         save.saveId = kept[i].id;
-        save.problem = server_.save(kept[i], machine_, save.outcome, save.record);
+        save.problem = server_->save(kept[i], machine_, save.outcome, save.record);
         logProblem(save.problem);
         if (isSchoolProblem(save.problem)) {
             // The server cannot take it now, nor those after it: they all wait here.
@@ -116,7 +123,7 @@ void SchoolStore::deliverKept(std::vector<Found>& found) {
         }
         if (save.problem && save.problem.problem != RecordProblem::TooFast)
             std::fprintf(stderr, "quinzetta-keeper: the school's server refused save %s: %s\n",
-                         kept[i].id.c_str(), server_.lastMessage().c_str());
+                         kept[i].id.c_str(), server_->lastMessage().c_str());
         found.push_back(save);
     }
 }
@@ -128,10 +135,10 @@ void SchoolStore::logProblem(const RecordError& problem) {
         return;
     if (problem.problem == RecordProblem::SchoolRefused)
         std::fprintf(stderr, "quinzetta-keeper: the school's server turns this machine away: %s\n",
-                     server_.lastMessage().c_str());
+                     server_->lastMessage().c_str());
     else if (isSchoolProblem(problem))
         std::fprintf(stderr, "quinzetta-keeper: the school's server cannot be reached: %s\n",
-                     server_.lastMessage().c_str());
+                     server_->lastMessage().c_str());
     else if (!problem)
         std::fprintf(stderr, "quinzetta-keeper: the school's server answers\n");
 }
@@ -176,7 +183,7 @@ void SchoolStore::dispatch() {
         else
             done({each.outcome, each.problem, {}});
     }
-    const long long now = monotonicMilliseconds();
+    const long long now = clock_();
     for (auto read = reads_.begin(); read != reads_.end();) {
         if (read->second.deadline > now) {
             ++read;
@@ -203,7 +210,7 @@ int SchoolStore::nextWakeMs() const {
         first = first < 0 ? waiting.deadline : std::min(first, waiting.deadline);
     if (first < 0)
         return -1;
-    return int(std::max(0LL, first - monotonicMilliseconds()));
+    return int(std::max(0LL, first - clock_()));
 }
 
 } // namespace quinzetta

@@ -15,6 +15,7 @@
 #include <condition_variable>
 #include <deque>
 #include <map>
+#include <memory>
 #include <mutex>
 #include <thread>
 
@@ -27,7 +28,13 @@ public:
     static constexpr long long kAnswerWaitMs = 3000;
     static constexpr long long kRetryMs = 5000;
 
+    using Clock = long long (*)();
+
     SchoolStore(SchoolConnection connection, std::string machine, const std::string& folder);
+    // The same over any server (a test's), with a clock of its own for the answers' waits.
+    SchoolStore(std::unique_ptr<SchoolRecordServer> server, std::string machine,
+                const std::string& folder, Clock clock = &monotonicMilliseconds,
+                FileOps& ops = FileOps::system());
     ~SchoolStore() override;
 
     void read(ReadDone done) override;
@@ -62,7 +69,8 @@ private:
 
     std::string machine_;
     PendingSaves kept_;
-    SchoolServer server_; // the server's thread alone uses it
+    std::unique_ptr<SchoolRecordServer> server_; // the server's thread alone uses it
+    Clock clock_;
     int wake_ = -1;
 
     std::mutex mutex_;
