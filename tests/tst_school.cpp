@@ -346,6 +346,15 @@ private slots:
         QTest::newRow("a service name") << "  quinzetta\n"
                                         << true << "verify-full"
                                         << "/etc/ssl/certs/ca-certificates.crt";
+        QTest::newRow("a service with an authority of its own")
+            << "service=own-authority" << true << "verify-full"
+            << "";
+        QTest::newRow("a service over TCP with prefer")
+            << "service=quinzetta sslmode=prefer" << false << ""
+            << "";
+        QTest::newRow("a service whose host is a socket, TLS off in the line")
+            << "service=socket sslmode=disable" << false << ""
+            << "";
         QTest::newRow("TCP with require") << "host=db sslmode=require" << false << ""
                                           << "";
         QTest::newRow("an address with prefer") << "hostaddr=10.0.0.5 sslmode=prefer" << false << ""
@@ -364,9 +373,15 @@ private slots:
         QFETCH(bool, taken);
         QFETCH(QString, sslmode);
         QFETCH(QString, rootcert);
+        QTemporaryDir config;
+        write(config.filePath(QStringLiteral("pg_service.conf")),
+              "# the administrator's\n[quinzetta]\nhost=db.school.example\ndbname=quinzetta\n\n"
+              "[own-authority]\n host = db \nsslrootcert=/etc/ssl/certs/ssl-cert-snakeoil.pem\n"
+              "[socket]\nhost=/run/postgresql\n");
+        const std::string folder = config.path().toStdString();
         std::string why;
         const std::optional<SchoolConnection> connection =
-            schoolConnection(conninfo.toStdString(), "/etc/quinzetta", why);
+            schoolConnection(conninfo.toStdString(), folder, why);
         QCOMPARE(connection.has_value(), taken);
         QCOMPARE(why.empty(), taken);
         if (!connection)
@@ -375,13 +390,24 @@ private slots:
         QCOMPARE(QString::fromStdString(given["sslmode"]), sslmode);
         QCOMPARE(QString::fromStdString(given["sslrootcert"]), rootcert);
         // Nothing of the keeper's user's home: files of the configuration, or none.
-        QCOMPARE(given["passfile"], std::string("/etc/quinzetta/keeper.pgpass"));
+        QCOMPARE(given["passfile"], folder + "/keeper.pgpass");
         for (const char* file : {"sslcert", "sslkey", "sslcrl"})
-            QVERIFY(given[file].starts_with("/etc/quinzetta/"));
+            QVERIFY(given[file].starts_with(folder + '/'));
         QCOMPARE(given["gssencmode"], std::string("disable"));
         QVERIFY(!given["connect_timeout"].empty());
         if (conninfo.contains(QStringLiteral("quinzetta\n")))
             QCOMPARE(given["service"], std::string("quinzetta"));
+    }
+
+    // A password is never taken on the command line, where every user reads it (ps); from
+    // the configuration file, whose reader is root's and the keeper's alone, it is.
+    void noPasswordOnTheCommandLine() {
+        std::string why;
+        QVERIFY(!schoolConnection("host=db password=secret", "/etc/quinzetta", why, true));
+        QVERIFY(why.find("password file") != std::string::npos);
+        QVERIFY(schoolConnection("host=db password=secret", "/etc/quinzetta", why, false));
+        QVERIFY(
+            schoolConnection("host=db passfile=/root/admin.pgpass", "/etc/quinzetta", why, true));
     }
 
     // libpq reads none of the variables the keeper was started with.

@@ -154,7 +154,8 @@ std::optional<SchoolConnection> schoolStore(const std::optional<std::string>& gi
         return std::nullopt;
     chooseLibpqEnvironment(kConfigFolder);
     std::string why;
-    std::optional<SchoolConnection> connection = schoolConnection(*conninfo, kConfigFolder, why);
+    std::optional<SchoolConnection> connection =
+        schoolConnection(*conninfo, kConfigFolder, why, given.has_value());
     if (!connection) {
         std::fprintf(stderr, "quinzetta-keeper: the school's server cannot be used: %s\n",
                      why.c_str());

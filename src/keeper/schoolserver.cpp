@@ -80,6 +80,30 @@ struct Result {
     }
 };
 
+// The keywords a service's section sets in a service file (libpq's format: "[name]", then
+// "keyword=value" lines; '#' starts a comment).
+std::map<std::string, std::string> serviceSection(const std::string& path,
+                                                  const std::string& service) {
+    std::map<std::string, std::string> found;
+    std::ifstream file(path);
+    std::string line;
+    bool inSection = false;
+    while (std::getline(file, line)) {
+        const std::string text = trimmed(line);
+        if (text.empty() || text[0] == '#')
+            continue;
+        if (text.front() == '[' && text.back() == ']') {
+            inSection = trimmed(std::string_view(text).substr(1, text.size() - 2)) == service;
+            continue;
+        }
+        const size_t equals = text.find('=');
+        if (inSection && equals != std::string::npos)
+            found[trimmed(std::string_view(text).substr(0, equals))] =
+                trimmed(std::string_view(text).substr(equals + 1));
+    }
+    return found;
+}
+
 StoredPair pairOf(const std::string& score, const std::string& name) {
     if (score.empty())
         return {};
@@ -88,8 +112,9 @@ StoredPair pairOf(const std::string& score, const std::string& name) {
 
 } // namespace
 
-std::optional<SchoolConnection>
-schoolConnection(std::string_view conninfo, const std::string& configFolder, std::string& why) {
+std::optional<SchoolConnection> schoolConnection(std::string_view conninfo,
+                                                 const std::string& configFolder, std::string& why,
+                                                 bool onCommandLine) {
     std::string text = trimmed(conninfo);
     if (text.find('=') == std::string::npos && text.find("://") == std::string::npos)
         text = "service=" + text; // a service name alone
@@ -110,13 +135,28 @@ schoolConnection(std::string_view conninfo, const std::string& configFolder, std
         const auto found = given.find(keyword);
         return found == given.end() ? std::string() : found->second;
     };
-    const std::string hosts = given.count("hostaddr") ? valueOf("hostaddr") : valueOf("host");
+    if (onCommandLine && given.count("password")) {
+        why = "a password on the command line is seen by every user (ps): put it in a password "
+              "file (passfile=)";
+        return std::nullopt;
+    }
+    // Refused before any connection: a line that lets libpq send the password without
+    // checking the server's certificate and name. A line's own parameters beat a service
+    // file's, so a line that names only Unix sockets as its host reaches nothing over TCP.
+    const std::string hosts = given.count("hostaddr") ? "tcp" : valueOf("host");
     const std::string sslmode = valueOf("sslmode");
-    if (!sslmode.empty() && sslmode != "verify-full" && overTcp(hosts)) {
-        why = "sslmode=" + sslmode + ": a server over TCP is reached with sslmode=verify-full only";
+    if (!sslmode.empty() && sslmode != "verify-full" && (hosts.empty() || overTcp(hosts))) {
+        why = "sslmode=" + sslmode +
+              ": a server over TCP is reached with sslmode=verify-full only (without it, the "
+              "line must name its Unix socket as host)";
         return std::nullopt;
     }
     std::map<std::string, std::string> chosen = kChosen;
+    // The keeper's certificate authorities, unless the service names its own (the line's
+    // would beat it).
+    if (given.count("service") &&
+        serviceSection(configFolder + "/pg_service.conf", valueOf("service")).count("sslrootcert"))
+        chosen.erase("sslrootcert");
     chosen["passfile"] = configFolder + "/keeper.pgpass";
     chosen["sslcert"] = configFolder + "/keeper.crt";
     chosen["sslkey"] = configFolder + "/keeper.key";

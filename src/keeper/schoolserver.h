@@ -30,11 +30,14 @@ struct SchoolConnection {
 };
 
 // The configuration's connection string (or a service name alone), with what the keeper
-// chooses where it says nothing; files named for the keeper's choices are in configFolder.
-// Nothing, and why, for a string libpq does not take or that would reach a server over TCP
-// without verify-full TLS.
+// chooses where it says nothing (and the service of configFolder's pg_service.conf it names
+// says nothing either, for the certificate authority); files named for the keeper's choices
+// are in configFolder. Nothing, and why, for a string libpq does not take, one that could
+// reach a server over TCP without verify-full TLS (any other sslmode, unless the string names
+// Unix sockets as its host), or, given on the command line, one with a password.
 std::optional<SchoolConnection> schoolConnection(std::string_view conninfo,
-                                                 const std::string& configFolder, std::string& why);
+                                                 const std::string& configFolder, std::string& why,
+                                                 bool onCommandLine = false);
 
 // Clears libpq's variables from the environment, and names the service file of configFolder.
 void chooseLibpqEnvironment(const std::string& configFolder);
