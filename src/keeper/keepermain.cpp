@@ -372,6 +372,17 @@ int main(int argc, char* argv[]) {
     if (command == "--import")
         return importRecord(*options, schoolStore(options->store, "keeper.conf"));
     const std::optional<SchoolConnection> school = schoolStore(options->store, "admin.conf");
+    // A machine whose record is the school's: its own record files are not the record, and
+    // a command on them would change nothing that counts.
+    int error = 0;
+    if (!school && !options->store &&
+        readStoreConfiguration(kConfigFolder + "/keeper.conf", error)) {
+        std::fputs("quinzetta-keeper: il record di questo computer è quello della scuola: per "
+                   "--history, --undo, --undo-user e --reset servono le credenziali "
+                   "dell'amministratore in " QUINZETTA_CONFIG_DIR "/admin.conf (o --store)\n",
+                   stderr);
+        return 1;
+    }
     if (command == "--history")
         return showHistory(*options, school);
     if (command == "--undo-user")

@@ -148,6 +148,8 @@ version=$(dpkg-parsechangelog -l "$tree/debian/changelog" -S Version 2>/dev/null
     dpkg-deb -f "$deb" Version)
 in_root /usr/games/quinzetta --version | grep -qx "quinzetta ${version%-*}" || fail "--version"
 in_root /usr/games/quinzetta --help | grep -q "^Uso: quinzetta" || fail "--help"
+in_root quinzetta-keeper --version | grep -qx "quinzetta-keeper ${version%-*}" ||
+    fail "the keeper is not on root's PATH, or does not say its version"
 code=0
 in_root /usr/games/quinzetta >"$work/nodisplay.txt" 2>&1 || code=$?
 [ "$code" = 1 ] && grep -q "non trovo uno schermo" "$work/nodisplay.txt" ||

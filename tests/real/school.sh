@@ -231,6 +231,15 @@ for forbidden in "DELETE FROM quinzetta.history" "UPDATE quinzetta.record SET sc
     "SELECT * FROM quinzetta.history" "SELECT * FROM quinzetta.undo(0)" "SELECT * FROM quinzetta.reset(0)"; do
     keeper_sql "$forbidden" | grep -q "permission denied" || fail "the machines' role may: $forbidden"
 done
+# Without the administrator's credentials, a school machine's commands refuse, and say why:
+# its own record files are not the record.
+for command in --history --undo --reset "--undo-user someone"; do
+    code=0
+    # shellcheck disable=SC2086 # the command and its argument
+    "$keeper" $command >"$prefix/refused.txt" 2>&1 || code=$?
+    [ "$code" = 1 ] && grep -q "admin.conf" "$prefix/refused.txt" ||
+        fail "$command without admin.conf: exit $code, $(cat "$prefix/refused.txt")"
+done
 printf '*:*:quinzetta:quinzetta_admin:%s\n' "$secret_admin" >"$prefix/config/admin.pgpass"
 chmod 0600 "$prefix/config/admin.pgpass"
 (umask 077 && echo "host=$prefix/db port=$port dbname=quinzetta user=quinzetta_admin passfile=$prefix/config/admin.pgpass" \
