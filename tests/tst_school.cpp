@@ -434,9 +434,16 @@ private slots:
         QVERIFY(!readStoreConfiguration(commented.toStdString(), error));
         QCOMPARE(error, 0);
         const QString set = folder.path() + QStringLiteral("/set");
-        write(set, "# the school's server\n\n  host=db dbname=quinzetta  \nhost=other\n");
+        write(set, "# the school's server\n\n  host=db dbname=quinzetta  \n# old: host=other\n");
         QCOMPARE(readStoreConfiguration(set.toStdString(), error),
                  std::optional<std::string>("host=db dbname=quinzetta"));
+        // Two servers: neither, and the second's line is told.
+        const QString two = folder.path() + QStringLiteral("/two");
+        write(two, "# the school's server\nhost=db dbname=quinzetta\n\nhost=other\n");
+        int second = 0;
+        QVERIFY(!readStoreConfiguration(two.toStdString(), error, &second));
+        QCOMPARE(error, EINVAL);
+        QCOMPARE(second, 4);
     }
 };
 

@@ -143,8 +143,16 @@ std::optional<SchoolConnection> schoolStore(const std::optional<std::string>& gi
     std::optional<std::string> conninfo = given;
     int error = 0;
     const std::string path = kConfigFolder + '/' + configFile;
+    int secondLine = 0;
     if (!conninfo)
-        conninfo = readStoreConfiguration(path, error);
+        conninfo = readStoreConfiguration(path, error, &secondLine);
+    if (!conninfo && error == EINVAL) {
+        std::fprintf(stderr,
+                     "quinzetta-keeper: %s, line %d: a second connection string; the file "
+                     "names one server only\n",
+                     path.c_str(), secondLine);
+        std::exit(1);
+    }
     if (!conninfo && error != 0 && error != ENOENT) {
         std::fprintf(stderr, "quinzetta-keeper: cannot read %s: %s\n", path.c_str(),
                      std::strerror(error));
@@ -189,8 +197,8 @@ constexpr long long kTakenRightAnswerMs = keeper::kFastestRightAnswerMs;
     becomeService();
     const std::string machine = machineName(options);
     SchoolStore records(*school, machine, options.records + "/school");
-    std::fprintf(stderr, "quinzetta-keeper: the record is the school's, this machine is %s\n",
-                 machine.c_str());
+    std::fprintf(stderr, "quinzetta-keeper: the record is the school's (%s), this machine is %s\n",
+                 describeConnection(*school).c_str(), machine.c_str());
     serveGames(listener, records);
 }
 
@@ -376,7 +384,7 @@ int main(int argc, char* argv[]) {
     // a command on them would change nothing that counts.
     int error = 0;
     if (!school && !options->store &&
-        readStoreConfiguration(kConfigFolder + "/keeper.conf", error)) {
+        (readStoreConfiguration(kConfigFolder + "/keeper.conf", error) || error == EINVAL)) {
         std::fputs("quinzetta-keeper: il record di questo computer è quello della scuola: per "
                    "--history, --undo, --undo-user e --reset servono le credenziali "
                    "dell'amministratore in " QUINZETTA_CONFIG_DIR "/admin.conf (o --store)\n",

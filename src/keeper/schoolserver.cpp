@@ -171,6 +171,18 @@ std::optional<SchoolConnection> schoolConnection(std::string_view conninfo,
     return connection;
 }
 
+std::string describeConnection(const SchoolConnection& connection) {
+    std::string said;
+    for (const char* keyword : {"service", "host", "hostaddr", "port", "dbname", "user"}) {
+        for (size_t i = 0; i < connection.keywords.size(); ++i) {
+            if (connection.keywords[i] == keyword && !connection.values[i].empty())
+                said +=
+                    (said.empty() ? "" : " ") + connection.keywords[i] + '=' + connection.values[i];
+        }
+    }
+    return said.empty() ? std::string("libpq's defaults") : said;
+}
+
 void chooseLibpqEnvironment(const std::string& configFolder) {
     std::vector<std::string> names;
     for (char** variable = environ; variable && *variable; ++variable) {
@@ -184,7 +196,8 @@ void chooseLibpqEnvironment(const std::string& configFolder) {
     setenv("PGSERVICEFILE", (configFolder + "/pg_service.conf").c_str(), 1);
 }
 
-std::optional<std::string> readStoreConfiguration(const std::string& path, int& error) {
+std::optional<std::string> readStoreConfiguration(const std::string& path, int& error,
+                                                  int* secondLine) {
     error = 0;
     std::ifstream file(path);
     if (!file) {
@@ -192,12 +205,21 @@ std::optional<std::string> readStoreConfiguration(const std::string& path, int& 
         return std::nullopt;
     }
     std::string line;
-    while (std::getline(file, line)) {
+    std::optional<std::string> first;
+    for (int number = 1; std::getline(file, line); ++number) {
         const std::string text = trimmed(line);
-        if (!text.empty() && text[0] != '#')
-            return text;
+        if (text.empty() || text[0] == '#')
+            continue;
+        if (first) {
+            // Which of two servers is meant cannot be told: neither is used.
+            error = EINVAL;
+            if (secondLine)
+                *secondLine = number;
+            return std::nullopt;
+        }
+        first = text;
     }
-    return std::nullopt;
+    return first;
 }
 
 SchoolServer::SchoolServer(SchoolConnection connection)

@@ -39,12 +39,18 @@ std::optional<SchoolConnection> schoolConnection(std::string_view conninfo,
                                                  const std::string& configFolder, std::string& why,
                                                  bool onCommandLine = false);
 
+// Where a connection goes and as whom, for the log: its host or service, database and user
+// (never a password).
+std::string describeConnection(const SchoolConnection& connection);
+
 // Clears libpq's variables from the environment, and names the service file of configFolder.
 void chooseLibpqEnvironment(const std::string& configFolder);
 
-// The configuration file's connection string: its first line that is neither blank nor a
+// The configuration file's connection string: its one line that is neither blank nor a
 // comment. Nothing when the file is missing or says nothing: the record stays in the files.
-std::optional<std::string> readStoreConfiguration(const std::string& path, int& error);
+// Nothing too, with error EINVAL and the number of the second line, when it has two.
+std::optional<std::string> readStoreConfiguration(const std::string& path, int& error,
+                                                  int* secondLine = nullptr);
 
 // The school's server as the keeper's store asks it, so that a test can stand in for it.
 class SchoolRecordServer {

@@ -197,6 +197,10 @@ void SchoolStore::dispatch() {
             ++save;
             continue;
         }
+        std::fprintf(stderr,
+                     "quinzetta-keeper: the school's server did not answer save %s within %lld "
+                     "ms: kept on this machine until it does\n",
+                     save->first.c_str(), kAnswerWaitMs);
         save->second.done({SaveOutcome::Pending, {}, {}});
         save = saves_.erase(save);
     }
