@@ -85,11 +85,10 @@ QString recordProblem(const RecordError& error) {
     case RecordProblem::NoAnswer:
         return QStringLiteral("il custode dei record non ha ancora risposto");
     case RecordProblem::SchoolUnreachable:
-        return QStringLiteral("il server della scuola, che custodisce il record di tutto il "
-                              "laboratorio, non risponde");
+        return QStringLiteral("il server della scuola non risponde");
     case RecordProblem::SchoolRefused:
-        return QStringLiteral("il server della scuola non accetta questo computer: chiedi a chi "
-                              "cura il laboratorio di controllarne la configurazione");
+        return QStringLiteral("il server della scuola non accetta questo computer: dillo a chi "
+                              "cura il laboratorio");
     case RecordProblem::ServiceSilent:
         return QStringLiteral("il servizio che custodisce i record (quinzetta-keeper) non "
                               "risponde: chiedi a chi cura il computer di controllarlo");
@@ -102,10 +101,9 @@ QString recordProblem(const RecordError& error) {
 
 QString recordsCannotBeKept(const RecordError& error) {
     if (isSchoolProblem(error))
-        return QStringLiteral("Il record della scuola per ora non si raggiunge (%1): si gioca lo "
-                              "stesso, e la riga del record mostra l'ultimo record che questo "
-                              "computer conosce. Se farai un record, sarà confrontato con quello "
-                              "della scuola appena il server risponderà.")
+        return QStringLiteral("Il record della scuola per ora non si raggiunge (%1), ma si gioca "
+                              "lo stesso. Un tuo record sarà confrontato con quello della scuola "
+                              "appena il server risponderà.")
             .arg(recordProblem(error));
     return QStringLiteral("I record non si possono conservare (%1): si gioca lo stesso, ma il "
                           "punteggio non sarà registrato.")

@@ -42,10 +42,9 @@ QString recordsCannotBeKept(const RecordError& error);
 QString saveFailed(const RecordError& error);
 // A save the keeper keeps until the school's server takes it.
 inline const QString kRecordPending =
-    QStringLiteral("Il server della scuola ora non risponde: il tuo punteggio è conservato su "
-                   "questo computer e sarà confrontato con il record della scuola appena il "
-                   "server risponderà. Alla prossima partita la riga del record ti dirà com'è "
-                   "andata.");
+    QStringLiteral("Il server della scuola ora non risponde: il tuo punteggio aspetta su questo "
+                   "computer. Sarà confrontato con il record della scuola appena il server "
+                   "risponderà.");
 inline const QString kRecordMeanwhile =
     QStringLiteral("Nel frattempo un'altra partita ha fatto un record uguale o più alto: il "
                    "tuo punteggio non è stato registrato.");

@@ -180,7 +180,7 @@ client a read | grep -q "problem 20 record 3|Ugo" || fail "machine a without its
 game "$game_a" a Bea 4 1
 said a "Il record della scuola per ora non si raggiunge (il server della scuola"
 said a "record: 3|Ugo"
-said a "sarà confrontato con il record della scuola appena il server risponderà"
+said a "confrontato con il record della scuola appena il server risponderà"
 delivered_once a 4 Bea
 
 # The server killed during a save: a transaction holds the record, the game's save waits for
