@@ -188,7 +188,7 @@ delivered_once a 4 Bea
 sql "BEGIN; SELECT 1 FROM quinzetta.record FOR UPDATE; SELECT pg_sleep(60); COMMIT" >/dev/null 2>&1 &
 sleep 1
 game "$game_b" b Cora 5 0
-said b "sarà confrontato con il record della scuola appena il server risponderà"
+said b "confrontato con il record della scuola appena il server risponderà"
 stop_server immediate
 delivered_once b 5 Cora
 
