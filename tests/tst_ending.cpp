@@ -344,8 +344,11 @@ private slots:
         }
         game.exit();
         QCOMPARE(records.saves.size(), size_t(1));
-        records.saves[0]({SaveOutcome::Pending, {}});
-        QCOMPARE(world.dialogs.messages.back().text, texts::kRecordPending);
+        // Kept for the server, and told why as the start told it.
+        records.saves[0]({SaveOutcome::Pending, {problem, 0}});
+        const QString pending = world.dialogs.messages.back().text;
+        QVERIFY2(pending.contains(why), qPrintable(pending));
+        QVERIFY(pending.contains(QStringLiteral("il tuo punteggio aspetta su questo computer")));
         QCOMPARE(world.ending.ended, 1);
     }
 

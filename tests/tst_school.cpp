@@ -45,6 +45,9 @@ public:
     RecordError read(StoredPair& record) override {
         std::unique_lock lock(mutex_);
         held_.wait(lock, [this] { return !holding; });
+        ++reads;
+        if (refusing)
+            return {RecordProblem::SchoolRefused, 0};
         if (!reachable)
             return {RecordProblem::SchoolUnreachable, ECONNREFUSED};
         record = record_;
@@ -72,6 +75,10 @@ public:
         }
         held_.notify_all();
     }
+    int readsSoFar() {
+        const std::lock_guard lock(mutex_);
+        return reads;
+    }
     std::vector<int> offeredSoFar() {
         const std::lock_guard lock(mutex_);
         return offered;
@@ -79,6 +86,8 @@ public:
 
     bool reachable = true;
     bool holding = false;
+    std::atomic<bool> refusing = false; // turns this machine away, as with a wrong password
+    int reads = 0;
     std::vector<int> offered;
 
 private:
@@ -397,6 +406,33 @@ private slots:
         QVERIFY(!given["connect_timeout"].empty());
         if (conninfo.contains(QStringLiteral("quinzetta\n")))
             QCOMPARE(given["service"], std::string("quinzetta"));
+    }
+
+    // A server that turns this machine away is not asked again at every game: after a minute,
+    // then after longer and longer; meanwhile a read is answered as it last answered.
+    void refusedServerIsAskedAgainLater() {
+        QTemporaryDir folder;
+        auto owned = std::make_unique<FakeServer>();
+        FakeServer& server = *owned;
+        server.refusing = true;
+        SchoolStore store(std::move(owned), "aula-1",
+                          folder.filePath(QStringLiteral("school")).toStdString(), &fakeClock);
+        const auto read = [&store] {
+            std::optional<KeeperAnswer> answer;
+            store.read([&answer](const KeeperAnswer& given) { answer = given; });
+            for (int i = 0; i < 3 && !answer; ++i)
+                settle(store);
+            return answer ? int(answer->error.problem) : -1;
+        };
+        QCOMPARE(read(), int(RecordProblem::SchoolRefused));
+        const int asked = server.readsSoFar();
+        QCOMPARE(asked, 1);
+        QCOMPARE(read(), int(RecordProblem::SchoolRefused)); // not asked: answered as before
+        QCOMPARE(server.readsSoFar(), asked);
+        fakeNow += SchoolStore::kRefusedFirstMs + 1;
+        server.refusing = false;
+        QCOMPARE(read(), int(RecordProblem::None)); // asked again once the minute is over
+        QCOMPARE(server.readsSoFar(), asked + 1);
     }
 
     // A password is never taken on the command line, where every user reads it (ps); from

@@ -191,7 +191,7 @@ void Game::saved(const SaveResult& result, const QString& message) {
         said = texts::saveFailed(result.error);
         break;
     case SaveOutcome::Pending:
-        said = texts::kRecordPending;
+        said = texts::recordPending(result.error);
         break;
     }
     state_.phase = Phase::TellingSaved;

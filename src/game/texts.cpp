@@ -125,6 +125,14 @@ QString saveFailed(const RecordError& error) {
     }
 }
 
+QString recordPending(const RecordError& error) {
+    if (error.problem != RecordProblem::SchoolRefused)
+        return kRecordPending;
+    return QStringLiteral("Il server della scuola non accetta questo computer: il tuo punteggio "
+                          "aspetta su questo computer. Sarà confrontato con il record della "
+                          "scuola appena il server lo accetterà.");
+}
+
 QString restartNoLimit(const QString& playerName) {
     return QStringLiteral(" ") + playerName +
            QStringLiteral(" siccome non hai scelto arriviamo fino al 10.");

@@ -45,6 +45,8 @@ inline const QString kRecordPending =
     QStringLiteral("Il server della scuola ora non risponde: il tuo punteggio aspetta su questo "
                    "computer. Sarà confrontato con il record della scuola appena il server "
                    "risponderà.");
+// The same, told as the start was when the server turns this machine away.
+QString recordPending(const RecordError& error);
 inline const QString kRecordMeanwhile =
     QStringLiteral("Nel frattempo un'altra partita ha fatto un record uguale o più alto: il "
                    "tuo punteggio non è stato registrato.");

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "keeper/schoolstore.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <sys/eventfd.h>
 #include <unistd.h>
@@ -75,21 +76,45 @@ void SchoolStore::work(std::optional<StoredPair> written) {
         bool readWanted = false;
         {
             std::unique_lock lock(mutex_);
-            wanted_.wait_for(lock, std::chrono::milliseconds(kRetryMs),
-                             [this] { return stopping_ || readWanted_ || saveWanted_; });
+            wanted_.wait_for(
+                lock,
+                std::chrono::milliseconds(
+                    refusedWaitMs_ > 0 ? std::max(1LL, refusedUntilMs_ - clock_()) : kRetryMs),
+                [this] { return stopping_ || readWanted_ || saveWanted_; });
             if (stopping_)
                 return;
             readWanted = std::exchange(readWanted_, false);
             saveWanted_ = false;
         }
         std::vector<Found> found;
-        deliverKept(found);
+        const bool turnedAway = refusedWaitMs_ > 0 && clock_() < refusedUntilMs_;
+        if (turnedAway) {
+            // Not asked again before its time: answered as it last answered.
+            for (const PendingSave& kept : kept_.all())
+                found.push_back({true, kept.id, lastProblem_, SaveOutcome::Pending, {}});
+        } else {
+            deliverKept(found);
+        }
         if (readWanted) {
             Found read;
-            const bool serverAway = !found.empty() && isSchoolProblem(found.back().problem);
-            read.problem = serverAway ? found.back().problem : server_->read(read.record);
+            const bool serverAway =
+                turnedAway || (!found.empty() && isSchoolProblem(found.back().problem));
+            read.problem = serverAway ? (turnedAway ? lastProblem_ : found.back().problem)
+                                      : server_->read(read.record);
             logProblem(read.problem);
             found.push_back(read);
+        }
+        if (!turnedAway) {
+            const bool refused = std::any_of(found.begin(), found.end(), [](const Found& each) {
+                return each.problem.problem == RecordProblem::SchoolRefused;
+            });
+            refusedWaitMs_ =
+                refused ? std::clamp(refusedWaitMs_ * 2, kRefusedFirstMs, kRefusedLongestMs) : 0;
+            refusedUntilMs_ = clock_() + refusedWaitMs_;
+            if (refused)
+                std::fprintf(stderr,
+                             "quinzetta-keeper: the school's server is asked again in %lld s\n",
+                             refusedWaitMs_ / 1000);
         }
         if (found.empty())
             continue;
@@ -179,7 +204,7 @@ void SchoolStore::dispatch() {
         const SaveDone done = std::move(waiting->second.done);
         saves_.erase(waiting);
         if (isSchoolProblem(each.problem))
-            done({SaveOutcome::Pending, {}, {}});
+            done({SaveOutcome::Pending, each.problem, {}});
         else
             done({each.outcome, each.problem, {}});
     }

@@ -27,6 +27,12 @@ public:
     // to a server that did not answer.
     static constexpr long long kAnswerWaitMs = 3000;
     static constexpr long long kRetryMs = 5000;
+    // A server that turns this machine away (a wrong password, another authority) is asked
+    // again after a minute, then after twice as long each time, up to ten minutes: it is not
+    // the network, and no server's fail2ban should ban a lab machine for it. Meanwhile reads
+    // and saves are answered from this machine, as with the server away.
+    static constexpr long long kRefusedFirstMs = 60000;
+    static constexpr long long kRefusedLongestMs = 600000;
 
     using Clock = long long (*)();
 
@@ -80,6 +86,8 @@ private:
     bool saveWanted_ = false;
     std::vector<Found> found_;
     RecordError lastProblem_;
+    long long refusedWaitMs_ = 0;  // the server's thread's: the back-off, none while 0
+    long long refusedUntilMs_ = 0; // and until when it lasts
 
     // The loop's alone.
     std::map<unsigned long long, WaitingRead> reads_;

@@ -16,7 +16,11 @@ SaveResult saveResultOf(SaveOutcome outcome, const RecordError& error) {
         qCWarning(lcRecords) << "the record was not saved: problem" << int(error.problem) << "error"
                              << error.error << strerror(error.error);
     }
-    return {outcome, outcome == SaveOutcome::Failed ? error : RecordError{}};
+    // A failure says why; so does a save kept for a school's server that turns this machine
+    // away.
+    const bool told = outcome == SaveOutcome::Failed ||
+                      (outcome == SaveOutcome::Pending && isSchoolProblem(error));
+    return {outcome, told ? error : RecordError{}};
 }
 
 } // namespace quinzetta
