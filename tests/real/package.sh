@@ -115,7 +115,7 @@ echo "installed without Recommends: $(( ($(installed_size) - before) / 1024 )) M
 [ "$(in_root stat -c '%U:%G %a' "/usr/games/quinzetta")" = "root:root 755" ] || fail "the program is set-id"
 in_root getent passwd _quinzetta >/dev/null || fail "no _quinzetta user"
 [ -x "$root/usr/libexec/quinzetta-keeper" ] || fail "no record keeper service program"
-for unit in quinzetta-keeper.socket quinzetta-keeper.service; do
+for unit in quinzetta-keeper.socket quinzetta-keeper.service quinzetta-keeper-pending.path; do
     [ -f "$root/lib/systemd/system/$unit" ] || fail "no $unit"
 done
 [ "$(in_root stat -c '%U:%G %a' "/var/games/quinzetta")" = "root:root 755" ] || fail "records folder"

@@ -49,5 +49,5 @@ review() { # LIMIT [DROP-IN]
 }
 review 1.0
 review 2.0 "$dropin"
-# The drop-in opens the network and nothing else.
-[ "$(grep -v '^#' "$dropin" | grep -c .)" = 4 ] || { echo "FAIL: the drop-in changes more"; exit 1; }
+# The drop-in opens the network, waits for it at boot, and nothing else.
+[ "$(grep -v '^#' "$dropin" | grep -c .)" = 7 ] || { echo "FAIL: the drop-in changes more"; exit 1; }
