@@ -289,7 +289,7 @@ std::string localTime(long long seconds) {
 
 } // namespace
 
-std::string describe(const HistoryEntry& entry, SaveTaken taken) {
+std::string describe(const HistoryEntry& entry, SaveTaken taken, SaveFrom from) {
     std::string user = std::to_string(entry.user);
     if (const std::string login = loginOf(entry); !login.empty())
         user += " (" + shown(login) + ')';
@@ -300,6 +300,8 @@ std::string describe(const HistoryEntry& entry, SaveTaken taken) {
             : shown(entry.record.score) + " punti, " + shown(entry.record.name);
     switch (entry.kind) {
     case HistoryKind::Save:
+        if (from == SaveFrom::Import)
+            line += "importato dal computer, ";
         line += std::string(taken == SaveTaken::TooFast     ? "rifiutato (troppo veloce) "
                             : taken == SaveTaken::NotBetter ? "non migliore, non salvato "
                                                             : "salvato ") +

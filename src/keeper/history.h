@@ -62,10 +62,13 @@ std::string loginOf(const HistoryEntry& entry);
 // blanks.
 std::string shown(std::string_view text);
 
-// How the school's server took a save it wrote in its history.
+// How the school's server took a save it wrote in its history, and whether it was a game's
+// or a machine's own record moved in (an import).
 enum class SaveTaken { Saved, NotBetter, TooFast };
+enum class SaveFrom { Game, Import };
 
 // What an administrator reads: a line an entry, in the local time zone.
-std::string describe(const HistoryEntry& entry, SaveTaken taken = SaveTaken::Saved);
+std::string describe(const HistoryEntry& entry, SaveTaken taken = SaveTaken::Saved,
+                     SaveFrom from = SaveFrom::Game);
 
 } // namespace quinzetta

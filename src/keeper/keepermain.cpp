@@ -337,10 +337,14 @@ int importRecord(const Options& options, const std::optional<SchoolConnection>& 
     StoredPair record;
     if (server.save(save, machine, outcome, record))
         return serverFailed(server);
-    std::printf("%s: %d punti, %s\n",
-                outcome == SaveOutcome::Saved ? "Portato nel record della scuola"
-                                              : "Il record della scuola è già uguale o più alto",
-                save.score, shown(name).c_str());
+    if (outcome == SaveOutcome::Saved)
+        std::printf("Portato nel record della scuola: %d punti, %s\n", save.score,
+                    shown(name).c_str());
+    else
+        std::printf("Non portato: il record della scuola, %s punti, %s, è già uguale o più alto "
+                    "di quello di questo computer, %d punti, %s\n",
+                    shown(record.score).c_str(), shown(record.name).c_str(), save.score,
+                    shown(name).c_str());
     return 0;
 }
 

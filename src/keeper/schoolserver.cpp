@@ -375,9 +375,11 @@ std::string describeRow(const Result& rows, int row) {
     entry.before = pairOf(text(9), text(10));
     entry.undid = std::atoll(text(11).c_str());
     const std::string outcome = text(3);
-    std::string line = describe(entry, outcome == "saved"      ? SaveTaken::Saved
-                                       : outcome == "too fast" ? SaveTaken::TooFast
-                                                               : SaveTaken::NotBetter);
+    std::string line = describe(entry,
+                                outcome == "saved"      ? SaveTaken::Saved
+                                : outcome == "too fast" ? SaveTaken::TooFast
+                                                        : SaveTaken::NotBetter,
+                                kind == "import" ? SaveFrom::Import : SaveFrom::Game);
     if (!text(4).empty())
         line += "  computer " + shown(text(4));
     if (text(12) == "t")

@@ -263,6 +263,14 @@ grep -q "Portato nel record della scuola: 30 punti, Zoe" "$prefix/import.txt" ||
 [ "$(record)" = "30|Zoe" ] || fail "--import left $(record)"
 [ "$(sql "SELECT kind || ' ' || machine FROM quinzetta.history WHERE name = 'Zoe'")" = "import aula-1" ] ||
     fail "the import is not in the history"
+"$keeper" --history 1 | grep -q "importato dal computer, salvato 30 punti, Zoe" ||
+    fail "the import is not shown as one: $("$keeper" --history 1)"
+# Moved in again: not better, and said with both records, the school's first.
+printf '12\r\n' >"$prefix/a/records/tavrec5.txt"
+"$keeper" --store "$over_socket passfile=$prefix/a/keeper.pgpass" --records "$prefix/a/records" \
+    --machine aula-1 --import >"$prefix/import.txt" 2>&1 || fail "--import: $(cat "$prefix/import.txt")"
+grep -q "Non portato: il record della scuola, 30 punti, Zoe, è già uguale o più alto di quello di questo computer, 12 punti, Zoe" \
+    "$prefix/import.txt" || fail "--import said: $(cat "$prefix/import.txt")"
 
 # A machine with a wrong password, then one that trusts another authority: told clearly, and
 # the game plays on.
