@@ -23,6 +23,7 @@
 #include <ctime>
 #include <optional>
 #include <string>
+#include <sys/random.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -245,6 +246,13 @@ int showHistory(const Options& options, const std::optional<SchoolConnection>& s
     return 0;
 }
 
+// An undo or reset the record files could not make, said so.
+int changeFailed(const ChangeReport& report) {
+    std::fprintf(stderr, "quinzetta-keeper: non ho cambiato il record (%s)\n",
+                 report.error.error ? std::strerror(report.error.error) : "errore dei file");
+    return 1;
+}
+
 int change(bool undo, const Options& options, const std::optional<SchoolConnection>& school) {
     std::string said;
     if (school) {
@@ -258,12 +266,8 @@ int change(bool undo, const Options& options, const std::optional<SchoolConnecti
         const std::string login = loginOf(getuid());
         const ChangeReport report =
             undo ? files.undo(getuid(), login) : files.reset(getuid(), login);
-        if (report.error) {
-            std::fprintf(stderr, "quinzetta-keeper: non ho cambiato il record (%s)\n",
-                         report.error.error ? std::strerror(report.error.error)
-                                            : "errore dei file");
-            return 1;
-        }
+        if (report.error)
+            return changeFailed(report);
         if (report.changed)
             said = describe(report.entry);
     }
@@ -283,11 +287,8 @@ int undoUser(const Options& options, const std::optional<SchoolConnection>& scho
     if (!openForCommand(files, options.records))
         return 1;
     const ChangeReport report = files.undoRun(options.whose, getuid(), loginOf(getuid()));
-    if (report.error) {
-        std::fprintf(stderr, "quinzetta-keeper: non ho cambiato il record (%s)\n",
-                     report.error.error ? std::strerror(report.error.error) : "errore dei file");
-        return 1;
-    }
+    if (report.error)
+        return changeFailed(report);
     if (report.othersSince) {
         std::printf("Dopo gli ultimi salvataggi di %s altri hanno salvato il record: annulla prima "
                     "quelli (--undo), poi di nuovo --undo-user.\n",
@@ -326,7 +327,19 @@ int importRecord(const Options& options, const std::optional<SchoolConnection>& 
     }
     const std::string machine = machineName(options);
     PendingSave save;
-    save.id = "import-" + machine + '-' + std::to_string(std::time(nullptr));
+    // Its own id, as every save has: two imports in one second are two saves, not one sent
+    // twice (the server would answer the second as it answered the first).
+    unsigned char random[8] = {};
+    if (getrandom(random, sizeof random, 0) != sizeof random) {
+        std::perror("quinzetta-keeper: getrandom");
+        return 1;
+    }
+    save.id = "import-" + machine + '-' + std::to_string(std::time(nullptr)) + '-';
+    for (const unsigned char byte : random) {
+        constexpr char kHex[] = "0123456789abcdef";
+        save.id += kHex[byte >> 4];
+        save.id += kHex[byte & 0xf];
+    }
     save.kind = "import";
     save.score = int(score);
     save.name = name;

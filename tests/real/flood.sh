@@ -21,37 +21,17 @@ owner=quinzetta-keeper-test
 here=$(cd "$(dirname "$0")" && pwd)
 . "$here/lib.sh"
 
-add_user "$player"
-add_user "$hog"
-add_user "$owner"
-service_pid=""
-forget() {
-    status=$?
-    [ -z "$service_pid" ] || kill "$service_pid" 2>/dev/null || true
-    forget_users "$player" "$hog" "$owner" || status=1
-    rm -rf "$prefix"
-    exit "$status"
-}
-trap forget EXIT
+service_users "$prefix" "$player" "$hog" "$owner"
 
+# The record Ada holds; the fast keeper beside the service's.
 rm -rf "$prefix"
-mkdir -p "$prefix/bin/suoni" "$prefix/scripts" "$prefix/work" "$prefix/records" "$prefix/held"
-chmod 1777 "$prefix/held"
-cp "$program" "$prefix/bin/quinzetta"
-cp "$keeper" "$prefix/bin/quinzetta-keeper"
-cp "$fast_keeper" "$prefix/bin/quinzetta-keeper-fast"
-cp "$(dirname "$program")/../suoni/"*.wav "$prefix/bin/suoni/"
-cp "$here/lib.sh" "$here/play.sh" "$here/atspi.py" "$here/keeperclient.py" "$prefix/scripts/"
+mkdir -p "$prefix/records" "$prefix/held"
 printf '1\r\n' >"$prefix/records/tavrec5.txt"
 printf 'Ada\r\n' >"$prefix/records/ntavrec5.txt"
-for name in tavrec5.txt ntavrec5.txt tavrec5.journal tavrec5.history; do
-    touch "$prefix/records/$name"
-    chown "$owner:" "$prefix/records/$name"
-    chmod 0600 "$prefix/records/$name"
-done
-chmod -R a+rX "$prefix/bin" "$prefix/scripts"
-chmod 0755 "$prefix" "$prefix/records"
-chown "$player" "$prefix/work"
+service_records "$prefix" "$program" "$keeper" "$owner" "$player"
+chmod 1777 "$prefix/held"
+cp "$fast_keeper" "$prefix/bin/quinzetta-keeper-fast"
+chmod a+rx "$prefix/bin/quinzetta-keeper-fast"
 
 socket="$prefix/run/keeper.socket"
 "$prefix/bin/quinzetta-keeper" --listen >"$prefix/service.log" 2>&1 &

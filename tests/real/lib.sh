@@ -47,6 +47,45 @@ forget_users() {
     return "$left"
 }
 
+# A keeper service's test: its users, added now and taken away at the end with every process
+# of theirs, the service ($service_pid) stopped first, and the test's folder PREFIX.
+service_users() { # PREFIX USER...
+    service_prefix_=$1
+    shift
+    service_users_="$*"
+    for user; do
+        add_user "$user"
+    done
+    service_pid=""
+    trap forget_service EXIT
+}
+forget_service() {
+    status=$?
+    [ -z "$service_pid" ] || kill "$service_pid" 2>/dev/null || true
+    # shellcheck disable=SC2086 # the users
+    forget_users $service_users_ || status=1
+    rm -rf "$service_prefix_"
+    exit "$status"
+}
+
+# The records as the package lays them out, in PREFIX: the folder root's, the files OWNER's
+# alone (what they hold kept), beside the game and the keeper in bin/ and the test's scripts.
+service_records() { # PREFIX PROGRAM KEEPER OWNER PLAYER
+    mkdir -p "$1/bin/suoni" "$1/scripts" "$1/work" "$1/records"
+    cp "$2" "$1/bin/quinzetta"
+    cp "$3" "$1/bin/quinzetta-keeper"
+    cp "$(dirname "$2")/../suoni/"*.wav "$1/bin/suoni/"
+    cp "$here/lib.sh" "$here/play.sh" "$here/atspi.py" "$here/keeperclient.py" "$1/scripts/"
+    for name in tavrec5.txt ntavrec5.txt tavrec5.journal tavrec5.history; do
+        touch "$1/records/$name"
+        chown "$4:" "$1/records/$name"
+        chmod 0600 "$1/records/$name"
+    done
+    chmod -R a+rX "$1/bin" "$1/scripts"
+    chmod 0755 "$1" "$1/records"
+    chown "$5" "$1/work"
+}
+
 start_display() {
     work=$1
     rm -rf "$work"

@@ -19,36 +19,14 @@ owner=quinzetta-keeper-test
 here=$(cd "$(dirname "$0")" && pwd)
 . "$here/lib.sh"
 
-add_user "$player"
-add_user "$hog"
-add_user "$owner"
-service_pid=""
-forget() {
-    status=$?
-    [ -z "$service_pid" ] || kill "$service_pid" 2>/dev/null || true
-    forget_users "$player" "$hog" "$owner" || status=1
-    rm -rf "$prefix"
-    exit "$status"
-}
-trap forget EXIT
+service_users "$prefix" "$player" "$hog" "$owner"
 
 # The records as the package lays them out: the folder root's, the files the service user's.
 rm -rf "$prefix"
-mkdir -p "$prefix/bin/suoni" "$prefix/scripts" "$prefix/work" "$prefix/plugins/generic" \
-    "$prefix/records"
-cp "$program" "$prefix/bin/quinzetta"
-cp "$keeper" "$prefix/bin/quinzetta-keeper"
-cp "$(dirname "$program")/../suoni/"*.wav "$prefix/bin/suoni/"
+service_records "$prefix" "$program" "$keeper" "$owner" "$player"
+mkdir -p "$prefix/plugins/generic"
 cp "$intruder" "$prefix/plugins/generic/"
-cp "$here/lib.sh" "$here/play.sh" "$here/atspi.py" "$here/keeperclient.py" "$prefix/scripts/"
-for name in tavrec5.txt ntavrec5.txt tavrec5.journal tavrec5.history; do
-    : >"$prefix/records/$name"
-    chown "$owner:" "$prefix/records/$name"
-    chmod 0600 "$prefix/records/$name"
-done
-chmod -R a+rX "$prefix/bin" "$prefix/scripts" "$prefix/plugins"
-chmod 0755 "$prefix" "$prefix/records"
-chown "$player" "$prefix/work"
+chmod -R a+rX "$prefix/plugins"
 
 # The README's command, as root: the keeper makes its socket's folder, listens, and becomes
 # its own user.
