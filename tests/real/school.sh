@@ -296,4 +296,12 @@ for pid in $(pgrep -u "$keeping"); do
     tr '\0' ' ' <"/proc/$pid/cmdline" | grep -q "k3y" && fail "a password on a command line"
 done
 grep -rl "k3y" "$prefix"/a "$prefix"/b "$prefix"/c --include='*.log' --include='*.txt' && fail "a password in a log"
+# A save sent twice (its answer lost on the way, say) reaches the record once: the second is
+# answered as the first was, and the history has it once.
+twice="SELECT outcome || '|' || record_score FROM quinzetta.save('twice-1', 'aula-9', 'save', 700, 'Doppio', 1000, 305000)"
+first=$(keeper_sql "$twice")
+again=$(keeper_sql "$twice")
+[ "$first" = "saved|700" ] && [ "$again" = "saved|700" ] || fail "a save sent twice: $first, then $again"
+[ "$(sql "SELECT count(*) FROM quinzetta.history WHERE save_id = 'twice-1'")" = 1 ] ||
+    fail "a save sent twice is in the history $(sql "SELECT count(*) FROM quinzetta.history WHERE save_id = 'twice-1'") times"
 echo "school's record: ok"
