@@ -524,7 +524,7 @@ private slots:
         QCOMPARE(loginOf(entries[0]), std::string("root"));
         QCOMPARE(entries[1].kind, HistoryKind::Undo);
         QCOMPARE(entries[1].undid, 1);
-        QCOMPARE(undoneEntries(entries), std::vector<long long>{1});
+        QCOMPARE(undoneEntries(entries), std::set<long long>{1});
         // Written again, they are lines of the new format that read back the same.
         const std::vector<HistoryEntry> again =
             parseHistory(historyLine(entries[0]) + historyLine(entries[1]));

@@ -5,6 +5,7 @@
 #include <charconv>
 #include <ctime>
 #include <pwd.h>
+#include <set>
 
 namespace quinzetta {
 
@@ -66,71 +67,66 @@ std::vector<std::string_view> fieldsOf(std::string_view line) {
     }
 }
 
-// Format 2: "2", the number, the time, the kind, the record, the record before, the user, the
-// login, the game's time, the undone entries, the folded saves, ".".
-constexpr size_t kFormat2Fields = 17;
+// Where a format's fields stand in its line; -1 for a field it does not have.
+struct Layout {
+    size_t count;
+    int number, time, kind, score, name, beforeScore, beforeName, user, login, elapsed, undid,
+        undidFrom, folded, foldedFrom, foldedTo, end;
+};
+// Format 1: the number, the time, the kind, the record, the record before, the user, the
+// game's time, the undone entry, ".".
+constexpr Layout kFormat1{11, 0, 1, 2, 3, 4, 5, 6, 7, -1, 8, 9, -1, -1, -1, -1, 10};
+// Format 2: "2", then format 1's with the login after the user, the first undone entry after
+// the undone one, and the folded saves with their times.
+constexpr Layout kFormat2{17, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16};
 
-std::optional<HistoryEntry> parseFormat2(const std::vector<std::string_view>& fields) {
-    if (fields[3].size() != 1 || fields[16] != ".")
-        return std::nullopt;
+std::optional<HistoryEntry> parseFields(const std::vector<std::string_view>& fields,
+                                        const Layout& layout) {
+    bool whole = fields[size_t(layout.end)] == "." && fields[size_t(layout.kind)].size() == 1;
+    const auto numberAt = [&](int at, long long& value) {
+        if (at < 0)
+            return;
+        const std::optional<long long> found = number(fields[size_t(at)]);
+        whole = whole && found;
+        value = found.value_or(0);
+    };
+    const auto textAt = [&](int at, std::string& value) {
+        if (at < 0)
+            return;
+        std::optional<std::string> found = unescaped(fields[size_t(at)]);
+        whole = whole && found;
+        value = std::move(found).value_or(std::string());
+    };
     HistoryEntry entry;
-    const auto n = number(fields[1]), time = number(fields[2]), user = number(fields[8]),
-               elapsed = number(fields[10]), undid = number(fields[11]),
-               undidFrom = number(fields[12]), folded = number(fields[13]),
-               foldedFrom = number(fields[14]), foldedTo = number(fields[15]);
-    const auto score = unescaped(fields[4]), name = unescaped(fields[5]),
-               beforeScore = unescaped(fields[6]), beforeName = unescaped(fields[7]),
-               login = unescaped(fields[9]);
-    const char kind = fields[3][0];
-    if (!n || !time || !user || !elapsed || !undid || !undidFrom || !folded || !foldedFrom ||
-        !foldedTo || !score || !name || !beforeScore || !beforeName || !login ||
-        (kind != char(HistoryKind::Save) && kind != char(HistoryKind::Undo) &&
-         kind != char(HistoryKind::Reset)))
+    numberAt(layout.number, entry.number);
+    numberAt(layout.time, entry.time);
+    textAt(layout.score, entry.record.score);
+    textAt(layout.name, entry.record.name);
+    textAt(layout.beforeScore, entry.before.score);
+    textAt(layout.beforeName, entry.before.name);
+    numberAt(layout.user, entry.user);
+    textAt(layout.login, entry.login);
+    numberAt(layout.elapsed, entry.elapsedMs);
+    numberAt(layout.undid, entry.undid);
+    numberAt(layout.undidFrom, entry.undidFrom);
+    numberAt(layout.folded, entry.folded);
+    numberAt(layout.foldedFrom, entry.foldedFrom);
+    numberAt(layout.foldedTo, entry.foldedTo);
+    const char kind = whole ? fields[size_t(layout.kind)][0] : '\0';
+    if (!whole || (kind != char(HistoryKind::Save) && kind != char(HistoryKind::Undo) &&
+                   kind != char(HistoryKind::Reset)))
         return std::nullopt;
-    entry.number = *n;
-    entry.time = *time;
     entry.kind = HistoryKind(kind);
-    entry.record = {*score, *name};
-    entry.before = {*beforeScore, *beforeName};
-    entry.user = *user;
-    entry.login = *login;
-    entry.elapsedMs = *elapsed;
-    entry.undid = *undid;
-    entry.undidFrom = *undidFrom;
-    entry.folded = *folded;
-    entry.foldedFrom = *foldedFrom;
-    entry.foldedTo = *foldedTo;
     return entry;
 }
 
 std::optional<HistoryEntry> parseLine(std::string_view line) {
     const std::vector<std::string_view> fields = fieldsOf(line);
-    if (fields.size() == kFormat2Fields && fields[0] == "2")
-        return parseFormat2(fields);
-    // Format 1: the number, the time, the kind, the record, the record before, the user, the
-    // game's time, the undone entry, ".".
-    if (fields.size() != 11 || fields[2].size() != 1)
-        return std::nullopt;
-    HistoryEntry entry;
-    const auto n = number(fields[0]), time = number(fields[1]), user = number(fields[7]),
-               elapsed = number(fields[8]), undid = number(fields[9]);
-    const auto score = unescaped(fields[3]), name = unescaped(fields[4]),
-               beforeScore = unescaped(fields[5]), beforeName = unescaped(fields[6]);
-    const char kind = fields[2][0];
-    if (!n || !time || !user || !elapsed || !undid || !score || !name || !beforeScore ||
-        !beforeName || fields[10] != "." ||
-        (kind != char(HistoryKind::Save) && kind != char(HistoryKind::Undo) &&
-         kind != char(HistoryKind::Reset)))
-        return std::nullopt;
-    entry.number = *n;
-    entry.time = *time;
-    entry.kind = HistoryKind(kind);
-    entry.record = {*score, *name};
-    entry.before = {*beforeScore, *beforeName};
-    entry.user = *user;
-    entry.elapsedMs = *elapsed;
-    entry.undid = *undid;
-    return entry;
+    if (fields.size() == kFormat2.count && fields[0] == "2")
+        return parseFields(fields, kFormat2);
+    if (fields.size() == kFormat1.count)
+        return parseFields(fields, kFormat1);
+    return std::nullopt;
 }
 
 } // namespace
@@ -157,17 +153,26 @@ std::string historyLine(const HistoryEntry& entry) {
     return line;
 }
 
-std::vector<long long> undoneEntries(const std::vector<HistoryEntry>& entries) {
-    std::vector<long long> undone;
+namespace {
+
+// Adds to undone the entries of entries that the undo took back: one, or a user's run.
+void addUndoneBy(const HistoryEntry& undo, const std::vector<HistoryEntry>& entries,
+                 std::set<long long>& undone) {
+    const long long first = undo.undidFrom > 0 ? undo.undidFrom : undo.undid;
+    for (const HistoryEntry& earlier : entries) {
+        if (earlier.kind != HistoryKind::Undo && earlier.number >= first &&
+            earlier.number <= undo.undid)
+            undone.insert(earlier.number);
+    }
+}
+
+} // namespace
+
+std::set<long long> undoneEntries(const std::vector<HistoryEntry>& entries) {
+    std::set<long long> undone;
     for (const HistoryEntry& entry : entries) {
-        if (entry.kind != HistoryKind::Undo)
-            continue;
-        const long long first = entry.undidFrom > 0 ? entry.undidFrom : entry.undid;
-        for (const HistoryEntry& earlier : entries) {
-            if (earlier.kind != HistoryKind::Undo && earlier.number >= first &&
-                earlier.number <= entry.undid)
-                undone.push_back(earlier.number);
-        }
+        if (entry.kind == HistoryKind::Undo)
+            addUndoneBy(entry, entries, undone);
     }
     return undone;
 }
@@ -189,10 +194,6 @@ std::string loginOf(const HistoryEntry& entry) {
 
 namespace {
 
-bool undoneIn(const std::vector<long long>& undone, long long number) {
-    return std::find(undone.begin(), undone.end(), number) != undone.end();
-}
-
 // Whose a save is, for its run: the login it was written with, else its user ID.
 std::string runKey(const HistoryEntry& entry) {
     return entry.login.empty() ? '#' + std::to_string(entry.user) : entry.login;
@@ -203,9 +204,9 @@ std::string runKey(const HistoryEntry& entry) {
 std::vector<HistoryEntry> boundedHistory(std::vector<HistoryEntry> entries) {
     if (entries.size() <= kHistoryKept + kHistorySlack)
         return entries;
-    std::vector<long long> undone = undoneEntries(entries);
+    const std::set<long long> undone = undoneEntries(entries);
     const auto inRun = [&](const HistoryEntry& entry) {
-        return entry.kind == HistoryKind::Save && !undoneIn(undone, entry.number);
+        return entry.kind == HistoryKind::Save && !undone.count(entry.number);
     };
     // Each run of saves: its first and its last, the rest folded into the last.
     std::vector<HistoryEntry> folded;
@@ -235,26 +236,20 @@ std::vector<HistoryEntry> boundedHistory(std::vector<HistoryEntry> entries) {
     size_t adminLines = 0;
     for (const HistoryEntry& entry : folded)
         adminLines += entry.kind != HistoryKind::Save;
-    std::vector<long long> gone;
+    std::set<long long> gone;
     for (const HistoryEntry& entry : folded) {
         if (adminLines <= kAdminLinesKept)
             break;
         if (entry.kind == HistoryKind::Save)
             continue;
         --adminLines;
-        gone.push_back(entry.number);
-        if (entry.kind == HistoryKind::Undo) {
-            const long long first = entry.undidFrom > 0 ? entry.undidFrom : entry.undid;
-            for (const HistoryEntry& earlier : folded) {
-                if (earlier.kind != HistoryKind::Undo && earlier.number >= first &&
-                    earlier.number <= entry.undid)
-                    gone.push_back(earlier.number);
-            }
-        }
+        gone.insert(entry.number);
+        if (entry.kind == HistoryKind::Undo)
+            addUndoneBy(entry, folded, gone);
     }
     std::vector<HistoryEntry> kept;
     for (HistoryEntry& entry : folded) {
-        if (!undoneIn(gone, entry.number))
+        if (!gone.count(entry.number))
             kept.push_back(std::move(entry));
     }
     // Then the oldest, if the history is still too long.

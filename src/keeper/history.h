@@ -6,6 +6,7 @@
 #include "keeper/storedpair.h"
 
 #include <optional>
+#include <set>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -51,7 +52,7 @@ std::vector<HistoryEntry> parseHistory(std::string_view text);
 std::vector<HistoryEntry> boundedHistory(std::vector<HistoryEntry> entries);
 
 // The numbers of the entries undos have taken back.
-std::vector<long long> undoneEntries(const std::vector<HistoryEntry>& entries);
+std::set<long long> undoneEntries(const std::vector<HistoryEntry>& entries);
 
 // The login of a user ID as the machine knows it now; empty when it knows none.
 std::string loginOf(long long uid);

@@ -415,11 +415,10 @@ ChangeReport RecordFiles::undo(long long user, std::string_view login) {
     return change([&](const std::vector<HistoryEntry>& entries, HistoryEntry& entry,
                       StoredPair& next, ChangeReport&) {
         // The newest save or reset that no undo has taken back yet.
-        const std::vector<long long> undone = undoneEntries(entries);
+        const std::set<long long> undone = undoneEntries(entries);
         auto target = entries.rbegin();
         for (; target != entries.rend(); ++target) {
-            if (target->kind != HistoryKind::Undo &&
-                std::find(undone.begin(), undone.end(), target->number) == undone.end())
+            if (target->kind != HistoryKind::Undo && !undone.count(target->number))
                 break;
         }
         if (target == entries.rend())
@@ -438,12 +437,11 @@ ChangeReport RecordFiles::undoRun(std::string_view whose, long long user, std::s
                       StoredPair& next, ChangeReport& report) {
         // From the newest back, past the undos and what they undid: the user's saves, up to
         // the first save of anybody else or a reset.
-        const std::vector<long long> undone = undoneEntries(entries);
+        const std::set<long long> undone = undoneEntries(entries);
         const HistoryEntry* last = nullptr;
         const HistoryEntry* first = nullptr;
         for (auto each = entries.rbegin(); each != entries.rend(); ++each) {
-            if (each->kind == HistoryKind::Undo ||
-                std::find(undone.begin(), undone.end(), each->number) != undone.end())
+            if (each->kind == HistoryKind::Undo || undone.count(each->number))
                 continue;
             if (each->kind != HistoryKind::Save || loginOf(*each) != whose)
                 break;
@@ -453,11 +451,11 @@ ChangeReport RecordFiles::undoRun(std::string_view whose, long long user, std::s
         }
         if (!last) {
             // None of theirs is the newest: are there any, under others' since?
-            for (const HistoryEntry& each : entries)
-                report.othersSince =
-                    report.othersSince ||
-                    (each.kind == HistoryKind::Save && loginOf(each) == whose &&
-                     std::find(undone.begin(), undone.end(), each.number) == undone.end());
+            report.othersSince =
+                std::any_of(entries.begin(), entries.end(), [&](const HistoryEntry& each) {
+                    return each.kind == HistoryKind::Save && !undone.count(each.number) &&
+                           loginOf(each) == whose;
+                });
             return false;
         }
         entry.kind = HistoryKind::Undo;

@@ -96,11 +96,14 @@ void SchoolStore::work(std::optional<StoredPair> written) {
             deliverKept(found);
         }
         if (readWanted) {
+            // The server is not asked again when it has just said it cannot answer.
             Found read;
-            const bool serverAway =
-                turnedAway || (!found.empty() && isSchoolProblem(found.back().problem));
-            read.problem = serverAway ? (turnedAway ? lastProblem_ : found.back().problem)
-                                      : server_->read(read.record);
+            if (turnedAway)
+                read.problem = lastProblem_;
+            else if (!found.empty() && isSchoolProblem(found.back().problem))
+                read.problem = found.back().problem;
+            else
+                read.problem = server_->read(read.record);
             logProblem(read.problem);
             found.push_back(read);
         }
