@@ -33,20 +33,16 @@ chmod 1777 "$prefix/held"
 cp "$fast_keeper" "$prefix/bin/quinzetta-keeper-fast"
 chmod a+rx "$prefix/bin/quinzetta-keeper-fast"
 
-socket="$prefix/run/keeper.socket"
-"$prefix/bin/quinzetta-keeper" --listen >"$prefix/service.log" 2>&1 &
-for _ in $(seq 50); do
-    [ -S "$socket" ] && break
-    sleep 0.1
-done
-[ -S "$socket" ] || fail "the service did not listen: $(cat "$prefix/service.log")"
-service_pid=$(pgrep -u "$owner" -f quinzetta-keeper | head -n1)
-client() { python3 "$prefix/scripts/keeperclient.py" "$socket" "$@"; }
-
-# The hog's subordinate IDs, as Debian gives them to every user it adds; they hold
-# connections from a user namespace of the hog's own, where the machine allows one.
+# The hog's subordinate IDs, as Debian gives them to every user it adds, before the service
+# starts (a range added later is seen within a second).
 hog_id=$(id -u "$hog")
 usermod --add-subuids 300000-365535 --add-subgids 300000-365535 "$hog"
+
+socket="$prefix/run/keeper.socket"
+start_service "$prefix/bin/quinzetta-keeper" "$prefix/service.log" "$owner"
+client() { python3 "$prefix/scripts/keeperclient.py" "$socket" "$@"; }
+
+# They hold connections from a user namespace of the hog's own, where the machine allows one.
 subordinate=""
 if command -v newuidmap >/dev/null &&
     runuser -u "$hog" -- unshare --user --map-auto --map-root-user true 2>/dev/null; then
@@ -90,9 +86,18 @@ elapsed=$(($(date +%s) - began))
 lines=$(($(wc -l <"$prefix/service.log") - start))
 
 if [ -n "$subordinate" ]; then
+    # Each of the twelve says once it has made its connections; the log counts them within a
+    # second.
+    counted=""
+    for _ in $(seq 100); do
+        [ "$(cat "$prefix"/held/*.txt 2>/dev/null | grep -c '^holding')" = 12 ] &&
+            grep -q "user $hog_id: .*turned away (it has as many games connected as a user may)" \
+                "$prefix/service.log" && counted=yes && break
+        sleep 0.1
+    done
     held=$(cat "$prefix"/held/*.txt 2>/dev/null | awk '/^holding/ { n += $2 } END { print n + 0 }')
-    grep -q "user $hog_id: .*turned away (it has as many games connected as a user may)" \
-        "$prefix/service.log" || fail "the hog's subordinate IDs were not counted as the hog"
+    [ -n "$counted" ] || fail "the hog's subordinate IDs were not counted as the hog:" \
+        "$(cat "$prefix"/held/*.txt 2>/dev/null | tr '\n' ' ') / $(tail -3 "$prefix/service.log")"
     grep -Eq "user 3[0-9]{5}:" "$prefix/service.log" && fail "a subordinate ID was counted as a user"
     echo "subordinate IDs: connected $held times; counted as user $hog_id"
 fi
@@ -108,12 +113,8 @@ grep -q "user $hog_id: [0-9]* games served" "$prefix/service.log" || fail "the c
 # right answers as fast as they come: one command of the administrator's undoes it whole.
 kill "$service_pid"
 while kill -0 "$service_pid" 2>/dev/null; do sleep 0.1; done
-"$prefix/bin/quinzetta-keeper-fast" --listen >"$prefix/fast.log" 2>&1 &
-for _ in $(seq 50); do
-    [ "$(client read 2>/dev/null)" = "problem 0 record 2|Pia" ] && break
-    sleep 0.1
-done
-service_pid=$(pgrep -u "$owner" -f quinzetta-keeper | head -n1)
+start_service "$prefix/bin/quinzetta-keeper-fast" "$prefix/fast.log" "$owner"
+[ "$(client read)" = "problem 0 record 2|Pia" ] || fail "the fast keeper does not give the record"
 saved=$(runuser -u "$hog" -- python3 "$prefix/scripts/keeperclient.py" "$socket" flood 3 1300 Mallory) ||
     fail "the flood: $saved"
 [ "$saved" = "saved 1298" ] || fail "the flood: $saved, $(tail -3 "$prefix/fast.log")"

@@ -68,6 +68,21 @@ forget_service() {
     exit "$status"
 }
 
+# Starts the keeper program KEEPER as root does where systemd does not run (--listen at
+# $socket), its output in LOG, and waits until it answers a read; sets service_pid to the
+# keeper, which then runs as OWNER.
+start_service() { # KEEPER LOG OWNER
+    "$1" --listen >"$2" 2>&1 &
+    for _ in $(seq 50); do
+        python3 "$here/keeperclient.py" "$socket" read >/dev/null 2>&1 && break
+        sleep 0.1
+    done
+    python3 "$here/keeperclient.py" "$socket" read >/dev/null 2>&1 ||
+        fail "the service does not answer: $(cat "$2")"
+    service_pid=$(pgrep -u "$3" -f quinzetta-keeper | head -n1)
+    [ -n "$service_pid" ] || fail "the service does not run as $3: $(cat "$2")"
+}
+
 # The records as the package lays them out, in PREFIX: the folder root's, the files OWNER's
 # alone (what they hold kept), beside the game and the keeper in bin/ and the test's scripts.
 service_records() { # PREFIX PROGRAM KEEPER OWNER PLAYER

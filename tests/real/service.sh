@@ -31,19 +31,8 @@ chmod -R a+rX "$prefix/plugins"
 # The README's command, as root: the keeper makes its socket's folder, listens, and becomes
 # its own user.
 socket="$prefix/run/keeper.socket"
-"$prefix/bin/quinzetta-keeper" --listen >"$prefix/service.log" 2>&1 &
-for _ in $(seq 50); do
-    [ -S "$socket" ] && break
-    sleep 0.1
-done
-[ -S "$socket" ] || fail "the service did not listen: $(cat "$prefix/service.log")"
+start_service "$prefix/bin/quinzetta-keeper" "$prefix/service.log" "$owner"
 [ "$(stat -c '%U %a' "$prefix/run")" = "root 755" ] || fail "the socket's folder: $(stat -c '%U %a' "$prefix/run")"
-for _ in $(seq 50); do
-    service_pid=$(pgrep -u "$owner" -f quinzetta-keeper | head -n1)
-    [ -n "$service_pid" ] && break
-    sleep 0.1
-done
-[ -n "$service_pid" ] || fail "the service does not run as its own user: $(cat "$prefix/service.log")"
 # A second --listen leaves the one that answers alone.
 code=0
 "$prefix/bin/quinzetta-keeper" --listen >"$prefix/second.log" 2>&1 || code=$?
@@ -137,12 +126,7 @@ kill -KILL "$service_pid"
 while kill -0 "$service_pid" 2>/dev/null; do sleep 0.1; done
 service_pid=""
 [ -S "$socket" ] || fail "the killed keeper took its socket with it"
-"$prefix/bin/quinzetta-keeper" --listen >"$prefix/again.log" 2>&1 &
-for _ in $(seq 50); do
-    [ "$(python3 "$here/keeperclient.py" "$socket" read 2>/dev/null)" = "problem 0 record 2|Pia" ] && break
-    sleep 0.1
-done
+start_service "$prefix/bin/quinzetta-keeper" "$prefix/again.log" "$owner"
 [ "$(python3 "$here/keeperclient.py" "$socket" read)" = "problem 0 record 2|Pia" ] ||
-    fail "no keeper listens after the stale socket: $(cat "$prefix/again.log")"
-service_pid=$(pgrep -u "$owner" -f quinzetta-keeper | head -n1)
+    fail "the keeper after the stale socket does not give the record: $(cat "$prefix/again.log")"
 echo "record keeper service: ok"
