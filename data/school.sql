@@ -2,17 +2,22 @@
 -- The school's record of Quinzetta del 5: one record for every machine of a lab, kept on a
 -- PostgreSQL server (15 or later) that each machine's record keeper reaches.
 --
--- Apply it once, as a superuser, in a database made for it:
+-- Apply it once, as a superuser, in a database made for it (psql reads it on its standard
+-- input, so the file may lie where the server's user cannot read it):
 --     createdb quinzetta
---     psql -d quinzetta -v ON_ERROR_STOP=1 -f /usr/share/quinzetta/school.sql
--- Applying it again changes nothing that is stored. It makes three roles:
---   quinzetta_owner   owns the tables and the functions; nobody logs in as it
---   quinzetta_keeper  the machines' keepers log in as it: they may read the record and call
---                     quinzetta.save, nothing else, so that a machine's credentials can
---                     neither rewrite nor delete the history
---   quinzetta_admin   the administrator: reads the history, undoes and resets the record
--- The two login roles get no password here; give them one (psql's \password), or let them in
--- by peer authentication over the server's Unix socket.
+--     psql -d quinzetta -v ON_ERROR_STOP=1 </usr/share/quinzetta/school.sql
+-- Applying it again changes nothing that is stored, and brings a database made by an earlier
+-- version up to this one. It makes these roles:
+--   quinzetta_owner     owns the tables and the functions; nobody logs in as it
+--   quinzetta_machines  the machines' group: it may read the record and call quinzetta.save,
+--                       nothing else; nobody logs in as it. Each machine logs in as a role of
+--                       its own, a member of it (createuser --role=quinzetta_machines), whose
+--                       name is the machine's name in the history: a machine's credentials
+--                       can neither rewrite nor delete the history, nor save as another machine
+--   quinzetta_admin     the administrator: reads the history, undoes and resets the record,
+--                       sets how many seats a machine has
+-- The administrator's role gets no password here; give it one (psql's \password), or let it
+-- in by peer authentication over the server's Unix socket.
 
 \set ON_ERROR_STOP 1
 BEGIN;
@@ -22,18 +27,24 @@ BEGIN
     IF NOT EXISTS (SELECT FROM pg_catalog.pg_roles WHERE rolname = 'quinzetta_owner') THEN
         CREATE ROLE quinzetta_owner NOLOGIN;
     END IF;
-    IF NOT EXISTS (SELECT FROM pg_catalog.pg_roles WHERE rolname = 'quinzetta_keeper') THEN
-        CREATE ROLE quinzetta_keeper LOGIN;
+    IF NOT EXISTS (SELECT FROM pg_catalog.pg_roles WHERE rolname = 'quinzetta_machines') THEN
+        CREATE ROLE quinzetta_machines NOLOGIN NOINHERIT;
     END IF;
     IF NOT EXISTS (SELECT FROM pg_catalog.pg_roles WHERE rolname = 'quinzetta_admin') THEN
         CREATE ROLE quinzetta_admin LOGIN;
+    END IF;
+    -- A database made by an earlier version had one login for every machine: it keeps
+    -- working, as one machine named after it, until each machine has its own role and the
+    -- administrator drops it.
+    IF EXISTS (SELECT FROM pg_catalog.pg_roles WHERE rolname = 'quinzetta_keeper') THEN
+        GRANT quinzetta_machines TO quinzetta_keeper;
     END IF;
 END
 $$;
 
 CREATE SCHEMA IF NOT EXISTS quinzetta AUTHORIZATION quinzetta_owner;
 REVOKE ALL ON SCHEMA quinzetta FROM PUBLIC;
-GRANT USAGE ON SCHEMA quinzetta TO quinzetta_keeper, quinzetta_admin;
+GRANT USAGE ON SCHEMA quinzetta TO quinzetta_machines, quinzetta_admin;
 
 SET ROLE quinzetta_owner;
 
@@ -46,14 +57,15 @@ CREATE TABLE IF NOT EXISTS quinzetta.record (
 );
 INSERT INTO quinzetta.record (only_row) VALUES (true) ON CONFLICT DO NOTHING;
 
--- Every save that reached the server, whatever became of it, and every undo and reset.
+-- Every save or import that changed the record, every undo and reset. Those that did not
+-- change it are only counted (quinzetta.counts), so that no machine can bury the history.
 CREATE TABLE IF NOT EXISTS quinzetta.history (
     number bigserial PRIMARY KEY,
     at timestamptz NOT NULL DEFAULT now(),
     kind text NOT NULL CHECK (kind IN ('save', 'import', 'undo', 'reset')),
     outcome text NOT NULL CHECK (outcome IN ('saved', 'not better', 'too fast')),
-    machine text,
-    save_id text UNIQUE,   -- given by the machine's keeper: a save is applied once
+    machine text,          -- the machine's role that saved, or the one whose save was undone
+    save_id text,          -- given by the machine's keeper: a save is applied once
     player bigint,         -- the user whose game saved, or who ran the command
     elapsed_ms bigint,     -- a save's game: how long its clock had run
     score integer,         -- the record it set, or would have
@@ -64,54 +76,146 @@ CREATE TABLE IF NOT EXISTS quinzetta.history (
     undone boolean NOT NULL DEFAULT false,
     by_role name NOT NULL DEFAULT session_user
 );
-REVOKE ALL ON quinzetta.record, quinzetta.history FROM PUBLIC;
+ALTER TABLE quinzetta.history
+    ADD COLUMN IF NOT EXISTS login text,            -- that user's login on its machine
+    ADD COLUMN IF NOT EXISTS played_at timestamptz, -- when the game ended, by its machine's clock
+    ADD COLUMN IF NOT EXISTS undid_from bigint;     -- an undo of a run: its first save
+-- A save id is its machine's: one machine cannot take another's ids.
+ALTER TABLE quinzetta.history DROP CONSTRAINT IF EXISTS history_save_id_key;
+CREATE UNIQUE INDEX IF NOT EXISTS history_machine_save_id ON quinzetta.history (machine, save_id);
+
+-- The saves that did not change the record, per day, machine and outcome.
+CREATE TABLE IF NOT EXISTS quinzetta.counts (
+    day date NOT NULL,
+    machine text NOT NULL,
+    outcome text NOT NULL CHECK (outcome IN ('not better', 'too fast', 'too many')),
+    saves bigint NOT NULL,
+    PRIMARY KEY (day, machine, outcome)
+);
+
+-- Each machine that saved: its seats (the players it can have at once, 1 but on a terminal
+-- server) and its saves in the current minute, at most twelve a seat.
+CREATE TABLE IF NOT EXISTS quinzetta.machines (
+    machine text PRIMARY KEY,
+    seats integer NOT NULL DEFAULT 1 CHECK (seats BETWEEN 1 AND 1000),
+    minute timestamptz,
+    saves integer NOT NULL DEFAULT 0
+);
+
+REVOKE ALL ON quinzetta.record, quinzetta.history, quinzetta.counts, quinzetta.machines
+    FROM PUBLIC;
 REVOKE ALL ON SEQUENCE quinzetta.history_number_seq FROM PUBLIC;
-GRANT SELECT ON quinzetta.record, quinzetta.history TO quinzetta_admin;
+GRANT SELECT ON quinzetta.record, quinzetta.history, quinzetta.counts, quinzetta.machines
+    TO quinzetta_admin;
+GRANT INSERT (machine, seats), UPDATE (seats) ON quinzetta.machines TO quinzetta_admin;
 
 CREATE OR REPLACE FUNCTION quinzetta.current_record(OUT record_score integer, OUT record_name text)
 LANGUAGE sql STABLE SECURITY DEFINER SET search_path = pg_catalog, pg_temp
 AS $$ SELECT r.score, r.name FROM quinzetta.record r $$;
 
+-- The save of an earlier version, which took the machine's name from the machine: gone.
+DROP FUNCTION IF EXISTS quinzetta.save(text, text, text, integer, text, bigint, bigint);
+
 -- A save, once: the record is replaced only by a better score, and only by one that the
--- game's time allows (a right answer takes at least 400 ms, a game at most 305 s). A save
--- already applied (its save_id is in the history) is answered as it was, not applied again.
-CREATE OR REPLACE FUNCTION quinzetta.save(p_save_id text, p_machine text, p_kind text,
-                                          p_score integer, p_name text, p_player bigint,
-                                          p_elapsed_ms bigint, OUT outcome text,
-                                          OUT record_score integer, OUT record_name text)
-LANGUAGE plpgsql SECURITY DEFINER SET search_path = pg_catalog, pg_temp
+-- game's time allows (a right answer takes at least 400 ms, a game at most 305 s). The
+-- machine is the role that logged in. A save already applied (its save_id is in the history
+-- for this machine) is answered as it was, not applied again. Twelve saves a minute for each
+-- of the machine's seats: past them a save is refused and counted. A save waits at most a
+-- few seconds for another transaction's hold on the record; the keeper then keeps it for later.
+CREATE OR REPLACE FUNCTION quinzetta.save(p_save_id text, p_kind text, p_score integer,
+                                          p_name text, p_player bigint, p_login text,
+                                          p_elapsed_ms bigint, p_played_at bigint,
+                                          OUT outcome text, OUT record_score integer,
+                                          OUT record_name text)
+LANGUAGE plpgsql SECURITY DEFINER
+SET search_path = pg_catalog, pg_temp
+SET lock_timeout = '2s'
 AS $$
 DECLARE
+    machine_name text := session_user;
     old quinzetta.record%ROWTYPE;
     earlier text;
+    used integer;
+    allowed integer;
 BEGIN
     IF p_save_id IS NULL OR length(p_save_id) NOT BETWEEN 1 AND 100
        OR p_kind IS NULL OR p_kind NOT IN ('save', 'import')
        OR p_score IS NULL OR p_score NOT BETWEEN 0 AND 32767
        OR p_name IS NULL OR octet_length(p_name) > 1024
-       OR p_machine IS NULL OR length(p_machine) NOT BETWEEN 1 AND 255 THEN
+       OR octet_length(p_login) > 256 THEN
         RAISE EXCEPTION 'not a save the game makes' USING ERRCODE = '22023';
     END IF;
-    -- One save at a time: of two at the same instant, the second sees the first's record.
-    SELECT * INTO old FROM quinzetta.record FOR UPDATE;
-    SELECT h.outcome INTO earlier FROM quinzetta.history h WHERE h.save_id = p_save_id;
+    SELECT h.outcome INTO earlier FROM quinzetta.history h
+        WHERE h.machine = machine_name AND h.save_id = p_save_id;
     IF FOUND THEN
-        outcome := earlier;
-    ELSIF p_score > LEAST(GREATEST(COALESCE(p_elapsed_ms, 0), 0), 305000) / 400 THEN
-        outcome := 'too fast';
-    ELSIF p_score <= COALESCE(old.score, 0) THEN
-        outcome := 'not better';
-    ELSE
-        outcome := 'saved';
-        UPDATE quinzetta.record SET score = p_score, name = p_name;
+        outcome := earlier; -- answered as it was
+        SELECT r.score, r.name INTO record_score, record_name FROM quinzetta.record r;
+        RETURN;
     END IF;
-    IF earlier IS NULL THEN
-        INSERT INTO quinzetta.history (kind, outcome, machine, save_id, player, elapsed_ms,
-                                       score, name, before_score, before_name)
-        VALUES (p_kind, outcome, p_machine, p_save_id, p_player, p_elapsed_ms, p_score, p_name,
-                old.score, old.name);
+    INSERT INTO quinzetta.machines (machine) VALUES (machine_name) ON CONFLICT DO NOTHING;
+    UPDATE quinzetta.machines m
+        SET saves = CASE WHEN m.minute = date_trunc('minute', now()) THEN m.saves + 1 ELSE 1 END,
+            minute = date_trunc('minute', now())
+        WHERE m.machine = machine_name
+        RETURNING m.saves, m.seats * 12 INTO used, allowed;
+    IF used > allowed THEN
+        outcome := 'too many';
+    ELSE
+        -- One save at a time: of two at the same instant, the second sees the first's record
+        -- (and the first's id, when they are one save sent twice).
+        SELECT * INTO old FROM quinzetta.record FOR UPDATE;
+        SELECT h.outcome INTO earlier FROM quinzetta.history h
+            WHERE h.machine = machine_name AND h.save_id = p_save_id;
+        IF FOUND THEN
+            outcome := earlier;
+        ELSIF p_score > LEAST(GREATEST(COALESCE(p_elapsed_ms, 0), 0), 305000) / 400 THEN
+            outcome := 'too fast';
+        ELSIF p_score <= COALESCE(old.score, 0) THEN
+            outcome := 'not better';
+        ELSE
+            outcome := 'saved';
+            UPDATE quinzetta.record SET score = p_score, name = p_name;
+        END IF;
+    END IF;
+    IF earlier IS NOT NULL THEN
+        NULL;
+    ELSIF outcome = 'saved' THEN
+        INSERT INTO quinzetta.history (kind, outcome, machine, save_id, player, login,
+                                       elapsed_ms, played_at, score, name, before_score,
+                                       before_name)
+        VALUES (p_kind, outcome, machine_name, p_save_id, p_player, p_login, p_elapsed_ms,
+                to_timestamp(p_played_at), p_score, p_name, old.score, old.name);
+    ELSE
+        INSERT INTO quinzetta.counts AS c (day, machine, outcome, saves)
+        VALUES (current_date, machine_name, outcome, 1)
+        ON CONFLICT ON CONSTRAINT counts_pkey DO UPDATE SET saves = c.saves + 1;
     END IF;
     SELECT r.score, r.name INTO record_score, record_name FROM quinzetta.record r;
+END
+$$;
+
+-- Puts back the record that stood before target and the saves after it, marked undone, and
+-- writes the undo's history line, for the machine of target.
+CREATE OR REPLACE FUNCTION quinzetta.undo_from(target quinzetta.history, last bigint,
+                                               p_player bigint)
+RETURNS SETOF quinzetta.history
+LANGUAGE plpgsql SECURITY DEFINER SET search_path = pg_catalog, pg_temp
+AS $$
+DECLARE
+    now_record quinzetta.record%ROWTYPE;
+BEGIN
+    SELECT * INTO now_record FROM quinzetta.record FOR UPDATE;
+    UPDATE quinzetta.record SET score = target.before_score, name = target.before_name;
+    UPDATE quinzetta.history SET undone = true
+        WHERE number BETWEEN target.number AND last AND outcome = 'saved' AND NOT undone
+              AND kind IN ('save', 'import', 'reset');
+    RETURN QUERY
+        INSERT INTO quinzetta.history (kind, outcome, machine, player, score, name,
+                                       before_score, before_name, undid, undid_from)
+        VALUES ('undo', 'saved', target.machine, p_player, target.before_score,
+                target.before_name, now_record.score, now_record.name, last,
+                NULLIF(target.number, last))
+        RETURNING *;
 END
 $$;
 
@@ -122,24 +226,56 @@ RETURNS SETOF quinzetta.history
 LANGUAGE plpgsql SECURITY DEFINER SET search_path = pg_catalog, pg_temp
 AS $$
 DECLARE
-    now_record quinzetta.record%ROWTYPE;
     target quinzetta.history%ROWTYPE;
 BEGIN
-    SELECT * INTO now_record FROM quinzetta.record FOR UPDATE;
+    PERFORM FROM quinzetta.record FOR UPDATE;
     SELECT * INTO target FROM quinzetta.history h
         WHERE h.kind IN ('save', 'import', 'reset') AND h.outcome = 'saved' AND NOT h.undone
         ORDER BY h.number DESC LIMIT 1;
-    IF NOT FOUND THEN
-        RETURN;
+    IF FOUND THEN
+        RETURN QUERY SELECT * FROM quinzetta.undo_from(target, target.number, p_player);
     END IF;
-    UPDATE quinzetta.record SET score = target.before_score, name = target.before_name;
-    UPDATE quinzetta.history SET undone = true WHERE number = target.number;
-    RETURN QUERY
-        INSERT INTO quinzetta.history (kind, outcome, player, score, name, before_score,
-                                       before_name, undid)
-        VALUES ('undo', 'saved', p_player, target.before_score, target.before_name,
-                now_record.score, now_record.name, target.number)
-        RETURNING *;
+END
+$$;
+
+-- The administrator's undo of one user's latest run of saves (theirs, with nobody else's
+-- between), on one machine or on any: the record that stood before the run, in one history
+-- line. Nothing when they have no save to undo; refused (QZ001) when others saved after them.
+CREATE OR REPLACE FUNCTION quinzetta.undo_user(p_login text, p_machine text, p_player bigint)
+RETURNS SETOF quinzetta.history
+LANGUAGE plpgsql SECURITY DEFINER SET search_path = pg_catalog, pg_temp
+AS $$
+DECLARE
+    entry quinzetta.history%ROWTYPE;
+    first quinzetta.history%ROWTYPE;
+    last bigint;
+    theirs boolean;
+BEGIN
+    PERFORM FROM quinzetta.record FOR UPDATE;
+    FOR entry IN SELECT * FROM quinzetta.history h
+        WHERE h.kind IN ('save', 'import', 'reset') AND h.outcome = 'saved' AND NOT h.undone
+        ORDER BY h.number DESC
+    LOOP
+        theirs := entry.kind <> 'reset' AND entry.login = p_login
+                  AND (p_machine IS NULL OR entry.machine = p_machine);
+        IF NOT theirs THEN
+            EXIT WHEN last IS NOT NULL;
+            -- Someone else's stands after theirs: refused, if they have one further back.
+            IF EXISTS (SELECT FROM quinzetta.history h
+                       WHERE h.kind IN ('save', 'import') AND h.outcome = 'saved'
+                             AND NOT h.undone AND h.number < entry.number
+                             AND h.login = p_login
+                             AND (p_machine IS NULL OR h.machine = p_machine)) THEN
+                RAISE EXCEPTION 'others saved since' USING ERRCODE = 'QZ001';
+            END IF;
+            RETURN;
+        END IF;
+        last := COALESCE(last, entry.number);
+        first := entry;
+    END LOOP;
+    IF last IS NOT NULL THEN
+        RETURN QUERY SELECT * FROM quinzetta.undo_from(first, last, p_player);
+    END IF;
 END
 $$;
 
@@ -160,12 +296,15 @@ BEGIN
 END
 $$;
 
-REVOKE ALL ON FUNCTION quinzetta.current_record(), quinzetta.save(text, text, text, integer,
-    text, bigint, bigint), quinzetta.undo(bigint), quinzetta.reset(bigint) FROM PUBLIC;
-GRANT EXECUTE ON FUNCTION quinzetta.current_record() TO quinzetta_keeper, quinzetta_admin;
-GRANT EXECUTE ON FUNCTION quinzetta.save(text, text, text, integer, text, bigint, bigint)
-    TO quinzetta_keeper;
-GRANT EXECUTE ON FUNCTION quinzetta.undo(bigint), quinzetta.reset(bigint) TO quinzetta_admin;
+REVOKE ALL ON FUNCTION quinzetta.current_record(),
+    quinzetta.save(text, text, integer, text, bigint, text, bigint, bigint),
+    quinzetta.undo_from(quinzetta.history, bigint, bigint), quinzetta.undo(bigint),
+    quinzetta.undo_user(text, text, bigint), quinzetta.reset(bigint) FROM PUBLIC;
+GRANT EXECUTE ON FUNCTION quinzetta.current_record() TO quinzetta_machines, quinzetta_admin;
+GRANT EXECUTE ON FUNCTION quinzetta.save(text, text, integer, text, bigint, text, bigint, bigint)
+    TO quinzetta_machines;
+GRANT EXECUTE ON FUNCTION quinzetta.undo(bigint), quinzetta.undo_user(text, text, bigint),
+    quinzetta.reset(bigint) TO quinzetta_admin;
 
 RESET ROLE;
 COMMIT;

@@ -53,8 +53,7 @@ public:
         record = record_;
         return {};
     }
-    RecordError save(const PendingSave& save, const std::string&, SaveOutcome& outcome,
-                     StoredPair& record) override {
+    RecordError save(const PendingSave& save, SaveOutcome& outcome, StoredPair& record) override {
         std::unique_lock lock(mutex_);
         held_.wait(lock, [this] { return !holding; });
         offered.push_back(save.score);
@@ -195,7 +194,7 @@ private slots:
         server.holding = holding;
         FailingFolderFlush failing;
         FileOps& ops = flushFails ? static_cast<FileOps&>(failing) : FileOps::system();
-        SchoolStore store(std::move(owned), "aula-1", path, &fakeClock, ops);
+        SchoolStore store(std::move(owned), path, &fakeClock, ops);
         struct LetGo {
             FakeServer& server;
             ~LetGo() { server.letGo(); } // before the store waits for its thread
@@ -326,14 +325,32 @@ private slots:
         QTest::newRow("a name the game never makes")
             << QByteArray("id1\nsave\n12\n1000\n60000\nP\x01ia\n") << false;
         QTest::newRow("no id") << QByteArray("\nsave\n12\n1000\n60000\nPia\n") << false;
+        // Kept with the login and when the game was played:
+        QTest::newRow("with a login")
+            << QByteArray("quinzetta-save 2\nid1\nsave\n12\n1000\nbimbo\n60000\n1767225600\nPia\n")
+            << true;
+        QTest::newRow("with no login")
+            << QByteArray("quinzetta-save 2\nid1\nimport\n12\n0\n\n305000\n-1\nPia\n") << true;
+        QTest::newRow("no time played")
+            << QByteArray("quinzetta-save 2\nid1\nsave\n12\n1000\nbimbo\n60000\nPia\n") << false;
+        QTest::newRow("a time played not a number")
+            << QByteArray("quinzetta-save 2\nid1\nsave\n12\n1000\nbimbo\n60000\nieri\nPia\n")
+            << false;
     }
     void decodeTakesOnlyWhatWasWritten() {
         QFETCH(QByteArray, text);
         QFETCH(bool, taken);
         const std::optional<PendingSave> save = PendingSaves::decode(text.toStdString());
         QCOMPARE(save.has_value(), taken);
-        if (save)
-            QCOMPARE(PendingSaves::encode(*save), text.toStdString());
+        if (!save)
+            return;
+        // Written again as it is now, it reads back the same; written so already, unchanged.
+        const std::string again = PendingSaves::encode(*save);
+        QCOMPARE(PendingSaves::encode(PendingSaves::decode(again).value()), again);
+        if (text.startsWith("quinzetta-save 2\n"))
+            QCOMPARE(again, text.toStdString());
+        else
+            QCOMPARE(save->playedAt, -1LL);
     }
 
     // What libpq is given: the configuration's words, and the keeper's choices where it says
@@ -415,8 +432,8 @@ private slots:
         auto owned = std::make_unique<FakeServer>();
         FakeServer& server = *owned;
         server.refusing = true;
-        SchoolStore store(std::move(owned), "aula-1",
-                          folder.filePath(QStringLiteral("school")).toStdString(), &fakeClock);
+        SchoolStore store(std::move(owned), folder.filePath(QStringLiteral("school")).toStdString(),
+                          &fakeClock);
         const auto read = [&store] {
             std::optional<KeeperAnswer> answer;
             store.read([&answer](const KeeperAnswer& given) { answer = given; });

@@ -189,7 +189,9 @@ std::string loginOf(long long uid) {
 }
 
 std::string loginOf(const HistoryEntry& entry) {
-    return entry.login.empty() ? loginOf(entry.user) : entry.login;
+    if (!entry.login.empty() || !entry.userIsLocal)
+        return entry.login;
+    return loginOf(entry.user);
 }
 
 namespace {
@@ -271,8 +273,6 @@ std::vector<HistoryEntry> parseHistory(std::string_view text) {
     return entries;
 }
 
-namespace {
-
 std::string localTime(long long seconds) {
     char when[32] = "?";
     const std::time_t time = seconds;
@@ -281,8 +281,6 @@ std::string localTime(long long seconds) {
         std::strftime(when, sizeof when, "%Y-%m-%d %H:%M:%S", &local);
     return when;
 }
-
-} // namespace
 
 std::string describe(const HistoryEntry& entry, SaveTaken taken, SaveFrom from) {
     std::string user = std::to_string(entry.user);

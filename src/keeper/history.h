@@ -29,6 +29,7 @@ struct HistoryEntry {
     long long folded = 0;     // saves of its run folded into it, between the run's first and it
     long long foldedFrom = 0; // when the first and the last of them were made
     long long foldedTo = 0;
+    bool userIsLocal = true; // its user ID is this machine's, not another machine's of a school
 };
 
 // The most entries kept, and of those the administrator's own (undos and resets), once there
@@ -56,8 +57,12 @@ std::set<long long> undoneEntries(const std::vector<HistoryEntry>& entries);
 
 // The login of a user ID as the machine knows it now; empty when it knows none.
 std::string loginOf(long long uid);
-// The login a save's user had: the one written with it, or for an old line the uid's now.
+// The login a save's user had: the one written with it, or for an old line of this machine the
+// uid's now.
 std::string loginOf(const HistoryEntry& entry);
+
+// A time as the administrator reads it, in the local time zone.
+std::string localTime(long long seconds);
 
 // What a record file holds, as one line of text: line ends and control characters shown as
 // blanks.

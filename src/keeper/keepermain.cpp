@@ -16,16 +16,20 @@
 #include "keeper/service.h"
 #include "rules/recordrule.h"
 
+#include <algorithm>
 #include <climits>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
+#include <dirent.h>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <sys/random.h>
 #include <sys/socket.h>
 #include <unistd.h>
+#include <vector>
 
 namespace {
 
@@ -43,7 +47,8 @@ constexpr const char* kUsage =
     "  --history [N]      i salvataggi del record, dal più recente (gli ultimi N)\n"
     "  --undo             rimette il record che c'era prima dell'ultimo salvataggio\n"
     "  --undo-user LOGIN  rimette il record che c'era prima dell'ultima serie di\n"
-    "                     salvataggi di LOGIN, per quanto lunga\n"
+    "                     salvataggi di LOGIN, per quanto lunga; sul record della\n"
+    "                     scuola LOGIN@COMPUTER per quelli di un computer solo\n"
     "  --reset            cancella il record\n"
     "  --import           porta il record di questo computer nel record della scuola\n"
     "  --help             questo aiuto\n"
@@ -137,28 +142,62 @@ std::optional<Options> parse(int argc, char* argv[]) {
     return options;
 }
 
+// The connection string configFile names: in the keeper's own file, and for the machines'
+// line the administrator's files beside it (keeper.d/*.conf), one line in all of them.
+// Nothing for the record files; exits when the files cannot be read or name two.
+std::optional<std::string> configuredLine(const char* configFile) {
+    std::optional<std::string> conninfo;
+    std::vector<std::string> paths{kConfigFolder + '/' + configFile};
+    if (std::string_view(configFile) == "keeper.conf") {
+        const std::string folder = kConfigFolder + "/keeper.d";
+        std::vector<std::string> theirs;
+        if (DIR* files = opendir(folder.c_str())) {
+            while (const dirent* entry = readdir(files)) {
+                const std::string_view name(entry->d_name);
+                if (name.ends_with(".conf") && name[0] != '.')
+                    theirs.push_back(folder + '/' + entry->d_name);
+            }
+            closedir(files);
+        }
+        std::sort(theirs.begin(), theirs.end());
+        paths.insert(paths.end(), theirs.begin(), theirs.end());
+    }
+    std::string foundIn;
+    for (const std::string& path : paths) {
+        int error = 0;
+        int secondLine = 0;
+        int firstLine = 0;
+        std::optional<std::string> line =
+            readStoreConfiguration(path, error, &secondLine, &firstLine);
+        if (line && conninfo) {
+            error = EINVAL;
+            secondLine = firstLine;
+        }
+        if (error == EINVAL) {
+            std::fprintf(stderr,
+                         "quinzetta-keeper: %s, line %d: a second connection string (the first "
+                         "is in %s); the keeper names one server only\n",
+                         path.c_str(), secondLine, (line ? foundIn : path).c_str());
+            std::exit(1);
+        }
+        if (error != 0 && error != ENOENT) {
+            std::fprintf(stderr, "quinzetta-keeper: cannot read %s: %s\n", path.c_str(),
+                         std::strerror(error));
+            std::exit(1);
+        }
+        if (line) {
+            conninfo = line;
+            foundIn = path;
+        }
+    }
+    return conninfo;
+}
+
 // The school's server the configuration names, ready for libpq; nothing for the record files.
 // Exits when one is named that cannot be used.
 std::optional<SchoolConnection> schoolStore(const std::optional<std::string>& given,
                                             const char* configFile) {
-    std::optional<std::string> conninfo = given;
-    int error = 0;
-    const std::string path = kConfigFolder + '/' + configFile;
-    int secondLine = 0;
-    if (!conninfo)
-        conninfo = readStoreConfiguration(path, error, &secondLine);
-    if (!conninfo && error == EINVAL) {
-        std::fprintf(stderr,
-                     "quinzetta-keeper: %s, line %d: a second connection string; the file "
-                     "names one server only\n",
-                     path.c_str(), secondLine);
-        std::exit(1);
-    }
-    if (!conninfo && error != 0 && error != ENOENT) {
-        std::fprintf(stderr, "quinzetta-keeper: cannot read %s: %s\n", path.c_str(),
-                     std::strerror(error));
-        std::exit(1);
-    }
+    const std::optional<std::string> conninfo = given ? given : configuredLine(configFile);
     if (!conninfo)
         return std::nullopt;
     chooseLibpqEnvironment(kConfigFolder);
@@ -196,10 +235,9 @@ constexpr long long kTakenRightAnswerMs = keeper::kFastestRightAnswerMs;
     if (!school)
         serveFiles(listener, options.records.c_str(), kTakenRightAnswerMs);
     becomeService();
-    const std::string machine = machineName(options);
-    SchoolStore records(*school, machine, options.records + "/school");
-    std::fprintf(stderr, "quinzetta-keeper: the record is the school's (%s), this machine is %s\n",
-                 describeConnection(*school).c_str(), machine.c_str());
+    SchoolStore records(*school, options.records + "/school");
+    std::fprintf(stderr, "quinzetta-keeper: the record is the school's (%s)\n",
+                 describeConnection(*school).c_str());
     serveGames(listener, records);
 }
 
@@ -223,9 +261,11 @@ int serverFailed(const SchoolServer& server) {
 
 int showHistory(const Options& options, const std::optional<SchoolConnection>& school) {
     std::vector<std::string> lines;
+    std::vector<std::string> counted;
     if (school) {
         SchoolServer server(*school);
-        if (server.history(lines, options.limit, options.since))
+        if (server.history(lines, options.limit, options.since) ||
+            server.counts(counted, options.since))
             return serverFailed(server);
     } else {
         RecordFiles files;
@@ -243,6 +283,10 @@ int showHistory(const Options& options, const std::optional<SchoolConnection>& s
         std::puts("Nessun salvataggio registrato.");
     for (const std::string& line : lines)
         std::puts(line.c_str());
+    if (!counted.empty())
+        std::puts("Salvataggi non scritti nella storia, per giorno e computer:");
+    for (const std::string& line : counted)
+        std::puts(("  " + line).c_str());
     return 0;
 }
 
@@ -277,30 +321,40 @@ int change(bool undo, const Options& options, const std::optional<SchoolConnecti
 
 // Undoes the latest run of one user's saves, on this machine's record files.
 int undoUser(const Options& options, const std::optional<SchoolConnection>& school) {
+    ChangeReport report;
     if (school) {
-        std::fputs("quinzetta-keeper: --undo-user vale per ora solo per i record di questo "
-                   "computer, non per quelli della scuola\n",
-                   stderr);
-        return 2;
+        // On the school's record a login is a login of one machine: LOGIN@MACHINE, or LOGIN
+        // on whichever machine.
+        const size_t at = options.whose.rfind('@');
+        const std::string login = options.whose.substr(0, at);
+        const std::string machine = at == std::string::npos ? "" : options.whose.substr(at + 1);
+        SchoolServer server(*school);
+        std::string said;
+        if (server.undoUser(login, machine, getuid(), said, report.othersSince))
+            return serverFailed(server);
+        if (!said.empty() && !report.othersSince) {
+            std::puts(said.c_str());
+            return 0;
+        }
+    } else {
+        RecordFiles files;
+        if (!openForCommand(files, options.records))
+            return 1;
+        report = files.undoRun(options.whose, getuid(), loginOf(getuid()));
+        if (report.error)
+            return changeFailed(report);
+        if (report.changed && !report.othersSince) {
+            std::puts(describe(report.entry).c_str());
+            return 0;
+        }
     }
-    RecordFiles files;
-    if (!openForCommand(files, options.records))
-        return 1;
-    const ChangeReport report = files.undoRun(options.whose, getuid(), loginOf(getuid()));
-    if (report.error)
-        return changeFailed(report);
     if (report.othersSince) {
         std::printf("Dopo gli ultimi salvataggi di %s altri hanno salvato il record: annulla prima "
                     "quelli (--undo), poi di nuovo --undo-user.\n",
                     shown(options.whose).c_str());
         return 1;
     }
-    if (!report.changed) {
-        std::printf("Non c'è nessun salvataggio di %s da annullare.\n",
-                    shown(options.whose).c_str());
-        return 0;
-    }
-    std::puts(describe(report.entry).c_str());
+    std::printf("Non c'è nessun salvataggio di %s da annullare.\n", shown(options.whose).c_str());
     return 0;
 }
 
@@ -344,11 +398,13 @@ int importRecord(const Options& options, const std::optional<SchoolConnection>& 
     save.score = int(score);
     save.name = name;
     save.user = getuid();
+    save.login = loginOf(getuid());
     save.elapsedMs = keeper::kLongestGameMs;
+    save.playedAt = std::time(nullptr);
     SchoolServer server(*school);
     SaveOutcome outcome = SaveOutcome::Failed;
     StoredPair record;
-    if (server.save(save, machine, outcome, record))
+    if (server.save(save, outcome, record))
         return serverFailed(server);
     if (outcome == SaveOutcome::Saved)
         std::printf("Portato nel record della scuola: %d punti, %s\n", save.score,
@@ -399,9 +455,7 @@ int main(int argc, char* argv[]) {
     const std::optional<SchoolConnection> school = schoolStore(options->store, "admin.conf");
     // A machine whose record is the school's: its own record files are not the record, and
     // a command on them would change nothing that counts.
-    int error = 0;
-    if (!school && !options->store &&
-        (readStoreConfiguration(kConfigFolder + "/keeper.conf", error) || error == EINVAL)) {
+    if (!school && !options->store && configuredLine("keeper.conf")) {
         std::fputs("quinzetta-keeper: il record di questo computer è quello della scuola: per "
                    "--history, --undo, --undo-user e --reset servono le credenziali "
                    "dell'amministratore in " QUINZETTA_CONFIG_DIR "/admin.conf (o --store)\n",

@@ -55,24 +55,39 @@ PendingSaves::~PendingSaves() {
         close(folderFd_);
 }
 
+// A kept save is a few lines: its format's mark, the id, the kind, the score, the user, their
+// login, the game's time, when it was played, then the name to the end. Saves kept before
+// logins and play times have no mark and start with the id.
+namespace {
+constexpr std::string_view kFormat2 = "quinzetta-save 2";
+}
+
 std::string PendingSaves::encode(const PendingSave& save) {
-    return save.id + '\n' + save.kind + '\n' + std::to_string(save.score) + '\n' +
-           std::to_string(save.user) + '\n' + std::to_string(save.elapsedMs) + '\n' + save.name +
-           '\n';
+    return std::string(kFormat2) + '\n' + save.id + '\n' + save.kind + '\n' +
+           std::to_string(save.score) + '\n' + std::to_string(save.user) + '\n' + save.login +
+           '\n' + std::to_string(save.elapsedMs) + '\n' + std::to_string(save.playedAt) + '\n' +
+           save.name + '\n';
 }
 
 std::optional<PendingSave> PendingSaves::decode(std::string_view text) {
     PendingSave save;
-    save.id = line(text);
+    std::string_view first = line(text);
+    const bool format2 = first == kFormat2;
+    save.id = format2 ? line(text) : first;
     save.kind = line(text);
     long long score = 0;
-    if (!number(line(text), score) || !number(line(text), save.user) ||
-        !number(line(text), save.elapsedMs) || text.empty() || text.back() != '\n')
+    if (!number(line(text), score) || !number(line(text), save.user))
+        return std::nullopt;
+    if (format2)
+        save.login = line(text);
+    if (!number(line(text), save.elapsedMs) || (format2 && !number(line(text), save.playedAt)) ||
+        text.empty() || text.back() != '\n')
         return std::nullopt;
     text.remove_suffix(1);
     save.name = text;
     if (save.id.empty() || (save.kind != "save" && save.kind != "import") || score < 0 ||
-        score > RecordFiles::kHighestScore || !RecordFiles::validName(save.name))
+        score > RecordFiles::kHighestScore || !RecordFiles::validName(save.name) ||
+        save.login.size() > 256)
         return std::nullopt;
     save.score = int(score);
     return save;

@@ -22,7 +22,9 @@ struct PendingSave {
     int score = 0;
     std::string name;
     long long user = -1;
+    std::string login; // the user's login on this machine, when it has one
     long long elapsedMs = -1;
+    long long playedAt = -1; // when the game ended, seconds since 1970; -1 for a save kept before
 };
 
 class PendingSaves {

@@ -197,7 +197,7 @@ void chooseLibpqEnvironment(const std::string& configFolder) {
 }
 
 std::optional<std::string> readStoreConfiguration(const std::string& path, int& error,
-                                                  int* secondLine) {
+                                                  int* secondLine, int* firstLine) {
     error = 0;
     std::ifstream file(path);
     if (!file) {
@@ -218,6 +218,8 @@ std::optional<std::string> readStoreConfiguration(const std::string& path, int& 
             return std::nullopt;
         }
         first = text;
+        if (firstLine)
+            *firstLine = number;
     }
     return first;
 }
@@ -285,7 +287,7 @@ template <typename Query> RecordError SchoolServer::attempt(const Query& query) 
     // then once more, on a new one. A save sent twice is applied once.
     const bool reused = conn_ != nullptr;
     RecordError error = query();
-    if (reused && error.problem == RecordProblem::SchoolUnreachable)
+    if (reused && error.problem == RecordProblem::SchoolUnreachable && error.error != EBUSY)
         error = query();
     return error;
 }
@@ -302,6 +304,10 @@ RecordError SchoolServer::queryFailed(const void* failed) {
         disconnect(); // the next call connects again
         return {RecordProblem::SchoolUnreachable, 0};
     }
+    // Another session holds the record longer than a save waits (lock_not_available): the
+    // save is offered again later, as with the server away.
+    if (code == "55P03")
+        return {RecordProblem::SchoolUnreachable, EBUSY};
     if (code.starts_with("42") || code.starts_with("28") || code.starts_with("3F"))
         return {RecordProblem::SchoolRefused, 0}; // no such schema, function or right
     return {RecordProblem::Other, EPROTO};
@@ -320,22 +326,23 @@ RecordError SchoolServer::read(StoredPair& record) {
     });
 }
 
-RecordError SchoolServer::save(const PendingSave& save, const std::string& machine,
-                               SaveOutcome& outcome, StoredPair& record) {
+RecordError SchoolServer::save(const PendingSave& save, SaveOutcome& outcome, StoredPair& record) {
     return attempt([&]() -> RecordError {
         if (RecordError error = connect())
             return error;
         const std::string score = std::to_string(save.score);
         const std::string user = std::to_string(save.user);
         const std::string elapsed = std::to_string(save.elapsedMs);
-        const char* values[] = {save.id.c_str(), machine.c_str(),   save.kind.c_str(),
-                                score.c_str(),   save.name.c_str(), user.c_str(),
-                                elapsed.c_str()};
+        const std::string played = std::to_string(save.playedAt);
+        const char* values[] = {save.id.c_str(), save.kind.c_str(),
+                                score.c_str(),   save.name.c_str(),
+                                user.c_str(),    save.login.empty() ? nullptr : save.login.c_str(),
+                                elapsed.c_str(), save.playedAt < 0 ? nullptr : played.c_str()};
         Result result{PQexecParams(conn_,
                                    "SELECT outcome, record_score, record_name FROM "
-                                   "quinzetta.save($1, $2, $3, $4::integer, $5, $6::bigint, "
-                                   "$7::bigint)",
-                                   7, nullptr, values, nullptr, nullptr, 0)};
+                                   "quinzetta.save($1, $2, $3::integer, $4, $5::bigint, $6, "
+                                   "$7::bigint, $8::bigint)",
+                                   8, nullptr, values, nullptr, nullptr, 0)};
         if (PQresultStatus(result.result) != PGRES_TUPLES_OK || PQntuples(result.result) != 1)
             return queryFailed(result.result);
         const std::string said = result.text(0, 0);
@@ -344,7 +351,11 @@ RecordError SchoolServer::save(const PendingSave& save, const std::string& machi
             outcome = SaveOutcome::Saved;
         else if (said == "not better")
             outcome = SaveOutcome::NotBetter;
-        else {
+        else if (said == "too many") {
+            // The machine's saves for this minute are spent: kept here, offered again later.
+            message_ = "the server takes no more saves from this machine this minute";
+            return {RecordProblem::SchoolUnreachable, EBUSY};
+        } else {
             outcome = SaveOutcome::Failed;
             return {RecordProblem::TooFast, 0};
         }
@@ -357,7 +368,8 @@ namespace {
 // The history's columns, as describeRow reads them.
 const std::string kHistoryColumns =
     "SELECT number, extract(epoch FROM at)::bigint, kind, outcome, machine, player, elapsed_ms, "
-    "score, name, before_score, before_name, undid, undone";
+    "score, name, before_score, before_name, undid, undone, login, "
+    "extract(epoch FROM played_at)::bigint, undid_from";
 
 // One line of the history as the administrator reads it.
 std::string describeRow(const Result& rows, int row) {
@@ -374,6 +386,9 @@ std::string describeRow(const Result& rows, int row) {
     entry.record = pairOf(text(7), text(8));
     entry.before = pairOf(text(9), text(10));
     entry.undid = std::atoll(text(11).c_str());
+    entry.login = text(13);
+    entry.userIsLocal = false; // a user of the machine that saved, not of this one
+    entry.undidFrom = std::atoll(text(15).c_str());
     const std::string outcome = text(3);
     std::string line = describe(entry,
                                 outcome == "saved"      ? SaveTaken::Saved
@@ -382,6 +397,10 @@ std::string describeRow(const Result& rows, int row) {
                                 kind == "import" ? SaveFrom::Import : SaveFrom::Game);
     if (!text(4).empty())
         line += "  computer " + shown(text(4));
+    // A save kept on its machine while the server was away reached it later.
+    if (const long long played = std::atoll(text(14).c_str());
+        !text(14).empty() && std::llabs(entry.time - played) > 60)
+        line += "  giocata il " + localTime(played);
     if (text(12) == "t")
         line += "  [annullato]";
     return line;
@@ -405,6 +424,65 @@ RecordError SchoolServer::history(std::vector<std::string>& lines, long long lim
             return queryFailed(result.result);
         for (int row = 0; row < PQntuples(result.result); ++row)
             lines.push_back(describeRow(result, row));
+        return {};
+    });
+}
+
+RecordError SchoolServer::counts(std::vector<std::string>& lines, long long since) {
+    return attempt([&]() -> RecordError {
+        if (RecordError error = connect())
+            return error;
+        const std::string from = std::to_string(since);
+        const char* values[] = {from.c_str()};
+        Result result{
+            PQexecParams(conn_,
+                         "SELECT to_char(day, 'YYYY-MM-DD'), machine, "
+                         "sum(saves) FILTER (WHERE outcome = 'not better'), "
+                         "sum(saves) FILTER (WHERE outcome = 'too fast'), "
+                         "sum(saves) FILTER (WHERE outcome = 'too many') FROM quinzetta.counts "
+                         "WHERE day >= to_timestamp($1::bigint)::date GROUP BY day, machine "
+                         "ORDER BY day DESC, machine",
+                         1, nullptr, values, nullptr, nullptr, 0)};
+        if (PQresultStatus(result.result) != PGRES_TUPLES_OK)
+            return queryFailed(result.result);
+        for (int row = 0; row < PQntuples(result.result); ++row) {
+            std::string line = result.text(row, 0) + "  computer " + shown(result.text(row, 1));
+            const char* words[] = {" non migliori", " troppo veloci", " oltre il limite"};
+            const char* separator = ": ";
+            for (int column = 2; column < 5; ++column) {
+                if (result.text(row, column).empty())
+                    continue;
+                line += separator + result.text(row, column) + words[column - 2];
+                separator = ", ";
+            }
+            lines.push_back(line);
+        }
+        return {};
+    });
+}
+
+RecordError SchoolServer::undoUser(std::string_view login, std::string_view machine, long long user,
+                                   std::string& said, bool& othersSince) {
+    return attempt([&]() -> RecordError {
+        if (RecordError error = connect())
+            return error;
+        othersSince = false;
+        const std::string whose(login);
+        const std::string where(machine);
+        const std::string who = std::to_string(user);
+        const char* values[] = {whose.c_str(), where.empty() ? nullptr : where.c_str(),
+                                who.c_str()};
+        const std::string query = kHistoryColumns + " FROM quinzetta.undo_user($1, $2, $3::bigint)";
+        Result result{PQexecParams(conn_, query.c_str(), 3, nullptr, values, nullptr, nullptr, 0)};
+        if (PQresultStatus(result.result) != PGRES_TUPLES_OK) {
+            const char* state = PQresultErrorField(result.result, PG_DIAG_SQLSTATE);
+            if (state && std::string_view(state) == "QZ001") {
+                othersSince = true;
+                return {};
+            }
+            return queryFailed(result.result);
+        }
+        said = PQntuples(result.result) == 1 ? describeRow(result, 0) : std::string();
         return {};
     });
 }

@@ -48,18 +48,20 @@ void chooseLibpqEnvironment(const std::string& configFolder);
 
 // The configuration file's connection string: its one line that is neither blank nor a
 // comment. Nothing when the file is missing or says nothing: the record stays in the files.
-// Nothing too, with error EINVAL and the number of the second line, when it has two.
+// Nothing too, with error EINVAL and the number of the second line, when it has two. firstLine,
+// when given, is set to the number of the line found.
 std::optional<std::string> readStoreConfiguration(const std::string& path, int& error,
-                                                  int* secondLine = nullptr);
+                                                  int* secondLine = nullptr,
+                                                  int* firstLine = nullptr);
 
 // The school's server as the keeper's store asks it, so that a test can stand in for it.
 class SchoolRecordServer {
 public:
     virtual ~SchoolRecordServer() = default;
     virtual RecordError read(StoredPair& record) = 0;
-    // Delivers save, once however often it is sent: outcome, and the record that stands.
-    virtual RecordError save(const PendingSave& save, const std::string& machine,
-                             SaveOutcome& outcome, StoredPair& record) = 0;
+    // Delivers save, once however often it is sent: outcome, and the record that stands. The
+    // server names the machine by the role it logged in as.
+    virtual RecordError save(const PendingSave& save, SaveOutcome& outcome, StoredPair& record) = 0;
     // The server's words for the last failure.
     virtual const std::string& lastMessage() const = 0;
 };
@@ -72,14 +74,20 @@ public:
     SchoolServer& operator=(const SchoolServer&) = delete;
 
     RecordError read(StoredPair& record) override;
-    RecordError save(const PendingSave& save, const std::string& machine, SaveOutcome& outcome,
-                     StoredPair& record) override;
+    RecordError save(const PendingSave& save, SaveOutcome& outcome, StoredPair& record) override;
     // The administrator's: the history, newest first, a line each: at most limit lines (all
     // when it is negative), none from before since (seconds since 1970).
     RecordError history(std::vector<std::string>& lines, long long limit = -1, long long since = 0);
+    // The saves the history leaves out (not better, too fast, past a machine's limit), a line
+    // for each day and machine, newest first, none from before since.
+    RecordError counts(std::vector<std::string>& lines, long long since = 0);
     // Undoes the newest save not yet undone, or clears the record: the history's line for it,
     // empty when there was nothing to undo.
     RecordError change(bool undo, long long user, std::string& said);
+    // Undoes the latest run of saves of login (on machine, or on any when it is empty): the
+    // history's line for it, empty when they have none; othersSince when others saved after.
+    RecordError undoUser(std::string_view login, std::string_view machine, long long user,
+                         std::string& said, bool& othersSince);
     // libpq's words for the last failure.
     const std::string& lastMessage() const override { return message_; }
 

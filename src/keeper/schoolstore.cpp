@@ -3,22 +3,20 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <ctime>
 #include <sys/eventfd.h>
 #include <unistd.h>
 #include <utility>
 
 namespace quinzetta {
 
-SchoolStore::SchoolStore(SchoolConnection connection, std::string machine,
-                         const std::string& folder)
-    : SchoolStore(std::make_unique<SchoolServer>(std::move(connection)), std::move(machine),
-                  folder) {
+SchoolStore::SchoolStore(SchoolConnection connection, const std::string& folder)
+    : SchoolStore(std::make_unique<SchoolServer>(std::move(connection)), folder) {
 }
 
-SchoolStore::SchoolStore(std::unique_ptr<SchoolRecordServer> server, std::string machine,
-                         const std::string& folder, Clock clock, FileOps& ops)
-    : machine_(std::move(machine))
-    , kept_(folder, ops)
+SchoolStore::SchoolStore(std::unique_ptr<SchoolRecordServer> server, const std::string& folder,
+                         Clock clock, FileOps& ops)
+    : kept_(folder, ops)
     , server_(std::move(server))
     , clock_(clock)
     , wake_(eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK)) {
@@ -58,7 +56,9 @@ void SchoolStore::save(int score, std::string_view name, const Saver& saver, Sav
     save.score = score;
     save.name = name;
     save.user = saver.user;
+    save.login = saver.login;
     save.elapsedMs = saver.elapsedMs;
+    save.playedAt = std::time(nullptr);
     if (RecordError error = kept_.add(save)) {
         done({SaveOutcome::Failed, error, {}}); // not kept: nothing will be delivered
         return;
@@ -141,7 +141,7 @@ void SchoolStore::deliverKept(std::vector<Found>& found) {
         Found save;
         save.isSave = true;
         save.saveId = kept[i].id;
-        save.problem = server_->save(kept[i], machine_, save.outcome, save.record);
+        save.problem = server_->save(kept[i], save.outcome, save.record);
         logProblem(save.problem);
         if (isSchoolProblem(save.problem)) {
             // The server cannot take it now, nor those after it: they all wait here.

@@ -36,11 +36,10 @@ public:
 
     using Clock = long long (*)();
 
-    SchoolStore(SchoolConnection connection, std::string machine, const std::string& folder);
+    SchoolStore(SchoolConnection connection, const std::string& folder);
     // The same over any server (a test's), with a clock of its own for the answers' waits.
-    SchoolStore(std::unique_ptr<SchoolRecordServer> server, std::string machine,
-                const std::string& folder, Clock clock = &monotonicMilliseconds,
-                FileOps& ops = FileOps::system());
+    SchoolStore(std::unique_ptr<SchoolRecordServer> server, const std::string& folder,
+                Clock clock = &monotonicMilliseconds, FileOps& ops = FileOps::system());
     ~SchoolStore() override;
 
     void read(ReadDone done) override;
@@ -73,7 +72,6 @@ private:
     void post(const std::vector<Found>& found);
     void logProblem(const RecordError& problem);
 
-    std::string machine_;
     PendingSaves kept_;
     std::unique_ptr<SchoolRecordServer> server_; // the server's thread alone uses it
     Clock clock_;

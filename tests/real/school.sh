@@ -2,13 +2,16 @@
 # SPDX-License-Identifier: MIT
 # One record for a whole lab: a real PostgreSQL 15, started here by a user of its own in a
 # scratch folder, on a Unix socket and on 127.0.0.1 with TLS from a scratch certificate
-# authority; two keepers stand for two machines (folders and names of their own), one over
-# the Unix socket with a password, one over TCP with verify-full TLS, and real games play on
-# each. Twenty saves at once across both leave the best and a complete history; the server
-# stopped during a game and killed during a save: true messages, and the kept save delivered
-# once when it is back; a wrong password and a wrong authority: a clear message, and the game
-# plays on. No password on a command line or in a log.
-# Needs root. Usage: school.sh PROGRAM-A PROGRAM-B PROGRAM-C KEEPER PREFIX SCHEMA
+# authority, and set up, with a login for each machine, by the README's own blocks; two
+# keepers stand for two machines (folders and logins of their own), one over the Unix socket
+# with a password, one over TCP with verify-full TLS, and real games play on each. Twenty
+# saves at once across both leave the best; the server stopped during a game and killed
+# during a save: true messages, and the kept save delivered once when it is back; a wrong
+# password and a wrong authority: a clear message, and the game plays on. One machine's
+# password cannot save as another, end its sessions or fill the history, and while it holds
+# the record the other's save is kept until it is shut out. No password on a command line or
+# in a log.
+# Needs root. Usage: school.sh PROGRAM-A PROGRAM-B PROGRAM-C KEEPER PREFIX SCHEMA README
 set -eu
 [ "$(id -u)" = 0 ] || { echo "needs root: skipped"; exit 77; }
 pg=/usr/lib/postgresql/15/bin
@@ -19,6 +22,7 @@ game_c=$3
 keeper=$4
 prefix=$5
 schema=$6
+readme=$7
 here=$(cd "$(dirname "$0")" && pwd)
 . "$here/lib.sh"
 dba=quinzetta-school-db
@@ -35,10 +39,9 @@ forget() {
 }
 trap forget EXIT
 rm -rf "$prefix"
-mkdir -p "$prefix/db" "$prefix/tls" "$prefix/wrong" "$prefix/scripts"
+mkdir -p "$prefix/db" "$prefix/tls" "$prefix/wrong" "$prefix/scripts" "$prefix/bin"
 cp "$here/lib.sh" "$here/atspi.py" "$here/keeperclient.py" "$here/schoolgame.sh" "$prefix/scripts/"
 port=$(python3 -c 'import socket; s = socket.socket(); s.bind(("127.0.0.1", 0)); print(s.getsockname()[1])')
-secret_keeper=keeper-k3y-$$
 secret_admin=admin-k3y-$$
 
 # A certificate authority of the test's own, the server's certificate for localhost and
@@ -57,17 +60,19 @@ openssl x509 -req -in "$prefix/tls/server.csr" -CA "$prefix/tls/ca.crt" -CAkey "
 chmod -R a+rX "$prefix/tls" "$prefix/wrong" "$prefix/scripts"
 chmod 0755 "$prefix"
 
-# The server, as the README's set-up has it: the database, the roles, the schema.
+# The server, set up with the README's own blocks, run as they are written there: the
+# commands that reach the machine's own PostgreSQL (su postgres) reach the test's, the
+# paths and names the README gives as examples are the test's.
 chown -R "$dba" "$prefix/db"
 chmod 0600 "$prefix/db/server.key"
 as_dba() { runuser -u "$dba" -- "$@"; }
 as_dba "$pg/initdb" -D "$prefix/db/data" -U "$dba" -A peer >"$prefix/db/initdb.log" 2>&1 ||
     fail "initdb: $(cat "$prefix/db/initdb.log")"
 cat >"$prefix/db/data/pg_hba.conf" <<HBA
-local   all        $dba               peer
-local   quinzetta  quinzetta_keeper   scram-sha-256
-local   quinzetta  quinzetta_admin    scram-sha-256
-hostssl quinzetta  quinzetta_keeper   127.0.0.1/32  scram-sha-256
+local   all        $dba                 peer
+local   quinzetta  +quinzetta_machines  scram-sha-256
+local   quinzetta  quinzetta_admin      scram-sha-256
+hostssl quinzetta  +quinzetta_machines  127.0.0.1/32  scram-sha-256
 HBA
 start_server() {
     as_dba "$pg/pg_ctl" -D "$prefix/db/data" -l "$prefix/db/server.log" -w -o \
@@ -78,21 +83,52 @@ stop_server() { # MODE
     as_dba "$pg/pg_ctl" -D "$prefix/db/data" -m "$1" -w stop >/dev/null
 }
 sql() { as_dba psql -X -q -t -A -h "$prefix/db" -p "$port" -d quinzetta -v ON_ERROR_STOP=1 -c "$1"; }
+cat >"$prefix/bin/su" <<SU
+#!/bin/sh
+[ "\$1" = postgres ] && [ "\$2" = -c ] || { echo "su \$*: not the README's" >&2; exit 2; }
+exec runuser -u "$dba" -- env PGHOST="$prefix/db" PGPORT="$port" PGDATABASE=postgres sh -c "\$3"
+SU
+printf '#!/bin/sh\n' >"$prefix/bin/apt-get"
+chmod 0755 "$prefix/bin/su" "$prefix/bin/apt-get"
+# The block of the README that starts with the comment TITLE, with each of the README's
+# examples (WORDS, a sed script) made the test's.
+readme_block() { # TITLE WORDS
+    awk -v title="# $1" '
+        /^```/ { if (inside) exit; fence = 1; next }
+        fence && $0 == title { inside = 1 }
+        { fence = 0 }
+        inside { print }' "$readme" | sed -e "s|/path/to/school.sql|$schema|g" \
+        -e "s|/etc/quinzetta|$prefix/config|g" -e "s|:5432:|:*:|g" -e "s|port=5432|port=$port|g" \
+        -e "s|records.school.lan|localhost|g" -e "s|_quinzetta|$keeping|g" -e "$2" >"$prefix/block.sh"
+    [ -s "$prefix/block.sh" ] || fail "the README has no block \"$1\""
+}
+# Runs the README's block TITLE with WORDS, answering its questions from standard input as an
+# administrator would type them (no terminal: psql and createuser then read them there).
+run_block() { # TITLE WORDS
+    readme_block "$1" "$2"
+    PATH="$prefix/bin:$PATH" setsid -w sh -eu "$prefix/block.sh" >"$prefix/block.log" 2>&1 ||
+        fail "the README's \"$1\": $(cat "$prefix/block.sh" "$prefix/block.log")"
+}
 start_server
-as_dba createdb -h "$prefix/db" -p "$port" quinzetta
-as_dba psql -X -q -h "$prefix/db" -p "$port" -d quinzetta -f "$schema" >"$prefix/db/schema.log" 2>&1 ||
-    fail "the schema: $(cat "$prefix/db/schema.log")"
+printf '%s\n%s\n' "$secret_admin" "$secret_admin" |
+    run_block "the server: PostgreSQL, the database, the schema and the administrator's password" ""
 as_dba psql -X -q -h "$prefix/db" -p "$port" -d quinzetta -f "$schema" >>"$prefix/db/schema.log" 2>&1 ||
     fail "the schema, applied again: $(cat "$prefix/db/schema.log")"
-sql "ALTER ROLE quinzetta_keeper PASSWORD '$secret_keeper'; ALTER ROLE quinzetta_admin PASSWORD '$secret_admin'"
+secret() { echo "machine-$1-k3y-$$"; } # NAME
+for name in aula-1 aula-2 aula-3; do
+    printf '%s\n%s\n' "$(secret "$name")" "$(secret "$name")" |
+        run_block "a machine's login, with a password" "s/^machine=aula-1\$/machine=$name/"
+done
+[ "$(sql "SELECT string_agg(rolname || ' ' || rolconnlimit, ',' ORDER BY rolname) FROM pg_roles WHERE pg_has_role(oid, 'quinzetta_machines', 'MEMBER') AND rolname LIKE 'aula-%'")" = "aula-1 3,aula-2 3,aula-3 3" ] ||
+    fail "the machines' logins: $(sql "SELECT rolname, rolconnlimit FROM pg_roles")"
 
-# Two machines: each keeper with its folder, its name and its socket, under a user of its own.
-# Machine b is configured as the README sets a machine up: one line in keeper.conf, the
+# Two machines: each keeper with its folder, its login and its socket, under a user of its
+# own. Machine b is configured with the README's block: one line in keeper.d/school.conf, the
 # password in keeper.pgpass beside it. The others are given their server on the command line,
 # the password in a password file the connection string names.
-machine() { # NAME
+machine() { # NAME LOGIN
     mkdir -p "$prefix/$1/records" "$prefix/$1/run"
-    printf '*:*:quinzetta:quinzetta_keeper:%s\n' "$secret_keeper" >"$prefix/$1/keeper.pgpass"
+    printf '*:*:quinzetta:%s:%s\n' "$2" "$(secret "$2")" >"$prefix/$1/keeper.pgpass"
     chown -R "$keeping" "$prefix/$1"
     chmod 0700 "$prefix/$1/records"
     chmod 0600 "$prefix/$1/keeper.pgpass"
@@ -116,21 +152,28 @@ stop_keeper() { # NAME
     done
     rm -f "$prefix/$1/run/keeper.socket"
 }
-over_socket="host=$prefix/db port=$port dbname=quinzetta user=quinzetta_keeper"
-over_tls="host=localhost hostaddr=127.0.0.1 port=$port dbname=quinzetta user=quinzetta_keeper"
-machine a
-machine b
-machine c
-start_keeper a aula-1 "$over_socket passfile=$prefix/a/keeper.pgpass"
-mkdir -p "$prefix/config"
-echo "# the school's server" >"$prefix/config/keeper.conf"
-echo "$over_tls sslrootcert=$prefix/tls/ca.crt" >>"$prefix/config/keeper.conf"
-cp "$prefix/b/keeper.pgpass" "$prefix/config/keeper.pgpass"
-chown "root:$keeping" "$prefix/config/keeper.conf"
-chmod 0640 "$prefix/config/keeper.conf"
-chown "$keeping:" "$prefix/config/keeper.pgpass"
-chmod 0755 "$prefix/config"
+over_socket="host=$prefix/db port=$port dbname=quinzetta"
+over_tls="host=localhost hostaddr=127.0.0.1 port=$port dbname=quinzetta"
+machine a aula-1
+machine b aula-2
+machine c aula-3
+start_keeper a aula-1 "$over_socket user=aula-1 passfile=$prefix/a/keeper.pgpass"
+mkdir -p "$prefix/config/keeper.d"
+echo "# the package's own, which says nothing" >"$prefix/config/keeper.conf"
+cp "$prefix/tls/ca.crt" "$prefix/config/school-ca.crt"
+chmod 0755 "$prefix/config" "$prefix/config/keeper.d"
+run_block "a machine's server, login and password" "s/aula-1/aula-2/g; s/PASSWORD/$(secret aula-2)/"
+chmod 0640 "$prefix/config/keeper.d/school.conf"
+# One line in all the files: a second, in the package's file, is refused with its place.
+echo "$over_socket user=aula-2" >>"$prefix/config/keeper.conf"
+"$keeper" --records "$prefix/b/records" --listen "$prefix/b/run/keeper.socket" >"$prefix/b/two.log" 2>&1 &&
+    fail "a keeper started with two servers"
+grep -q "keeper.d/school.conf, line 1: a second connection string" "$prefix/b/two.log" ||
+    fail "two servers: $(cat "$prefix/b/two.log")"
+echo "# the package's own, which says nothing" >"$prefix/config/keeper.conf"
 start_keeper b aula-2
+grep -q "the record is the school's (host=localhost .*user=aula-2" "$prefix/b/keeper.log" ||
+    fail "the start-up log: $(cat "$prefix/b/keeper.log")"
 
 game() { # PROGRAM FOLDER NAME RIGHT TOLD
     sh "$prefix/scripts/schoolgame.sh" "$1" "$prefix/$2/game" "$3" "$4" "$5" >"$prefix/$2/said.txt" 2>&1 ||
@@ -192,8 +235,16 @@ said b "confrontato con il record della scuola appena il server risponderà"
 stop_server immediate
 delivered_once b 5 Cora
 
-# Twenty games save at the same instant, ten on each machine: the best stands, with its name,
-# and every save is in the history once.
+# Twenty games save at the same instant, ten on each machine (given seats for them, with the
+# README's block): the best stands, with its name; the history has each save that beat the
+# record once, and the rest are counted.
+for name in aula-1 aula-2; do
+    run_block "a machine's seats" "1i machine=$name"
+done
+[ "$(sql "SELECT string_agg(machine || ' ' || seats, ',' ORDER BY machine) FROM quinzetta.machines")" = "aula-1 30,aula-2 30" ] ||
+    fail "the seats: $(sql "SELECT * FROM quinzetta.machines")"
+counted() { sql "SELECT coalesce(sum(saves), 0) FROM quinzetta.counts"; }
+counted_before=$(counted)
 scores=$(seq 6 25 | shuf)
 i=0
 for score in $scores; do
@@ -215,22 +266,60 @@ for score in $scores; do
         fail "the save of $score: $(cat "$prefix/twenty-$score.txt")"
 done
 [ "$(record)" = "25|Gara25" ] || fail "twenty at once left $(record)"
-[ "$(sql "SELECT count(DISTINCT save_id) FROM quinzetta.history WHERE name LIKE 'Gara%'")" = 20 ] ||
-    fail "the history of the twenty: $(sql "SELECT name, outcome FROM quinzetta.history")"
-[ "$(sql "SELECT count(*) FROM quinzetta.history WHERE name LIKE 'Gara%' GROUP BY machine")" = "$(printf '10\n10')" ] ||
-    fail "the twenty's machines"
+written=$(sql "SELECT count(DISTINCT save_id) FROM quinzetta.history WHERE name LIKE 'Gara%'")
+[ "$((written + $(counted) - counted_before))" = 20 ] ||
+    fail "the twenty: $written in the history, $(($(counted) - counted_before)) counted"
+[ "$(sql "SELECT count(*) FROM quinzetta.history WHERE outcome <> 'saved' OR login IS NULL")" = 0 ] ||
+    fail "the history holds saves that changed nothing, or no login: $(sql "SELECT * FROM quinzetta.history")"
 [ "$(sql "SELECT count(*) FROM quinzetta.history WHERE outcome = 'saved' AND score <= coalesce(before_score, 0)")" = 0 ] ||
     fail "a save replaced a record as good or better"
 
-# The machines' role reads and saves, nothing else; the administrator's reads the history and
-# undoes, with credentials of its own.
-keeper_sql() {
-    PGPASSWORD=$secret_keeper psql -X -q -t -A -h "$prefix/db" -p "$port" -d quinzetta -U quinzetta_keeper -c "$1" 2>&1
+# A machine's login reads and saves, nothing else, and only as itself: a raw client with
+# machine a's password cannot save as machine b (the save takes no machine), see what the
+# history holds, or end machine b's sessions.
+as_machine() { # LOGIN SQL
+    PGPASSWORD=$(secret "$1") psql -X -q -t -A -h "$prefix/db" -p "$port" -d quinzetta -U "$1" -c "$2" 2>&1
 }
 for forbidden in "DELETE FROM quinzetta.history" "UPDATE quinzetta.record SET score = 999" \
-    "SELECT * FROM quinzetta.history" "SELECT * FROM quinzetta.undo(0)" "SELECT * FROM quinzetta.reset(0)"; do
-    keeper_sql "$forbidden" | grep -q "permission denied" || fail "the machines' role may: $forbidden"
+    "SELECT * FROM quinzetta.history" "SELECT * FROM quinzetta.counts" \
+    "UPDATE quinzetta.machines SET seats = 1000" "SELECT * FROM quinzetta.undo(0)" \
+    "SELECT * FROM quinzetta.reset(0)"; do
+    as_machine aula-1 "$forbidden" | grep -q "permission denied" || fail "a machine's login may: $forbidden"
 done
+as_machine aula-1 "SELECT quinzetta.save('x', 'aula-2', 'save', 700, 'Mallory', 1002, 305000)" |
+    grep -q "does not exist" || fail "a machine names the machine of its save"
+as_machine aula-1 "SELECT pg_terminate_backend(pid) FROM pg_stat_activity WHERE usename = 'aula-2'" |
+    grep -q "must be a member of the role" || fail "machine a ends machine b's sessions"
+client b read | grep -q "problem 0 record 25|Gara25" || fail "machine b after machine a's try: $(client b read)"
+
+# Machine a's login holds the record in an open transaction: machine b's save waits a little,
+# is kept, and goes in once the README's block has shut machine a out.
+PGPASSWORD=$(secret aula-1) psql -X -q -h "$prefix/db" -p "$port" -d quinzetta -U aula-1 \
+    -c "BEGIN" -c "SELECT quinzetta.save('hold-1', 'save', 1, 'Mallory', 1002, 'mallory', 305000, NULL)" \
+    -c "SELECT pg_sleep(120)" >/dev/null 2>&1 &
+for _ in $(seq 50); do
+    [ "$(sql "SELECT count(*) FROM pg_locks l JOIN pg_stat_activity a USING (pid) WHERE a.usename = 'aula-1' AND l.relation = 'quinzetta.record'::regclass")" != 0 ] && break
+    sleep 0.1
+done
+game "$game_b" b Ivo 26 0
+said b "confrontato con il record della scuola appena il server risponderà"
+ls "$prefix/b/records/school" | grep -q '\.save$' || fail "machine b kept no save while the record was held"
+# The save gave up waiting for the record, and will be offered again: machine b's keeper is
+# not stuck behind the holder.
+for _ in $(seq 50); do
+    grep -q "lock timeout" "$prefix/b/keeper.log" && break
+    sleep 0.1
+done
+grep -q "lock timeout" "$prefix/b/keeper.log" || fail "machine b's save waits for the holder: $(cat "$prefix/b/keeper.log")"
+run_block "a machine shut out" "1i machine=aula-1"
+for _ in $(seq 150); do
+    [ "$(record)" = "26|Ivo" ] && break
+    sleep 0.1
+done
+[ "$(record)" = "26|Ivo" ] || fail "machine b's kept save after machine a was shut out: $(record)"
+as_machine aula-1 "SELECT 1" | grep -q "not permitted to log in" || fail "machine a still logs in"
+sql "ALTER ROLE \"aula-1\" LOGIN"
+
 # Without the administrator's credentials, a school machine's commands refuse, and say why:
 # its own record files are not the record.
 for command in --history --undo --reset "--undo-user someone"; do
@@ -245,11 +334,15 @@ chmod 0600 "$prefix/config/admin.pgpass"
 (umask 077 && echo "host=$prefix/db port=$port dbname=quinzetta user=quinzetta_admin passfile=$prefix/config/admin.pgpass" \
     >"$prefix/config/admin.conf")
 "$keeper" --history >"$prefix/history.txt" 2>&1 || fail "--history: $(cat "$prefix/history.txt")"
-[ "$(wc -l <"$prefix/history.txt")" = 24 ] || fail "the history: $(cat "$prefix/history.txt")"
-grep -q "salvato 25 punti, Gara25 .* computer aula-" "$prefix/history.txt" || fail "the history: $(cat "$prefix/history.txt")"
-before=$(sql "SELECT before_score || '|' || before_name FROM quinzetta.history WHERE name = 'Gara25'")
+[ "$(grep -c '^#' "$prefix/history.txt")" = "$(sql "SELECT count(*) FROM quinzetta.history")" ] ||
+    fail "the history: $(cat "$prefix/history.txt")"
+grep -q "salvato 26 punti, Ivo  utente [0-9]* ([^)]*), .* computer aula-2" "$prefix/history.txt" ||
+    fail "the history: $(cat "$prefix/history.txt")"
+grep -q "computer aula-1: [0-9]* non migliori" "$prefix/history.txt" ||
+    fail "the history's counts: $(cat "$prefix/history.txt")"
+before=$(sql "SELECT before_score || '|' || before_name FROM quinzetta.history WHERE name = 'Ivo'")
 "$keeper" --undo >"$prefix/undo.txt" 2>&1 || fail "--undo: $(cat "$prefix/undo.txt")"
-grep -q "annullato il #" "$prefix/undo.txt" || fail "--undo said: $(cat "$prefix/undo.txt")"
+grep -q "annullato il #.*computer aula-2" "$prefix/undo.txt" || fail "--undo said: $(cat "$prefix/undo.txt")"
 [ "$(record)" = "$before" ] || fail "--undo left $(record), not $before"
 
 # A machine's own record, from before the lab, moved into the school's.
@@ -257,8 +350,11 @@ printf '30\r\n' >"$prefix/a/records/tavrec5.txt"
 printf 'Zoe\r\n' >"$prefix/a/records/ntavrec5.txt"
 : >"$prefix/a/records/tavrec5.journal"
 : >"$prefix/a/records/tavrec5.history"
-"$keeper" --store "$over_socket passfile=$prefix/a/keeper.pgpass" --records "$prefix/a/records" \
-    --machine aula-1 --import >"$prefix/import.txt" 2>&1 || fail "--import: $(cat "$prefix/import.txt")"
+import_a() {
+    "$keeper" --store "$over_socket user=aula-1 passfile=$prefix/a/keeper.pgpass" --records "$prefix/a/records" \
+        --machine aula-1 --import >"$prefix/import.txt" 2>&1 || fail "--import: $(cat "$prefix/import.txt")"
+}
+import_a
 grep -q "Portato nel record della scuola: 30 punti, Zoe" "$prefix/import.txt" || fail "--import said: $(cat "$prefix/import.txt")"
 [ "$(record)" = "30|Zoe" ] || fail "--import left $(record)"
 [ "$(sql "SELECT kind || ' ' || machine FROM quinzetta.history WHERE name = 'Zoe'")" = "import aula-1" ] ||
@@ -267,27 +363,26 @@ grep -q "Portato nel record della scuola: 30 punti, Zoe" "$prefix/import.txt" ||
     fail "the import is not shown as one: $("$keeper" --history 1)"
 # Moved in again: not better, and said with both records, the school's first.
 printf '12\r\n' >"$prefix/a/records/tavrec5.txt"
-"$keeper" --store "$over_socket passfile=$prefix/a/keeper.pgpass" --records "$prefix/a/records" \
-    --machine aula-1 --import >"$prefix/import.txt" 2>&1 || fail "--import: $(cat "$prefix/import.txt")"
+import_a
 grep -q "Non portato: il record della scuola, 30 punti, Zoe, è già uguale o più alto di quello di questo computer, 12 punti, Zoe" \
     "$prefix/import.txt" || fail "--import said: $(cat "$prefix/import.txt")"
 
 # A machine with a wrong password, then one that trusts another authority: told clearly, and
 # the game plays on.
-printf '*:*:quinzetta:quinzetta_keeper:not-%s\n' "$secret_keeper" >"$prefix/c/keeper.pgpass"
-start_keeper c aula-3 "$over_tls passfile=$prefix/c/keeper.pgpass sslrootcert=$prefix/tls/ca.crt"
+printf '*:*:quinzetta:aula-3:not-%s\n' "$(secret aula-3)" >"$prefix/c/keeper.pgpass"
+start_keeper c aula-3 "$over_tls user=aula-3 passfile=$prefix/c/keeper.pgpass sslrootcert=$prefix/tls/ca.crt"
 game "$game_c" c Dario 0 1
 said c "il server della scuola non accetta questo computer"
 grep -q "password authentication failed" "$prefix/c/keeper.log" || fail "the keeper's log: $(cat "$prefix/c/keeper.log")"
 stop_keeper c
-printf '*:*:quinzetta:quinzetta_keeper:%s\n' "$secret_keeper" >"$prefix/c/keeper.pgpass"
-start_keeper c aula-3 "$over_tls passfile=$prefix/c/keeper.pgpass sslrootcert=$prefix/wrong/ca.crt"
+printf '*:*:quinzetta:aula-3:%s\n' "$(secret aula-3)" >"$prefix/c/keeper.pgpass"
+start_keeper c aula-3 "$over_tls user=aula-3 passfile=$prefix/c/keeper.pgpass sslrootcert=$prefix/wrong/ca.crt"
 game "$game_c" c Dario 0 1
 said c "il server della scuola non accetta questo computer"
 grep -q "certificate verify failed" "$prefix/c/keeper.log" || fail "the keeper's log: $(cat "$prefix/c/keeper.log")"
 stop_keeper c
 # TCP without verify-full is not taken at all.
-"$keeper" --store "$over_tls sslmode=require" --records "$prefix/c/records" --listen "$prefix/c/run/keeper.socket" \
+"$keeper" --store "$over_tls user=aula-3 sslmode=require" --records "$prefix/c/records" --listen "$prefix/c/run/keeper.socket" \
     >"$prefix/c/plain.log" 2>&1 && fail "a keeper ran with sslmode=require"
 grep -q "verify-full" "$prefix/c/plain.log" || fail "sslmode=require: $(cat "$prefix/c/plain.log")"
 
@@ -297,11 +392,38 @@ for pid in $(pgrep -u "$keeping"); do
 done
 grep -rl "k3y" "$prefix"/a "$prefix"/b "$prefix"/c --include='*.log' --include='*.txt' && fail "a password in a log"
 # A save sent twice (its answer lost on the way, say) reaches the record once: the second is
-# answered as the first was, and the history has it once.
-twice="SELECT outcome || '|' || record_score FROM quinzetta.save('twice-1', 'aula-9', 'save', 700, 'Doppio', 1000, 305000)"
-first=$(keeper_sql "$twice")
-again=$(keeper_sql "$twice")
+# answered as the first was, and the history has it once, with its machine and when it was
+# played, long before it was delivered.
+twice="SELECT outcome || '|' || record_score FROM quinzetta.save('twice-1', 'save', 700, 'Doppio', 1000, 'mallory', 305000, 1700000000)"
+first=$(as_machine aula-1 "$twice")
+again=$(as_machine aula-1 "$twice")
 [ "$first" = "saved|700" ] && [ "$again" = "saved|700" ] || fail "a save sent twice: $first, then $again"
-[ "$(sql "SELECT count(*) FROM quinzetta.history WHERE save_id = 'twice-1'")" = 1 ] ||
-    fail "a save sent twice is in the history $(sql "SELECT count(*) FROM quinzetta.history WHERE save_id = 'twice-1'") times"
+[ "$(sql "SELECT count(*) || ' ' || min(machine) FROM quinzetta.history WHERE save_id = 'twice-1'")" = "1 aula-1" ] ||
+    fail "a save sent twice is in the history: $(sql "SELECT * FROM quinzetta.history WHERE save_id = 'twice-1'")"
+"$keeper" --history 1 | grep -q "salvato 700 punti, Doppio  utente 1000 (mallory), .*computer aula-1  giocata il 2023-11-1" ||
+    fail "the late save: $("$keeper" --history 1)"
+# One user's run undone on the school: refused for another user whose saves are older, taken
+# back for theirs, on their machine.
+code=0
+"$keeper" --undo-user "$(sql "SELECT login FROM quinzetta.history WHERE name = 'Gara25'")" >"$prefix/undo.txt" 2>&1 || code=$?
+[ "$code" = 1 ] && grep -q "altri hanno salvato" "$prefix/undo.txt" || fail "--undo-user of an older run: exit $code, $(cat "$prefix/undo.txt")"
+"$keeper" --undo-user mallory@aula-2 | grep -q "Non c'è nessun salvataggio di mallory@aula-2" ||
+    fail "--undo-user on another machine undid something"
+"$keeper" --undo-user mallory@aula-1 >"$prefix/undo.txt" 2>&1 || fail "--undo-user: $(cat "$prefix/undo.txt")"
+grep -q "annullato il #.*computer aula-1" "$prefix/undo.txt" || fail "--undo-user said: $(cat "$prefix/undo.txt")"
+[ "$(record)" = "30|Zoe" ] || fail "--undo-user left $(record)"
+# A flood of saves that change nothing, from one machine's login: counted, not one history
+# line, and past the machine's seats refused.
+lines=$(sql "SELECT count(*) FROM quinzetta.history")
+counted_before=$(counted)
+seq 100000 | sed "s/.*/SELECT (quinzetta.save('flood-&', 'save', 1, 'Mallory', 1002, 'mallory', 305000, NULL)).outcome;/" |
+    PGPASSWORD=$(secret aula-1) psql -X -q -t -A -h "$prefix/db" -p "$port" -d quinzetta -U aula-1 \
+        >"$prefix/flood.txt" 2>&1
+[ "$(grep -c "too many" "$prefix/flood.txt")" -gt 99000 ] ||
+    fail "a flood was not refused: $(sort "$prefix/flood.txt" | uniq -c)"
+[ "$(sql "SELECT count(*) FROM quinzetta.history")" = "$lines" ] || fail "a flood added history lines"
+[ "$(($(counted) - counted_before))" = 100000 ] || fail "a flood counted $(($(counted) - counted_before))"
+"$keeper" --history | grep -q "computer aula-1: .*[0-9]* oltre il limite" ||
+    fail "the history's counts: $("$keeper" --history | tail -n 3)"
+
 echo "school's record: ok"
