@@ -15,6 +15,7 @@
 #include <atomic>
 #include <cerrno>
 #include <condition_variable>
+#include <csignal>
 #include <cstdlib>
 #include <map>
 #include <mutex>
@@ -446,10 +447,18 @@ private slots:
         QCOMPARE(asked, 1);
         QCOMPARE(read(), int(RecordProblem::SchoolRefused)); // not asked: answered as before
         QCOMPARE(server.readsSoFar(), asked);
+        // A reload (systemctl reload: SIGHUP) asks again at once, the minute not over.
+        store.retryOnHangUp();
+        std::raise(SIGHUP);
+        settle(store);
+        QCOMPARE(read(), int(RecordProblem::SchoolRefused));
+        QCOMPARE(server.readsSoFar(), asked + 1);
+        QCOMPARE(read(), int(RecordProblem::SchoolRefused));
+        QCOMPARE(server.readsSoFar(), asked + 1);
         fakeNow += SchoolStore::kRefusedFirstMs + 1;
         server.refusing = false;
         QCOMPARE(read(), int(RecordProblem::None)); // asked again once the minute is over
-        QCOMPARE(server.readsSoFar(), asked + 1);
+        QCOMPARE(server.readsSoFar(), asked + 2);
     }
 
     // A password is never taken on the command line, where every user reads it (ps); from

@@ -236,6 +236,7 @@ constexpr long long kTakenRightAnswerMs = keeper::kFastestRightAnswerMs;
         serveFiles(listener, options.records.c_str(), kTakenRightAnswerMs);
     becomeService();
     SchoolStore records(*school, options.records + "/school");
+    records.retryOnHangUp();
     std::fprintf(stderr, "quinzetta-keeper: the record is the school's (%s)\n",
                  describeConnection(*school).c_str());
     serveGames(listener, records);

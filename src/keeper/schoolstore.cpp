@@ -2,6 +2,8 @@
 #include "keeper/schoolstore.h"
 
 #include <algorithm>
+#include <atomic>
+#include <csignal>
 #include <cstdio>
 #include <ctime>
 #include <sys/eventfd.h>
@@ -9,6 +11,22 @@
 #include <utility>
 
 namespace quinzetta {
+
+namespace {
+
+// The loop's wake-up of the store a SIGHUP is for, and whether one came.
+std::atomic<int> hangUpWake{-1};
+volatile std::sig_atomic_t hungUp = 0;
+
+void onHangUp(int) {
+    hungUp = 1;
+    const std::uint64_t one = 1;
+    if (const int fd = hangUpWake.load(); fd >= 0 && ::write(fd, &one, sizeof one) < 0) {
+        // The counter is full: the loop is already woken.
+    }
+}
+
+} // namespace
 
 SchoolStore::SchoolStore(SchoolConnection connection, const std::string& folder)
     : SchoolStore(std::make_unique<SchoolServer>(std::move(connection)), folder) {
@@ -32,6 +50,10 @@ SchoolStore::SchoolStore(std::unique_ptr<SchoolRecordServer> server, const std::
 }
 
 SchoolStore::~SchoolStore() {
+    if (hangUpWake.load() == wake_) {
+        std::signal(SIGHUP, SIG_IGN);
+        hangUpWake = -1;
+    }
     {
         const std::lock_guard lock(mutex_);
         stopping_ = true;
@@ -40,6 +62,23 @@ SchoolStore::~SchoolStore() {
     thread_.join();
     if (wake_ >= 0)
         close(wake_);
+}
+
+void SchoolStore::retryNow() {
+    {
+        const std::lock_guard lock(mutex_);
+        retryWanted_ = true;
+    }
+    wanted_.notify_all();
+}
+
+void SchoolStore::retryOnHangUp() {
+    hangUpWake = wake_;
+    struct sigaction action {};
+    action.sa_handler = onHangUp;
+    sigemptyset(&action.sa_mask);
+    action.sa_flags = SA_RESTART;
+    sigaction(SIGHUP, &action, nullptr);
 }
 
 void SchoolStore::read(ReadDone done) {
@@ -80,11 +119,15 @@ void SchoolStore::work(std::optional<StoredPair> written) {
                 lock,
                 std::chrono::milliseconds(
                     refusedWaitMs_ > 0 ? std::max(1LL, refusedUntilMs_ - clock_()) : kRetryMs),
-                [this] { return stopping_ || readWanted_ || saveWanted_; });
+                [this] { return stopping_ || readWanted_ || saveWanted_ || retryWanted_; });
             if (stopping_)
                 return;
             readWanted = std::exchange(readWanted_, false);
             saveWanted_ = false;
+            if (std::exchange(retryWanted_, false)) {
+                refusedWaitMs_ = 0; // asked again now, as a first time
+                refusedUntilMs_ = 0;
+            }
         }
         std::vector<Found> found;
         const bool turnedAway = refusedWaitMs_ > 0 && clock_() < refusedUntilMs_;
@@ -186,6 +229,11 @@ void SchoolStore::dispatch() {
     std::uint64_t count = 0;
     if (::read(wake_, &count, sizeof count) < 0) {
         // Nothing new: only deadlines to look at.
+    }
+    if (hungUp) {
+        hungUp = 0;
+        std::fputs("quinzetta-keeper: reloaded: the school's server is asked again\n", stderr);
+        retryNow();
     }
     std::vector<Found> found;
     {

@@ -42,6 +42,12 @@ public:
                 Clock clock = &monotonicMilliseconds, FileOps& ops = FileOps::system());
     ~SchoolStore() override;
 
+    // Asks the server again at once, even one that turns this machine away (once the
+    // administrator has set the machine right).
+    void retryNow();
+    // From now on a SIGHUP (systemctl reload) makes this store's loop call retryNow().
+    void retryOnHangUp();
+
     void read(ReadDone done) override;
     void save(int score, std::string_view name, const Saver& saver, SaveDone done) override;
     int wakeDescriptor() const override { return wake_; }
@@ -82,6 +88,7 @@ private:
     bool stopping_ = false;
     bool readWanted_ = false;
     bool saveWanted_ = false;
+    bool retryWanted_ = false;
     std::vector<Found> found_;
     RecordError lastProblem_;
     long long refusedWaitMs_ = 0;  // the server's thread's: the back-off, none while 0
