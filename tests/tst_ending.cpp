@@ -452,6 +452,58 @@ private slots:
         QVERIFY(game.game.clockTicking());
     }
 
+    // The keeper is told each answer as it is judged (its n, right or not, as typed) and, once,
+    // how the game ended, whatever comes after.
+    void keeperToldTheGame_data() {
+        QTest::addColumn<GameEnd>("how");
+        QTest::newRow("time-up") << GameEnd::TimeUp;
+        QTest::newRow("Exit") << GameEnd::Exit;
+        QTest::newRow("a restart") << GameEnd::Restart;
+        QTest::newRow("the window closed") << GameEnd::Closed;
+    }
+    void keeperToldTheGame() {
+        QFETCH(GameEnd, how);
+        FakeWorld world;
+        HeldRecords records;
+        Services services{world.dialogs, world.sound, world.random, world.ending, records};
+        Game game(services);
+        world.dialogs.texts = {QStringLiteral("Ugo")};
+        game.start();
+        records.reads[0]({}, {});
+        QCOMPARE(records.clocks, std::vector<QString>{QStringLiteral("Ugo")});
+        game.windowActivated();
+        const int product = game.state().product;
+        game.enter(EnterAt::AnswerBox, QString::number(product));
+        game.nextQuestion();
+        game.enter(EnterAt::AnswerBox, QStringLiteral("1"));
+        QCOMPARE(records.answers.size(), size_t(2));
+        QCOMPARE(records.answers[0], std::make_tuple(product / 5, true, QString::number(product)));
+        QCOMPARE(std::get<1>(records.answers[1]), false);
+        QCOMPARE(std::get<2>(records.answers[1]), QStringLiteral("1"));
+        QVERIFY(records.ends.empty());
+        switch (how) {
+        case GameEnd::TimeUp:
+            for (int tick = 0; tick <= 300; ++tick)
+                game.tick();
+            break;
+        case GameEnd::Exit:
+            game.exit();
+            break;
+        case GameEnd::Restart:
+            world.dialogs.yesNo = {true};
+            world.dialogs.texts = {QStringLiteral("7")};
+            game.restart();
+            break;
+        default:
+            game.windowClosed();
+        }
+        game.windowClosed();
+        game.exit();
+        game.tick();
+        QCOMPARE(records.ends, std::vector<GameEnd>{how});
+        QCOMPARE(records.answers.size(), size_t(2));
+    }
+
     void restartAnsweredYes_data() {
         QTest::addColumn<QString>("limit");
         QTest::addColumn<bool>("toldTen");

@@ -776,7 +776,8 @@ private slots:
         QFETCH(QByteArray, request);
         Folder folder;
         RecordFiles files = RecordFiles::open(folder.folder(), true);
-        keeper::Session session{0, false}; // a clock started long ago
+        keeper::Session session;
+        session.clockStartMs = 0; // a clock started long ago
         const std::optional<KeeperAnswer> reply =
             keeper::parseReply(keeper::respond(files, session, request.toStdString(), 600000));
         QVERIFY(reply);

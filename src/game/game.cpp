@@ -9,6 +9,7 @@
 
 #include <QPointer>
 #include <QTimer>
+#include <utility>
 
 namespace quinzetta {
 
@@ -75,7 +76,8 @@ void Game::recordRead(const StoredRecord& stored, const RecordError& problem) {
 void Game::beginPlaying() {
     emit recordShown(state_.storedScore, state_.storedName);
     clockTimer_->start();
-    services_.records.clockStarted(); // the keeper times the game from now
+    services_.records.clockStarted(state_.playerName); // the keeper times the game from now
+    endTold_ = false;
     completeClockStartup(state_);
     emit clockChanged(clockText(state_));
     state_.phase = Phase::Playing;
@@ -92,6 +94,8 @@ void Game::windowActivated() {
 
 void Game::poseQuestion() {
     const std::int16_t factor = newQuestion(state_, services_.random);
+    factor_ = factor;
+    questionShown_.start();
     state_.answered = false;
     emit questionPosed(kFirstFactor, factor, state_.shade);
 }
@@ -123,6 +127,7 @@ void Game::enter(EnterAt where, const QString& typed) {
 void Game::judge(const QString& typed) {
     const Verdict verdict = judgeAnswer(state_, typed);
     state_.answered = true;
+    services_.records.answered(factor_, verdict.right, typed, int(questionShown_.elapsed()));
     services_.sound.play(verdict.cue);
     emit countsChanged(state_.rightCount, state_.wrongCount, state_.totalCount());
     emit answered(verdict);
@@ -146,12 +151,14 @@ void Game::stopClock(Phase next) {
 void Game::exit() {
     if (!state_.playing())
         return;
+    tellEnd(GameEnd::Exit);
     saveRecordAndEnd(texts::kRecordMessage);
 }
 
 void Game::timeUp() {
     // A restart's dialog still open is answered in vain: this game is over.
     stopClock(Phase::SayingGoodbye);
+    tellEnd(GameEnd::TimeUp);
     services_.dialogs.inform(texts::timeUpMessage(state_.secondsBudget),
                              texts::timeUpCaption(services_.today()),
                              texts::spokenFinalScore(state_.rightCount, state_.wrongCount),
@@ -206,7 +213,14 @@ void Game::end() {
 }
 
 void Game::windowClosed() {
+    tellEnd(GameEnd::Closed);
     end();
+}
+
+void Game::tellEnd(GameEnd how) {
+    if (std::exchange(endTold_, true))
+        return; // told already, or no clock started
+    services_.records.gameEnded(how);
 }
 
 void Game::restart() {
@@ -241,6 +255,7 @@ void Game::limitGiven(const QString& limit) {
 void Game::beginRestart() {
     // This game is done: nothing of it may run again.
     stopClock(Phase::Restarting);
+    tellEnd(GameEnd::Restart);
     emit restarting();
 }
 

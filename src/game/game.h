@@ -9,6 +9,7 @@
 #include "game/services.h"
 #include "game/state.h"
 
+#include <QElapsedTimer>
 #include <QObject>
 
 class QTimer;
@@ -90,6 +91,12 @@ private:
     GameState state_;
     QTimer* clockTimer_ = nullptr;
     bool recordsProblemTold_ = false; // the player hears about it once a run
+    // For the games kept: the question on screen and since when, and whether the keeper was
+    // told how this game ended.
+    int factor_ = 0;
+    QElapsedTimer questionShown_;
+    bool endTold_ = true;
+    void tellEnd(GameEnd how);
 };
 
 } // namespace quinzetta

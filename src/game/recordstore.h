@@ -7,6 +7,7 @@
 // needs no waiting); the game waits for nothing meanwhile.
 #pragma once
 
+#include "rules/gameend.h"
 #include "rules/recordproblem.h"
 
 #include <QString>
@@ -39,7 +40,14 @@ public:
     virtual void save(std::int16_t score, const QString& name, SaveDone done) = 0;
     // The game's clock has just started (at start-up, and after a restart). The record keeper
     // times the game from then, and takes no more right answers than that time allows.
-    virtual void clockStarted() {}
+    virtual void clockStarted(const QString& playerName = {}) { (void)playerName; }
+    // An answer judged, for the games kept: the n of 5 × n, right or not, as typed, and the
+    // time from its question. Never waited for.
+    virtual void answered(int factor, bool right, const QString& typed, int answerMs) {
+        (void)factor, (void)right, (void)typed, (void)answerMs;
+    }
+    // The game has ended, how. Never waited for.
+    virtual void gameEnded(GameEnd how) { (void)how; }
 };
 
 } // namespace quinzetta

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdio>
 #include <unistd.h>
 
 namespace quinzetta {
@@ -15,6 +16,9 @@ int FileOps::ftruncate(int fd, off_t size) {
 }
 int FileOps::fsync(int fd) {
     return ::fsync(fd);
+}
+int FileOps::renameat(int fromFolder, const char* from, int toFolder, const char* to) {
+    return ::renameat(fromFolder, from, toFolder, to);
 }
 FileOps& FileOps::system() {
     static FileOps ops;

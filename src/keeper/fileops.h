@@ -19,6 +19,7 @@ public:
     virtual ssize_t pwrite(int fd, const void* data, size_t size, off_t offset);
     virtual int ftruncate(int fd, off_t size);
     virtual int fsync(int fd);
+    virtual int renameat(int fromFolder, const char* from, int toFolder, const char* to);
     static FileOps& system();
 };
 

@@ -4,15 +4,21 @@
 #include "keeper/service.h"
 #include "keeper/unixaddress.h"
 
+#include "rules/namerule.h"
+
+#include <algorithm>
 #include <cerrno>
 #include <csignal>
 #include <cstdio>
 #include <cstring>
+#include <ctime>
 #include <fcntl.h>
 #include <grp.h>
+#include <poll.h>
 #include <pwd.h>
 #include <sys/file.h>
 #include <sys/prctl.h>
+#include <sys/random.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/time.h>
@@ -28,8 +34,28 @@ std::string readRequest() {
     return std::string(1, kRead);
 }
 
-std::string clockStartedRequest() {
-    return std::string(1, kClockStarted);
+std::string clockStartedRequest(std::string_view login, std::string_view name) {
+    std::string request(1, kClockStarted);
+    if (!login.empty() || !name.empty()) {
+        request += login;
+        request += '\0';
+        request += name;
+    }
+    return request;
+}
+
+std::string answerRequest(int factor, bool right, long long answerMs, std::string_view typed) {
+    std::string request(1, kAnswer);
+    request += char(std::int8_t(factor));
+    request += char(right ? 1 : 0);
+    const auto ms = static_cast<std::int32_t>(std::clamp(answerMs, 0LL, 0x7fffffffLL));
+    request.append(reinterpret_cast<const char*>(&ms), sizeof ms);
+    request.append(typed.substr(0, GameLog::kTypedLimit));
+    return request;
+}
+
+std::string gameEndedRequest(GameEnd how) {
+    return std::string{kGameEnded, char(how)};
 }
 
 std::string saveRequest(int score, std::string_view name) {
@@ -76,6 +102,99 @@ std::optional<KeeperAnswer> parseReply(std::string_view bytes) {
     return reply;
 }
 
+namespace {
+
+std::string newGameId() {
+    unsigned char random[8] = {};
+    if (getrandom(random, sizeof random, 0) != sizeof random)
+        return {};
+    std::string id = std::to_string(std::time(nullptr)) + '-';
+    for (const unsigned char byte : random) {
+        constexpr char kHex[] = "0123456789abcdef";
+        id += kHex[byte >> 4];
+        id += kHex[byte & 0xf];
+    }
+    return id;
+}
+
+// A new game for the player named after the clock's request, kept from its first answer.
+void keepGame(KeeperStore& records, Session& session, std::string_view player) {
+    GameLog* games = records.games();
+    if (games && session.gameWritten && !session.gameOver)
+        games->flush(std::time(nullptr)); // the last game went without a word
+    session.gameId = games ? newGameId() : std::string();
+    session.gameStarted = std::time(nullptr);
+    session.gameWritten = false;
+    session.gameOver = session.gameId.empty();
+    session.rightAnswers = session.wrongAnswers = 0;
+    const size_t split = player.find('\0');
+    const std::string_view login = split == std::string_view::npos ? "" : player.substr(0, split);
+    const std::string_view name =
+        split == std::string_view::npos ? player : player.substr(split + 1);
+    // The login as the game knows it, else as this machine does: the uid is the one proven.
+    session.login = !login.empty() && login.size() <= 256 && isPlayerName(login)
+                        ? std::string(login)
+                        : loginOf(session.user);
+    session.name = RecordFiles::validName(name) ? std::string(name) : std::string();
+}
+
+// An answer or a game's end, kept; why not, when it is refused.
+const char* keepAnswer(KeeperStore& records, Session& session, std::string_view request,
+                       long long nowMs) {
+    GameLog* games = records.games();
+    if (!games)
+        return nullptr;
+    if (session.clockStartMs < 0 || session.gameOver)
+        return "an answer outside a game";
+    if (request[0] == kGameEnded) {
+        if (request.size() != 2 || !isGameEnd(request[1]) || request[1] == char(GameEnd::Gone))
+            return "an end the game never sends";
+        session.gameOver = true;
+        if (session.gameWritten)
+            games->end(session.gameId, std::time(nullptr), GameEnd(request[1]),
+                       session.rightAnswers, session.wrongAnswers, session.rightAnswers);
+        return nullptr;
+    }
+    constexpr size_t kHeader = 1 + 2 + sizeof(std::int32_t);
+    if (request.size() < kHeader || request.size() > kHeader + GameLog::kTypedLimit)
+        return "an answer the game never sends";
+    const int factor = std::int8_t(request[1]);
+    const int right = request[2];
+    std::int32_t answerMs = 0;
+    std::memcpy(&answerMs, request.data() + 3, sizeof answerMs);
+    const std::string_view typed = request.substr(kHeader);
+    if (factor < 0 || factor > 9 || (right != 0 && right != 1) || answerMs < 0 ||
+        typed.find_first_of(std::string_view("\0\t\n\r", 4)) != std::string_view::npos)
+        return "an answer the game never sends";
+    // No faster than a child answers: right ones as the record's bound, any at all a little
+    // faster.
+    const long long elapsedMs = nowMs - session.clockStartMs;
+    const int answers = session.rightAnswers + session.wrongAnswers + 1;
+    if ((session.fastestRightAnswerMs >= 1 &&
+         answers > 1 + elapsedMs / std::min(kFastestAnswerMs, session.fastestRightAnswerMs)) ||
+        (right && session.rightAnswers + 1 > mostRightAnswers(elapsedMs + kFastestRightAnswerMs,
+                                                              session.fastestRightAnswerMs)))
+        return "answers faster than a child gives them";
+    if (!session.gameWritten) {
+        if (!games->mayBegin(session.user, nowMs))
+            return "more games in an hour than a user plays";
+        games->begin(session.gameId, session.gameStarted, session.user, session.login,
+                     session.name);
+        session.gameWritten = true;
+    }
+    (right ? session.rightAnswers : session.wrongAnswers) += 1;
+    GameAnswer answer;
+    answer.atMs = elapsedMs;
+    answer.factor = factor;
+    answer.right = right == 1;
+    answer.answerMs = answerMs;
+    answer.typed = typed;
+    games->answer(session.gameId, answer);
+    return nullptr;
+}
+
+} // namespace
+
 bool respond(KeeperStore& records, Session& session, std::string_view request, long long nowMs,
              const Replied& reply, std::string* refusal) {
     const auto refuse = [&](const char* why, RecordProblem problem, int error) {
@@ -90,9 +209,16 @@ bool respond(KeeperStore& records, Session& session, std::string_view request, l
         });
         return true;
     }
-    if (request.size() == 1 && request[0] == kClockStarted) {
+    if (!request.empty() && request[0] == kClockStarted && request.size() <= kMaxRequest) {
         session.clockStartMs = nowMs; // a new game, restarted or first
         session.saved = false;
+        keepGame(records, session, request.substr(1));
+        return false;
+    }
+    if (!request.empty() && (request[0] == kAnswer || request[0] == kGameEnded)) {
+        // Told of, never answered: a refusal is only counted.
+        if (const char* why = keepAnswer(records, session, request, nowMs); why && refusal)
+            *refusal = why;
         return false;
     }
     if (request.size() >= 1 + sizeof(std::int32_t) && request.size() <= kMaxRequest &&
@@ -146,23 +272,43 @@ std::string respond(RecordFiles& files, Session& session, std::string_view reque
     prctl(PR_SET_DUMPABLE, 0, 0, 0, 0);
     prctl(PR_SET_NAME, "quinzetta-keep", 0, 0, 0);
     RecordFiles files = RecordFiles::open(folder, mayCreate);
+    // Opened, and compacted when it has grown, while an installed game still has its group.
+    GameLog games(folder, mayCreate);
+    if (!games.problem())
+        games.compact(std::time(nullptr));
     if (!dropGamesGroup())
         _exit(1);
 
     if (!files.keepProblem())
         files.checkFolderOpen();
 
+    FileStore records(files, games.problem() ? nullptr : &games);
     keeper::Session session;
     session.user = getuid();
     char request[keeper::kMaxRequest + 1];
+    long long flushedMs = monotonicMilliseconds();
     for (;;) {
+        // Answers reach the disk once a second at most, and all of them when the game ends.
+        if (games.unflushed()) {
+            pollfd ready{socket, POLLIN, 0};
+            const long long waitMs = flushedMs + keeper::kFlushPeriodMs - monotonicMilliseconds();
+            if (waitMs <= 0 || poll(&ready, 1, int(waitMs)) == 0) {
+                games.flush(std::time(nullptr));
+                flushedMs = monotonicMilliseconds();
+                continue;
+            }
+        }
         const ssize_t n = recv(socket, request, sizeof request, 0);
         if (n < 0 && errno == EINTR)
             continue;
-        if (n <= 0)
+        if (n <= 0) {
+            games.flush(std::time(nullptr));
             _exit(0); // the game has ended
-        const std::string reply = keeper::respond(
-            files, session, std::string_view(request, size_t(n)), monotonicMilliseconds());
+        }
+        std::string reply;
+        keeper::respond(records, session, std::string_view(request, size_t(n)),
+                        monotonicMilliseconds(),
+                        [&reply](std::string bytes) { reply = std::move(bytes); });
         if (!reply.empty() && send(socket, reply.data(), reply.size(), MSG_NOSIGNAL) < 0 &&
             errno != EINTR)
             _exit(0);
@@ -289,7 +435,13 @@ void serveFiles(int listener, const char* folder, long long fastestRightAnswerMs
     if (RecordError problem = files.keepProblem())
         std::fprintf(stderr, "quinzetta-keeper: records cannot be kept (problem %d, %s)\n",
                      int(problem.problem), std::strerror(problem.error));
-    FileStore records(files);
+    GameLog games(folder, false);
+    if (RecordError problem = games.problem())
+        std::fprintf(stderr, "quinzetta-keeper: the games played cannot be kept (problem %d, %s)\n",
+                     int(problem.problem), std::strerror(problem.error));
+    else
+        games.compact(std::time(nullptr));
+    FileStore records(files, games.problem() ? nullptr : &games);
     ServiceLimits limits;
     limits.fastestRightAnswerMs = fastestRightAnswerMs;
     serveGames(listener, records, limits);

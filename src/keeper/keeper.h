@@ -13,6 +13,12 @@
 //                            reached since the clock started, once a game; then locks, reads
 //                            the stored score again and writes the pair only when the score
 //                            still beats it
+// and for the games kept (no reply, never waited for):
+//   'C' login '\0' name      the clock has started for the player of that name and login
+//   'A' factor:int8 right:int8 ms:int32 typed
+//                            an answer judged: the n of 5 × n, right or not, the time from its
+//                            question, the answer as typed
+//   'E' how:char             the game ended, how (GameEnd)
 // The keeper ends when the game closes its end of the socket, a save under way done first.
 #pragma once
 
@@ -36,6 +42,13 @@ namespace keeper {
 constexpr char kRead = 'R';
 constexpr char kSave = 'S';
 constexpr char kClockStarted = 'C';
+constexpr char kAnswer = 'A';
+constexpr char kGameEnded = 'E';
+// The fastest a child answers at all, right or wrong: Enter, and Enter again.
+constexpr long long kFastestAnswerMs = 200;
+// How often the games' answers are flushed to the disk at most: a power loss loses at most
+// this much of them.
+constexpr long long kFlushPeriodMs = 1000;
 
 // The fastest a child answers right, one question after another: read "5 X 9", type two
 // digits, Enter, Enter again for the next; four keys at a fast typist's 100 ms each.
@@ -57,6 +70,16 @@ struct Session {
     bool saved = false;
     long long user = -1;
     long long fastestRightAnswerMs = kFastestRightAnswerMs;
+    // The game being kept: begun with its clock, written from its first answer, over once
+    // it has ended.
+    std::string gameId;
+    long long gameStarted = 0; // seconds since 1970
+    std::string login;
+    std::string name;
+    int rightAnswers = 0;
+    int wrongAnswers = 0;
+    bool gameWritten = false;
+    bool gameOver = true;
 };
 // A reply is this header, then the score's bytes, then the name's.
 struct ReplyHeader {
@@ -72,7 +95,9 @@ constexpr size_t kMaxReply = sizeof(ReplyHeader) + 2 * RecordFiles::kReadLimit;
 
 std::string readRequest();
 std::string saveRequest(int score, std::string_view name);
-std::string clockStartedRequest();
+std::string clockStartedRequest(std::string_view login = {}, std::string_view name = {});
+std::string answerRequest(int factor, bool right, long long answerMs, std::string_view typed);
+std::string gameEndedRequest(GameEnd how);
 
 std::optional<KeeperAnswer> parseReply(std::string_view bytes);
 

@@ -5,6 +5,7 @@
 // wakeDescriptor() and calls dispatch() when it is readable or nextWakeMs() has passed.
 #pragma once
 
+#include "keeper/gamelog.h"
 #include "keeper/recordfiles.h"
 
 #include <functional>
@@ -25,13 +26,17 @@ public:
     virtual void dispatch() {}
     // Milliseconds until dispatch() has an answer to give even if nothing wakes it; -1 never.
     virtual int nextWakeMs() const { return -1; }
+    // Where the games played are kept; none when they are not.
+    virtual GameLog* games() { return nullptr; }
 };
 
 // The record files, answering at once.
 class FileStore final : public KeeperStore {
 public:
-    explicit FileStore(RecordFiles& files)
-        : files_(files) {}
+    explicit FileStore(RecordFiles& files, GameLog* games = nullptr)
+        : files_(files)
+        , games_(games) {}
+    GameLog* games() override { return games_; }
     void read(ReadDone done) override {
         done({SaveOutcome::Failed, files_.keepProblem(), files_.read()});
     }
@@ -41,6 +46,7 @@ public:
 
 private:
     RecordFiles& files_;
+    GameLog* games_;
 };
 
 } // namespace quinzetta

@@ -5,6 +5,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <ctime>
 #include <fcntl.h>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -213,11 +214,16 @@ void GameService::writeLog(long long nowMs) {
 }
 
 int GameService::timeoutMs(long long nowMs) const {
-    const int store = store_.nextWakeMs();
-    if (counted_.empty())
-        return store;
-    const int log = int(std::max(0LL, periodStartMs_ + kLogPeriodMs - nowMs));
-    return store < 0 ? log : std::min(store, log);
+    int wait = store_.nextWakeMs();
+    const auto atMost = [&wait](long long ms) {
+        const int bounded = int(std::max(0LL, ms));
+        wait = wait < 0 ? bounded : std::min(wait, bounded);
+    };
+    if (!counted_.empty())
+        atMost(periodStartMs_ + kLogPeriodMs - nowMs);
+    if (GameLog* games = store_.games(); games && games->unflushed())
+        atMost(flushedMs_ + keeper::kFlushPeriodMs - nowMs);
+    return wait;
 }
 
 void GameService::step() {
@@ -255,6 +261,12 @@ void GameService::step() {
     }
     if (waiting_[0].revents & POLLIN)
         admitNew();
+    // The games' answers of this turn and those before, once a second at most.
+    if (GameLog* games = store_.games();
+        games && games->unflushed() && calls_.nowMs() >= flushedMs_ + keeper::kFlushPeriodMs) {
+        games->flush(std::time(nullptr));
+        flushedMs_ = calls_.nowMs();
+    }
     writeLog(calls_.nowMs());
 }
 

@@ -118,6 +118,7 @@ private:
     unsigned long long nextId_ = 0;
     std::map<long long, Counted> counted_;
     long long periodStartMs_ = -1;
+    long long flushedMs_ = 0; // when the games' answers last went to the disk
     std::vector<pollfd> waiting_;
     std::vector<unsigned long long> polled_;
 };

@@ -9,6 +9,7 @@
 
 #include <cerrno>
 #include <cstring>
+#include <pwd.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -19,6 +20,8 @@ namespace {
 // How long the game waits for the keeper's answer: well beyond the keeper's own wait for
 // another game's lock.
 constexpr int kAnswerWaitMs = RecordFiles::kLockWaitMs + 15000;
+// Requests kept while the keeper does not read them.
+constexpr size_t kMostUnsent = 64;
 
 } // namespace
 
@@ -34,6 +37,9 @@ KeeperRecordStore::KeeperRecordStore(int socket, RecordProblem withoutKeeper, QO
         ready_ = new QSocketNotifier(socket_, QSocketNotifier::Read, this);
         ready_->setEnabled(false);
         connect(ready_, &QSocketNotifier::activated, this, &KeeperRecordStore::receive);
+        writable_ = new QSocketNotifier(socket_, QSocketNotifier::Write, this);
+        writable_->setEnabled(false);
+        connect(writable_, &QSocketNotifier::activated, this, &KeeperRecordStore::sendKept);
     }
 }
 
@@ -42,9 +48,43 @@ KeeperRecordStore::~KeeperRecordStore() {
         ::close(socket_); // the keeper ends with it, once a save under way is done
 }
 
+bool KeeperRecordStore::tell(const std::string& request, bool mayDrop) {
+    if (socket_ < 0)
+        return false;
+    if (unsent_.empty()) {
+        ssize_t n = -1;
+        do {
+            n = send(socket_, request.data(), request.size(), MSG_NOSIGNAL | MSG_DONTWAIT);
+        } while (n < 0 && errno == EINTR);
+        if (n >= 0)
+            return true;
+        if (errno != EAGAIN && errno != EWOULDBLOCK)
+            return false;
+    }
+    // The keeper is busy: kept, answers a few at most (a game's answers of a few seconds).
+    if (mayDrop && unsent_.size() >= kMostUnsent)
+        return true; // an answer for the games kept is lost; the game goes on
+    unsent_.push_back(request);
+    writable_->setEnabled(true);
+    return true;
+}
+
+void KeeperRecordStore::sendKept() {
+    while (!unsent_.empty()) {
+        const std::string& request = unsent_.front();
+        const ssize_t n =
+            send(socket_, request.data(), request.size(), MSG_NOSIGNAL | MSG_DONTWAIT);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK))
+            return;          // woken again when it takes more
+        unsent_.pop_front(); // sent, or the keeper is gone: its reader hears that
+    }
+    writable_->setEnabled(false);
+}
+
 void KeeperRecordStore::ask(const std::string& request, Answered answered) {
-    if (socket_ < 0 || pending_ ||
-        send(socket_, request.data(), request.size(), MSG_NOSIGNAL) < 0) {
+    if (pending_ || !tell(request)) {
         answered(std::nullopt, false);
         return;
     }
@@ -86,10 +126,18 @@ void KeeperRecordStore::deliver(const std::optional<KeeperAnswer>& reply, bool s
         answered(reply, sent);
 }
 
-void KeeperRecordStore::clockStarted() {
-    const std::string request = keeper::clockStartedRequest();
-    if (socket_ >= 0)
-        send(socket_, request.data(), request.size(), MSG_NOSIGNAL);
+void KeeperRecordStore::clockStarted(const QString& playerName) {
+    // The player's login as the game knows it: the keeper may not reach every user database.
+    const passwd* account = getpwuid(getuid());
+    tell(keeper::clockStartedRequest(account ? account->pw_name : "", playerName.toStdString()));
+}
+
+void KeeperRecordStore::answered(int factor, bool right, const QString& typed, int answerMs) {
+    tell(keeper::answerRequest(factor, right, answerMs, typed.toStdString()), true);
+}
+
+void KeeperRecordStore::gameEnded(GameEnd how) {
+    tell(keeper::gameEndedRequest(how));
 }
 
 void KeeperRecordStore::read(ReadDone done) {

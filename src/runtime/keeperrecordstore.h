@@ -6,6 +6,7 @@
 #include "runtime/recordanswers.h"
 
 #include <QObject>
+#include <deque>
 #include <functional>
 #include <optional>
 #include <string>
@@ -28,9 +29,16 @@ public:
 
     void read(ReadDone done) override;
     void save(std::int16_t score, const QString& name, SaveDone done) override;
-    void clockStarted() override;
+    void clockStarted(const QString& playerName = {}) override;
+    void answered(int factor, bool right, const QString& typed, int answerMs) override;
+    void gameEnded(GameEnd how) override;
 
 private:
+    // Sends request, or keeps it to send as soon as the socket takes it, in order: the game
+    // never waits for the keeper to read; an answer for the games kept may be dropped when
+    // too many wait. False when the keeper is gone.
+    bool tell(const std::string& request, bool mayDrop = false);
+    void sendKept();
     // sent: the request reached the keeper, which may have acted on it though no reply came.
     using Answered = std::function<void(const std::optional<KeeperAnswer>& reply, bool sent)>;
     void ask(const std::string& request, Answered answered);
@@ -41,6 +49,8 @@ private:
 
     int socket_;
     QSocketNotifier* ready_ = nullptr;
+    QSocketNotifier* writable_ = nullptr;
+    std::deque<std::string> unsent_;
     QTimer* patience_ = nullptr;
     Answered pending_;
     bool problemLogged_ = false;

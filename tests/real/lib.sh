@@ -96,6 +96,9 @@ service_records() { # PREFIX PROGRAM KEEPER OWNER PLAYER
         chown "$4:" "$1/records/$name"
         chmod 0600 "$1/records/$name"
     done
+    mkdir -p "$1/records/partite"
+    chown "$4:" "$1/records/partite"
+    chmod 0700 "$1/records/partite"
     chmod -R a+rX "$1/bin" "$1/scripts"
     chmod 0755 "$1" "$1/records"
     chown "$5" "$1/work"

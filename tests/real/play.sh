@@ -1,7 +1,8 @@
 #!/bin/sh
 # SPDX-License-Identifier: MIT
 # Plays one game with the real program: a name, some right answers at a child's pace, then
-# Exit, accepting the record message. Usage: play.sh PROGRAM WORKDIR NAME RIGHT-ANSWERS
+# Exit, accepting the record message; or, with "killed", the game killed after its answers.
+# Usage: play.sh PROGRAM WORKDIR NAME RIGHT-ANSWERS [killed]
 set -eu
 here=$(cd "$(dirname "$0")" && pwd)
 . "$here/lib.sh"
@@ -14,6 +15,12 @@ grep '^Gid:' "/proc/$game_pid/status"
 keeper=$(pgrep -u "$(id -u)" -x quinzetta-keep | head -n1)
 [ -n "$keeper" ] && sed -n 's/^Gid:/Keeper Gid:/p' "/proc/$keeper/status"
 right_answers "$4" "$3"
+if [ "${5:-}" = killed ]; then
+    kill -KILL "$game_pid"
+    wait_exit
+    echo "killed"
+    exit 0
+fi
 xdotool key alt+x
 wait_window "Quinzetta del 5" >/dev/null
 controls >"$work/said.txt"

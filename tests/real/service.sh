@@ -80,6 +80,28 @@ grep -q "Ok ho registrato il tuo record, C A M P I O N E" "$prefix/said.txt" ||
 record_is "$prefix/records" '2\r\n' 'Pia\r\n' || fail "the record was not saved"
 [ "$(stat -c '%U %a' "$prefix/records/tavrec5.txt")" = "$owner 600" ] || fail "the record file changed hands"
 grep -q "^Keeper Gid:" "$prefix/said.txt" && fail "the game ran a keeper of its own beside the service"
+# The game is kept, by the service alone: whose it was, each answer, and how it ended.
+games="$prefix/records/partite/partite.log"
+[ "$(stat -c '%U %a' "$games")" = "$owner 600" ] || fail "the games file: $(stat -c '%U %a' "$games")"
+grep -Eq "^G	[^	]*	[0-9]+	$(id -u "$player")	$player	Pia$" "$games" || fail "the game kept: $(cat "$games")"
+[ "$(grep -Ec "^A	[^	]*	[0-9]+	[0-9]	1	[0-9]+	[0-9]+$" "$games")" = 2 ] || fail "its answers: $(cat "$games")"
+# Written a second after it came at most.
+for _ in $(seq 30); do
+    grep -Eq "^E	" "$games" && break
+    sleep 0.1
+done
+grep -Eq "^E	[^	]*	[0-9]+	X	2	0	2$" "$games" || fail "how it ended: $(cat "$games")"
+# A game killed mid-game is kept up to its last answer, and ends there.
+as_player env -i PATH="$PATH" HOME="$prefix/work" sh "$prefix/scripts/play.sh" \
+    "$prefix/bin/quinzetta" "$prefix/work/game" Bea 3 killed >"$prefix/killed.txt" 2>&1 ||
+    { cat "$prefix/killed.txt"; fail "the killed game failed"; }
+for _ in $(seq 30); do
+    [ "$(grep -c "^A	" "$games")" = 5 ] && break
+    sleep 0.1
+done
+killed=$(sed -n 's/^G	\([^	]*\)	.*	Bea$/\1/p' "$games")
+[ -n "$killed" ] && [ "$(grep -c "^A	$killed	" "$games")" = 3 ] && ! grep -q "^E	$killed	" "$games" ||
+    fail "the killed game: $(cat "$games")"
 # Bounded whatever the hog does: one process, a few descriptors.
 [ "$(pgrep -c -u "$owner")" = 1 ] || fail "the service runs $(pgrep -c -u "$owner") processes"
 descriptors=$(ls "/proc/$service_pid/fd" | wc -l)

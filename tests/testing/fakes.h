@@ -11,6 +11,7 @@
 #include <QTemporaryDir>
 #include <deque>
 #include <functional>
+#include <tuple>
 #include <vector>
 
 namespace quinzetta::testing {
@@ -83,9 +84,19 @@ public:
         saved.push_back({score, name});
         saves.push_back(std::move(done));
     }
+    void clockStarted(const QString& playerName) override { clocks.push_back(playerName); }
+    void answered(int factor, bool right, const QString& typed, int answerMs) override {
+        answers.push_back({factor, right, typed});
+        answerTimes.push_back(answerMs);
+    }
+    void gameEnded(GameEnd how) override { ends.push_back(how); }
     std::vector<ReadDone> reads;
     std::vector<SaveDone> saves;
     std::vector<std::pair<int, QString>> saved;
+    std::vector<QString> clocks;
+    std::vector<std::tuple<int, bool, QString>> answers;
+    std::vector<int> answerTimes;
+    std::vector<GameEnd> ends;
 };
 
 // Everything a game needs, with the record files in a folder of the test's own.

@@ -1,0 +1,401 @@
+// SPDX-License-Identifier: MIT
+#include "keeper/gamelog.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <charconv>
+#include <fcntl.h>
+#include <map>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace quinzetta {
+
+namespace {
+
+constexpr const char* kNewFile = "partite.log.new";
+// The longest file read back: every user's bound many times over.
+constexpr size_t kReadLimit = size_t(1) << 30;
+
+std::string escaped(std::string_view text) {
+    std::string out;
+    out.reserve(text.size());
+    for (const char c : text) {
+        switch (c) {
+        case '\t':
+            out += "%09";
+            break;
+        case '\n':
+            out += "%0A";
+            break;
+        case '\r':
+            out += "%0D";
+            break;
+        case '%':
+            out += "%25";
+            break;
+        default:
+            out += c;
+        }
+    }
+    return out;
+}
+
+std::string unescaped(std::string_view text) {
+    std::string out;
+    out.reserve(text.size());
+    for (size_t i = 0; i < text.size(); ++i) {
+        if (text[i] == '%' && i + 2 < text.size()) {
+            const std::string_view code = text.substr(i + 1, 2);
+            const char c = code == "09"   ? '\t'
+                           : code == "0A" ? '\n'
+                           : code == "0D" ? '\r'
+                           : code == "25" ? '%'
+                                          : '\0';
+            if (c != '\0') {
+                out += c;
+                i += 2;
+                continue;
+            }
+        }
+        out += text[i];
+    }
+    return out;
+}
+
+std::vector<std::string_view> fields(std::string_view line) {
+    std::vector<std::string_view> out;
+    for (;;) {
+        const size_t tab = line.find('\t');
+        out.push_back(line.substr(0, tab));
+        if (tab == std::string_view::npos)
+            return out;
+        line.remove_prefix(tab + 1);
+    }
+}
+
+bool number(std::string_view text, long long& value) {
+    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+    return error == std::errc() && end == text.data() + text.size() && !text.empty();
+}
+
+// Calls each(line, its fields) for every whole line of text, line end included in line.
+template <typename Each> void eachLine(std::string_view text, const Each& each) {
+    while (!text.empty()) {
+        const size_t end = text.find('\n');
+        if (end == std::string_view::npos)
+            return; // cut short by a crash: not a line
+        const std::string_view line = text.substr(0, end + 1);
+        text.remove_prefix(end + 1);
+        each(line, fields(line.substr(0, end)));
+    }
+}
+
+} // namespace
+
+GameLog::GameLog(const std::string& recordsFolder, bool mayCreate, FileOps& ops)
+    : folder_(recordsFolder + '/' + kFolder)
+    , ops_(&ops) {
+    if (mayCreate && mkdir(folder_.c_str(), 0700) != 0 && errno != EEXIST) {
+        problem_ = errorFor(errno);
+        return;
+    }
+    folderFd_ = ::open(folder_.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    if (folderFd_ < 0) {
+        problem_ = errorFor(errno);
+        return;
+    }
+    unlinkat(folderFd_, kNewFile, 0); // one a compaction left when it was cut short
+    if (RecordError error = reopenIfReplaced()) {
+        problem_ = error;
+        return;
+    }
+    struct stat info {};
+    if (fstat(fd_, &info) == 0)
+        sizeAfterCompaction_ = size_t(info.st_size);
+}
+
+GameLog::~GameLog() {
+    if (fd_ >= 0)
+        ::close(fd_);
+    if (folderFd_ >= 0)
+        ::close(folderFd_);
+}
+
+RecordError GameLog::reopenIfReplaced() {
+    struct stat held {};
+    struct stat named {};
+    if (fd_ >= 0 && fstat(fd_, &held) == 0 &&
+        fstatat(folderFd_, kFile, &named, AT_SYMLINK_NOFOLLOW) == 0 &&
+        held.st_ino == named.st_ino && held.st_dev == named.st_dev)
+        return {};
+    if (fd_ >= 0)
+        ::close(fd_);
+    fd_ = openat(folderFd_, kFile, O_RDWR | O_APPEND | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0600);
+    if (fd_ < 0)
+        return errorFor(errno);
+    struct stat info {};
+    if (fstat(fd_, &info) != 0 || !S_ISREG(info.st_mode)) {
+        ::close(fd_);
+        fd_ = -1;
+        return {RecordProblem::NotAFile, 0};
+    }
+    return {};
+}
+
+void GameLog::begin(std::string_view id, long long started, long long user, std::string_view login,
+                    std::string_view name) {
+    buffer_ += "G\t" + escaped(id) + '\t' + std::to_string(started) + '\t' + std::to_string(user) +
+               '\t' + escaped(login) + '\t' + escaped(name) + '\n';
+}
+
+void GameLog::answer(std::string_view id, const GameAnswer& answer) {
+    buffer_ += "A\t" + escaped(id) + '\t' + std::to_string(answer.atMs) + '\t' +
+               std::to_string(answer.factor) + '\t' + (answer.right ? '1' : '0') + '\t' +
+               std::to_string(answer.answerMs) + '\t' +
+               escaped(std::string_view(answer.typed).substr(0, kTypedLimit)) + '\n';
+}
+
+void GameLog::end(std::string_view id, long long ended, GameEnd how, int right, int wrong,
+                  int score) {
+    buffer_ += "E\t" + escaped(id) + '\t' + std::to_string(ended) + '\t' + char(how) + '\t' +
+               std::to_string(right) + '\t' + std::to_string(wrong) + '\t' + std::to_string(score) +
+               '\n';
+}
+
+bool GameLog::mayBegin(long long user, long long nowMs) {
+    std::deque<long long>& begun = begun_[user];
+    while (!begun.empty() && begun.front() <= nowMs - 3600 * 1000LL)
+        begun.pop_front();
+    if (begun.size() >= size_t(kGamesPerUserHour))
+        return false;
+    begun.push_back(nowMs);
+    return true;
+}
+
+RecordError GameLog::flush(long long now) {
+    if (problem_ || buffer_.empty())
+        return problem_;
+    // Another keeper may have compacted the file since: the lines go to the one named now.
+    for (;;) {
+        if (RecordError error = reopenIfReplaced())
+            return error;
+        if (flock(fd_, LOCK_SH) != 0 && errno != EINTR)
+            return errorFor(errno);
+        struct stat held {};
+        struct stat named {};
+        if (fstat(fd_, &held) == 0 && fstatat(folderFd_, kFile, &named, AT_SYMLINK_NOFOLLOW) == 0 &&
+            held.st_ino == named.st_ino)
+            break;
+        flock(fd_, LOCK_UN);
+    }
+    struct stat info {};
+    fstat(fd_, &info);
+    size_t done = 0;
+    RecordError error;
+    while (done < buffer_.size()) {
+        // Appended whatever the offset says: the file is opened to append.
+        const ssize_t n =
+            ops_->pwrite(fd_, buffer_.data() + done, buffer_.size() - done, info.st_size);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0) {
+            error = errorFor(n < 0 ? errno : EIO);
+            // A line cut short is ended here, so that it spoils no line after it.
+            if (done > 0 && buffer_[done - 1] != '\n')
+                ops_->pwrite(fd_, "\n", 1, info.st_size);
+            break;
+        }
+        done += size_t(n);
+    }
+    if (!error && ops_->fsync(fd_) != 0)
+        error = errorFor(errno);
+    flock(fd_, LOCK_UN);
+    buffer_.clear(); // what could not be written is not kept for ever in memory
+    if (error)
+        return error;
+    if (size_t(info.st_size) + done > sizeAfterCompaction_ + kCompactSlack)
+        return compact(now);
+    return {};
+}
+
+RecordError GameLog::compact(long long now) {
+    if (problem_)
+        return problem_;
+    for (;;) {
+        if (RecordError error = reopenIfReplaced())
+            return error;
+        if (flock(fd_, LOCK_EX) != 0 && errno != EINTR)
+            return errorFor(errno);
+        struct stat held {};
+        struct stat named {};
+        if (fstat(fd_, &held) == 0 && fstatat(folderFd_, kFile, &named, AT_SYMLINK_NOFOLLOW) == 0 &&
+            held.st_ino == named.st_ino)
+            break;
+        flock(fd_, LOCK_UN);
+    }
+    std::string text;
+    if (!readAll(fd_, kReadLimit, text)) {
+        flock(fd_, LOCK_UN);
+        return errorFor(errno ? errno : EIO);
+    }
+    const std::string kept = compacted(text, now);
+    if (kept.size() == text.size()) {
+        flock(fd_, LOCK_UN);
+        sizeAfterCompaction_ = text.size();
+        return {};
+    }
+    unlinkat(folderFd_, kNewFile, 0);
+    const int fd =
+        openat(folderFd_, kNewFile, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+    RecordError error = fd < 0 ? errorFor(errno) : RecordError{};
+    for (size_t done = 0; !error && done < kept.size();) {
+        const ssize_t n = ops_->pwrite(fd, kept.data() + done, kept.size() - done, off_t(done));
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            error = errorFor(n < 0 ? errno : EIO);
+        else
+            done += size_t(n);
+    }
+    if (!error && ops_->fsync(fd) != 0)
+        error = errorFor(errno);
+    if (!error && ops_->renameat(folderFd_, kNewFile, folderFd_, kFile) != 0)
+        error = errorFor(errno);
+    if (fd >= 0)
+        ::close(fd);
+    if (error) {
+        unlinkat(folderFd_, kNewFile, 0);
+        flock(fd_, LOCK_UN);
+        return error;
+    }
+    // In place: the old file is gone, whatever the folder's flush says of when.
+    ops_->fsync(folderFd_);
+    flock(fd_, LOCK_UN);
+    sizeAfterCompaction_ = kept.size();
+    return reopenIfReplaced();
+}
+
+std::vector<KeptGame> GameLog::games() const {
+    std::string text;
+    if (fd_ < 0)
+        return {};
+    flock(fd_, LOCK_SH);
+    const bool read = readAll(fd_, kReadLimit, text);
+    flock(fd_, LOCK_UN);
+    return read ? parse(text) : std::vector<KeptGame>{};
+}
+
+std::vector<KeptGame> GameLog::parse(std::string_view text) {
+    std::vector<KeptGame> games;
+    std::map<std::string, size_t, std::less<>> index;
+    eachLine(text, [&](std::string_view, const std::vector<std::string_view>& field) {
+        if (field.size() < 2)
+            return;
+        const std::string id = unescaped(field[1]);
+        long long a = 0;
+        long long b = 0;
+        long long c = 0;
+        long long d = 0;
+        if (field[0] == "G" && field.size() == 6 && number(field[2], a) && number(field[3], b) &&
+            !index.contains(id)) {
+            KeptGame game;
+            game.id = id;
+            game.started = game.ended = a;
+            game.user = b;
+            game.login = unescaped(field[4]);
+            game.name = unescaped(field[5]);
+            index[id] = games.size();
+            games.push_back(std::move(game));
+            return;
+        }
+        const auto found = index.find(id);
+        if (found == index.end())
+            return;
+        KeptGame& game = games[found->second];
+        if (field[0] == "A" && field.size() == 7 && number(field[2], a) && number(field[3], b) &&
+            (field[4] == "0" || field[4] == "1") && number(field[5], c)) {
+            GameAnswer answer;
+            answer.atMs = a;
+            answer.factor = int(b);
+            answer.right = field[4] == "1";
+            answer.answerMs = c;
+            answer.typed = unescaped(field[6]);
+            game.answers.push_back(std::move(answer));
+            if (game.how == GameEnd::Gone)
+                game.ended = game.started + a / 1000; // so far, its last answer
+            return;
+        }
+        if (field[0] == "E" && field.size() == 7 && number(field[2], a) && field[3].size() == 1 &&
+            isGameEnd(field[3][0]) && number(field[4], b) && number(field[5], c) &&
+            number(field[6], d)) {
+            game.ended = a;
+            game.how = GameEnd(field[3][0]);
+            game.right = int(b);
+            game.wrong = int(c);
+            game.score = int(d);
+        }
+    });
+    // A game gone without a word counts what it answered.
+    for (KeptGame& game : games) {
+        if (game.how != GameEnd::Gone)
+            continue;
+        game.right = int(std::count_if(game.answers.begin(), game.answers.end(),
+                                       [](const GameAnswer& each) { return each.right; }));
+        game.wrong = int(game.answers.size()) - game.right;
+        game.score = game.right;
+    }
+    return games;
+}
+
+std::string GameLog::compacted(std::string_view text, long long now) {
+    struct Seen {
+        long long started = 0;
+        long long user = -1;
+        size_t bytes = 0;
+        bool began = false;
+    };
+    std::map<std::string, Seen, std::less<>> seen;
+    eachLine(text, [&](std::string_view line, const std::vector<std::string_view>& field) {
+        if (field.size() < 2)
+            return;
+        Seen& game = seen[std::string(field[1])];
+        long long started = 0;
+        long long user = 0;
+        if (field[0] == "G" && field.size() == 6 && number(field[2], started) &&
+            number(field[3], user) && !game.began) {
+            game.began = true;
+            game.started = started;
+            game.user = user;
+        }
+        game.bytes += line.size();
+    });
+    // Each user's games, newest first, while they fit in the user's bound.
+    std::map<long long, std::vector<std::pair<long long, std::string>>> byUser;
+    const long long oldest = now - kKeptDays * 24 * 3600;
+    for (const auto& [id, game] : seen) {
+        if (game.began && game.started >= oldest)
+            byUser[game.user].emplace_back(game.started, id);
+    }
+    std::map<std::string, bool, std::less<>> keep;
+    for (auto& [user, games] : byUser) {
+        std::sort(games.begin(), games.end(), std::greater<>());
+        size_t bytes = 0;
+        for (const auto& [started, id] : games) {
+            bytes += seen[id].bytes;
+            if (bytes > kUserBytes)
+                break;
+            keep[id] = true;
+        }
+    }
+    std::string out;
+    out.reserve(text.size());
+    eachLine(text, [&](std::string_view line, const std::vector<std::string_view>& field) {
+        if (field.size() >= 2 && keep.contains(field[1]))
+            out += line;
+    });
+    return out;
+}
+
+} // namespace quinzetta

@@ -1,0 +1,107 @@
+// SPDX-License-Identifier: MIT
+// Every game played on the machine, kept beside the record for the people who teach the
+// children: when it started and ended, how it ended, whose it was, and every answer. A file
+// of lines in a folder of its own, only ever appended to, and now and then compacted into a
+// new file that replaces it whole (written, flushed, renamed, the folder flushed), so that a
+// kill at any moment leaves every game written before it as it was.
+//
+// One line a fact, fields split by tabs, each field with its tabs, line ends and percent signs
+// written as %09, %0A, %0D and %25:
+//   G id started-s user login name              a game began (its clock started)
+//   A id at-ms factor right answer-ms typed     an answer, at-ms after the game began
+//   E id ended-s how right wrong score          the game ended, how (GameEnd)
+// A game with no E line was gone without a word: it ended at its last answer.
+#pragma once
+
+#include "keeper/fileops.h"
+#include "rules/gameend.h"
+#include "rules/recordproblem.h"
+
+#include <cstddef>
+#include <deque>
+#include <map>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace quinzetta {
+
+struct GameAnswer {
+    long long atMs = 0; // after the game began
+    int factor = 0;     // the n of 5 × n
+    bool right = false;
+    long long answerMs = 0; // from the question to the answer
+    std::string typed;      // the answer as typed
+};
+
+struct KeptGame {
+    std::string id;
+    long long started = 0; // seconds since 1970
+    long long ended = 0;
+    GameEnd how = GameEnd::Gone;
+    long long user = -1;
+    std::string login;
+    std::string name;
+    int right = 0;
+    int wrong = 0;
+    int score = 0;
+    std::vector<GameAnswer> answers;
+};
+
+class GameLog {
+public:
+    static constexpr const char* kFolder = "partite"; // in the records folder
+    static constexpr const char* kFile = "partite.log";
+    // Games are kept this long, and at most this much of each user's, newest first: no user
+    // within the keeper's limits can push out another's games.
+    static constexpr long long kKeptDays = 400;
+    static constexpr size_t kUserBytes = 4u << 20;
+    // The file is compacted when it has grown this much past its size after the last time.
+    static constexpr size_t kCompactSlack = 1u << 20;
+    // The longest answer kept as typed.
+    static constexpr size_t kTypedLimit = 16;
+    // The most games of one user begun in an hour that are kept.
+    static constexpr int kGamesPerUserHour = 60;
+
+    // Opens (and, when mayCreate, makes) the folder and the file in recordsFolder.
+    GameLog(const std::string& recordsFolder, bool mayCreate, FileOps& ops = FileOps::system());
+    ~GameLog();
+    GameLog(const GameLog&) = delete;
+    GameLog& operator=(const GameLog&) = delete;
+
+    RecordError problem() const { return problem_; }
+
+    // What is written at the next flush().
+    void begin(std::string_view id, long long started, long long user, std::string_view login,
+               std::string_view name);
+    void answer(std::string_view id, const GameAnswer& answer);
+    void end(std::string_view id, long long ended, GameEnd how, int right, int wrong, int score);
+    bool unflushed() const { return !buffer_.empty(); }
+    // Whether user may begin one more game at nowMs (a monotonic clock), counting it if so.
+    bool mayBegin(long long user, long long nowMs);
+    // Appends what was written since, flushed to the disk; compacts when the file has grown.
+    RecordError flush(long long now);
+    // Rewrites the file without the games older than kKeptDays before now and past each user's
+    // kUserBytes, when it holds any.
+    RecordError compact(long long now);
+
+    // Every game kept, in the order they began.
+    std::vector<KeptGame> games() const;
+    static std::vector<KeptGame> parse(std::string_view text);
+    // The lines of text kept after a compaction at now, in their order.
+    static std::string compacted(std::string_view text, long long now);
+
+private:
+    RecordError reopenIfReplaced();
+
+    std::string folder_;
+    int folderFd_ = -1;
+    int fd_ = -1;
+    FileOps* ops_;
+    RecordError problem_;
+    std::string buffer_;
+    size_t sizeAfterCompaction_ = 0;
+    std::map<long long, std::deque<long long>> begun_; // each user's games in the last hour
+};
+
+} // namespace quinzetta

@@ -1,0 +1,21 @@
+// SPDX-License-Identifier: MIT
+// How a game ended, as the game tells its record keeper and the keeper keeps it.
+#pragma once
+
+namespace quinzetta {
+
+enum class GameEnd : char {
+    TimeUp = 'T',  // its clock ran out
+    Exit = 'X',    // the Exit button
+    Restart = 'R', // a restart from the menu
+    Closed = 'C',  // the window closed
+    Gone = 'G',    // the game went away without a word (the keeper's word for it)
+};
+
+inline bool isGameEnd(char how) {
+    return how == char(GameEnd::TimeUp) || how == char(GameEnd::Exit) ||
+           how == char(GameEnd::Restart) || how == char(GameEnd::Closed) ||
+           how == char(GameEnd::Gone);
+}
+
+} // namespace quinzetta
