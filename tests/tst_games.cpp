@@ -5,6 +5,7 @@
 #include "keeper/gamelog.h"
 #include "keeper/keeper.h"
 #include "keeper/keeperstore.h"
+#include "rules/namerule.h"
 
 #include <QTemporaryDir>
 #include <QTest>
@@ -213,6 +214,74 @@ private slots:
             QVERIFY(!after.flush(now + 10));
             QCOMPARE(idsOf(after.games()).back(), std::string("next"));
         }
+    }
+
+    // Forgetting a name: its games go, everywhere the machine keeps them (a dry run only
+    // counts them), however the name was typed; another child's stay; in the record's
+    // history the name becomes a mark, and the record itself stays.
+    void forgettingAName() {
+        QTemporaryDir folder;
+        const std::string path = folder.path().toStdString();
+        RecordFiles files = RecordFiles::open(path, true);
+        QCOMPARE(files.save(3, "Pia Rossi", {1001, 300000, "bimbo"}).outcome, SaveOutcome::Saved);
+        QCOMPARE(files.save(5, "Ugo", {1002, 300000, "ugo"}).outcome, SaveOutcome::Saved);
+        GameLog log(path, true);
+        log.begin("a", 1000, 1001, "bimbo", "Pia Rossi");
+        log.answer("a", answerOf(900, 1, true, "5"));
+        log.begin("b", 2000, 1002, "ugo", "Ugo");
+        log.answer("b", answerOf(900, 1, true, "5"));
+        log.begin("c", 3000, 1001, "bimbo", "  PIA  rossi");
+        log.answer("c", answerOf(900, 1, true, "5"));
+        QVERIFY(!log.flush(4000));
+        const std::string wanted = foldedName("pia rossi");
+        const auto hers = [&wanted](const KeptGame& game) {
+            return foldedName(game.name) == wanted;
+        };
+        size_t forgotten = 0;
+        QVERIFY(!log.forget(hers, forgotten, true));
+        QCOMPARE(forgotten, size_t(2));
+        QCOMPARE(idsOf(log.games()), (std::vector<std::string>{"a", "b", "c"}));
+        QVERIFY(!log.forget(hers, forgotten));
+        QCOMPARE(forgotten, size_t(2));
+        QCOMPARE(idsOf(GameLog(path, false).games()), std::vector<std::string>{"b"});
+        size_t lines = 0;
+        QVERIFY(!files.forgetName(
+            [&wanted](std::string_view name) { return foldedName(name) == wanted; }, lines));
+        QCOMPARE(lines, size_t(2)); // her save, and Ugo's that beat her record
+        const std::vector<HistoryEntry> history = RecordFiles::open(path, false).history();
+        QCOMPARE(history.at(0).record.name, std::string(RecordFiles::kForgottenName) + "\r\n");
+        QCOMPARE(history.at(1).before.name, std::string(RecordFiles::kForgottenName) + "\r\n");
+        QCOMPARE(history.at(1).record.name, std::string("Ugo\r\n"));
+        QCOMPARE(history.at(0).user, 1001LL);
+        QCOMPARE(files.read().name, std::string("Ugo\r\n"));
+        QVERIFY(fileOf(folder).find("Pia") == std::string::npos);
+    }
+
+    // A field as a spreadsheet reads it back: as it is, quoted, or kept from being a formula.
+    void csvFields_data() {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("field");
+        QTest::newRow("plain") << "Pia"
+                               << "Pia";
+        QTest::newRow("a comma") << "Pia, Bea"
+                                 << "\"Pia, Bea\"";
+        QTest::newRow("quotes") << "Pia \"la\""
+                                << "\"Pia \"\"la\"\"\"";
+        QTest::newRow("a line end") << "Pia\nBea"
+                                    << "\"Pia\nBea\"";
+        QTest::newRow("a formula") << "=HYPERLINK(1)"
+                                   << "'=HYPERLINK(1)";
+        QTest::newRow("a formula with a comma") << "=SUM(1,2)"
+                                                << "\"'=SUM(1,2)\"";
+        for (const char* start : {"+1", "-1", "@A1"})
+            QTest::newRow(start) << start << QStringLiteral("'") + start;
+        QTest::newRow("empty") << ""
+                               << "";
+    }
+    void csvFields() {
+        QFETCH(QString, text);
+        QFETCH(QString, field);
+        QCOMPARE(QString::fromStdString(csvField(text.toStdString())), field);
     }
 
     // The game's requests, as a raw client may send them too: each answer of a game kept in

@@ -8,6 +8,7 @@
 #include "game/record.h"
 #include "game/texts.h"
 #include "keeper/recordfiles.h"
+#include "rules/namerule.h"
 
 #include <QTest>
 #include <map>
@@ -175,6 +176,34 @@ private slots:
         QVERIFY(RecordFiles::validName(kept.toStdString()));
         if (typed != kept && !typed.contains(QChar(0xd800)))
             QVERIFY(!RecordFiles::validName(typed.toStdString()));
+    }
+
+    // One name however it was typed, for finding and forgetting a child's games: case, blanks,
+    // line ends and what draws as nothing make no difference; letters and accents do.
+    void nameFolding_data() {
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QString>("folded");
+        QTest::newRow("as it is") << "pia"
+                                  << "pia";
+        QTest::newRow("capitals") << "PIA"
+                                  << "pia";
+        QTest::newRow("blanks around and between") << "  Pia   Rossi "
+                                                   << "pia rossi";
+        QTest::newRow("a line end kept in the file") << "Pia\r\n"
+                                                     << "pia";
+        QTest::newRow("hidden characters") << QString::fromUtf8("P\u200bia\u202e") << "pia";
+        QTest::newRow("fillers for blanks") << QString::fromUtf8("Pia\u3164Rossi") << "pia rossi";
+        QTest::newRow("accented capitals") << QString::fromUtf8("ÀNGELO NIKOLIĆ ŁUKASZ")
+                                           << QString::fromUtf8("àngelo nikolić łukasz");
+        QTest::newRow("accents stay") << QString::fromUtf8("Noè") << QString::fromUtf8("noè");
+        QTest::newRow("only blanks") << "   "
+                                     << "";
+    }
+    void nameFolding() {
+        QFETCH(QString, typed);
+        QFETCH(QString, folded);
+        QCOMPARE(QString::fromStdString(foldedName(typed.toStdString())), folded);
+        QCOMPARE(QString::fromStdString(foldedName(folded.toStdString())), folded);
     }
 
     // What the answer box may hold, however the text arrives: ASCII digits, a few.

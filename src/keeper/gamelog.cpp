@@ -94,6 +94,21 @@ template <typename Each> void eachLine(std::string_view text, const Each& each) 
 
 } // namespace
 
+std::string csvField(std::string_view text) {
+    std::string field(text);
+    if (!field.empty() && std::string_view("=+-@\t\r").find(field[0]) != std::string_view::npos)
+        field.insert(field.begin(), '\'');
+    if (field.find_first_of(",\"\n\r") == std::string::npos)
+        return field;
+    std::string quoted = "\"";
+    for (const char c : field) {
+        quoted += c;
+        if (c == '"')
+            quoted += '"';
+    }
+    return quoted + '"';
+}
+
 GameLog::GameLog(const std::string& recordsFolder, bool mayCreate, FileOps& ops)
     : folder_(recordsFolder + '/' + kFolder)
     , ops_(&ops) {
@@ -220,9 +235,7 @@ RecordError GameLog::flush(long long now) {
     return {};
 }
 
-RecordError GameLog::compact(long long now) {
-    if (problem_)
-        return problem_;
+RecordError GameLog::lockExclusive() {
     for (;;) {
         if (RecordError error = reopenIfReplaced())
             return error;
@@ -232,16 +245,47 @@ RecordError GameLog::compact(long long now) {
         struct stat named {};
         if (fstat(fd_, &held) == 0 && fstatat(folderFd_, kFile, &named, AT_SYMLINK_NOFOLLOW) == 0 &&
             held.st_ino == named.st_ino)
-            break;
+            return {};
         flock(fd_, LOCK_UN);
     }
+}
+
+RecordError GameLog::compact(long long now) {
+    return rewrite([now](const std::string& text) { return compacted(text, now); });
+}
+
+RecordError GameLog::forget(const Pick& forget, size_t& forgotten, bool dryRun) {
+    forgotten = 0;
+    return rewrite([&](const std::string& text) {
+        std::map<std::string, bool, std::less<>> gone;
+        for (const KeptGame& game : parse(text)) {
+            if (forget(game))
+                gone[escaped(game.id)] = true;
+        }
+        forgotten = gone.size();
+        if (dryRun || gone.empty())
+            return text;
+        std::string kept;
+        eachLine(text, [&](std::string_view line, const std::vector<std::string_view>& field) {
+            if (field.size() >= 2 && !gone.contains(field[1]))
+                kept += line;
+        });
+        return kept;
+    });
+}
+
+RecordError GameLog::rewrite(const std::function<std::string(const std::string&)>& change) {
+    if (problem_)
+        return problem_;
+    if (RecordError error = lockExclusive())
+        return error;
     std::string text;
     if (!readAll(fd_, kReadLimit, text)) {
         flock(fd_, LOCK_UN);
         return errorFor(errno ? errno : EIO);
     }
-    const std::string kept = compacted(text, now);
-    if (kept.size() == text.size()) {
+    const std::string kept = change(text);
+    if (kept == text) {
         flock(fd_, LOCK_UN);
         sizeAfterCompaction_ = text.size();
         return {};
@@ -250,6 +294,11 @@ RecordError GameLog::compact(long long now) {
     const int fd =
         openat(folderFd_, kNewFile, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
     RecordError error = fd < 0 ? errorFor(errno) : RecordError{};
+    // The keeper's own file, even when root rewrites it.
+    struct stat owner {};
+    if (!error && fstat(fd_, &owner) == 0 && geteuid() == 0 &&
+        fchown(fd, owner.st_uid, owner.st_gid) != 0)
+        error = errorFor(errno);
     for (size_t done = 0; !error && done < kept.size();) {
         const ssize_t n = ops_->pwrite(fd, kept.data() + done, kept.size() - done, off_t(done));
         if (n < 0 && errno == EINTR)

@@ -19,6 +19,7 @@
 
 #include <cstddef>
 #include <deque>
+#include <functional>
 #include <map>
 #include <string>
 #include <string_view>
@@ -47,6 +48,10 @@ struct KeptGame {
     int score = 0;
     std::vector<GameAnswer> answers;
 };
+
+// A field of a CSV line as a spreadsheet reads it back: quoted when it must be, and, when it
+// would start a formula (=, +, -, @), with an apostrophe before it.
+std::string csvField(std::string_view text);
 
 class GameLog {
 public:
@@ -85,6 +90,11 @@ public:
     // kUserBytes, when it holds any.
     RecordError compact(long long now);
 
+    // Rewrites the file without the games forget picks (from their first line: id, user,
+    // started, name); how many went. dryRun only counts them.
+    using Pick = std::function<bool(const KeptGame& begun)>;
+    RecordError forget(const Pick& forget, size_t& forgotten, bool dryRun = false);
+
     // Every game kept, in the order they began.
     std::vector<KeptGame> games() const;
     static std::vector<KeptGame> parse(std::string_view text);
@@ -93,6 +103,10 @@ public:
 
 private:
     RecordError reopenIfReplaced();
+    // Under the exclusive lock: the file as it is, given to change, and what change makes of
+    // it written in its place.
+    RecordError rewrite(const std::function<std::string(const std::string&)>& change);
+    RecordError lockExclusive();
 
     std::string folder_;
     int folderFd_ = -1;

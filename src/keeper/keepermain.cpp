@@ -10,10 +10,12 @@
 // every machine of a lab, and keeps on this machine only the saves the server has not taken
 // yet and the last record it gave.
 // It reads nothing of the environment but systemd's LISTEN_FDS and LISTEN_PID.
+#include "keeper/gamelog.h"
 #include "keeper/keeper.h"
 #include "keeper/schoolserver.h"
 #include "keeper/schoolstore.h"
 #include "keeper/service.h"
+#include "rules/namerule.h"
 #include "rules/recordrule.h"
 
 #include <algorithm>
@@ -37,7 +39,8 @@ using namespace quinzetta;
 
 constexpr const char* kUsage =
     "Uso: quinzetta-keeper [OPZIONI] [--listen [SOCKET] | --history [N] | --undo |\n"
-    "                      --undo-user LOGIN | --reset | --import | --help | --version]\n"
+    "                      --undo-user LOGIN | --reset | --import | --games |\n"
+    "                      --forget NOME | --forget-before AAAA-MM-GG | --help | --version]\n"
     "Custodisce il record di Quinzetta del 5 per tutti gli utenti del computer; di solito lo\n"
     "avvia il sistema (quinzetta-keeper.socket).\n"
     "\n"
@@ -51,6 +54,11 @@ constexpr const char* kUsage =
     "                     scuola LOGIN@COMPUTER per quelli di un computer solo\n"
     "  --reset            cancella il record\n"
     "  --import           porta il record di questo computer nel record della scuola\n"
+    "  --games            le partite giocate su questo computer, in CSV: una riga per\n"
+    "                     risposta\n"
+    "  --forget NOME      dimentica le partite di NOME e il suo nome nella storia dei\n"
+    "                     record (con --dry-run dice soltanto quali)\n"
+    "  --forget-before AAAA-MM-GG  dimentica le partite cominciate prima di quel giorno\n"
     "  --help             questo aiuto\n"
     "  --version          la versione\n"
     "\n"
@@ -60,7 +68,9 @@ constexpr const char* kUsage =
     "                       --undo e --reset invece di " QUINZETTA_CONFIG_DIR "/admin.conf)\n"
     "  --records CARTELLA   i record di questo computer (" QUINZETTA_RECORDS_DIR ")\n"
     "  --machine NOME       il nome di questo computer nel registro della scuola\n"
-    "  --since AAAA-MM-GG   per --history: dal giorno dato in poi\n"
+    "  --since AAAA-MM-GG   per --history e --games: dal giorno dato in poi\n"
+    "  --name NOME          per --games: soltanto le partite di NOME\n"
+    "  --dry-run            per --forget: non dimentica, dice che cosa\n"
     "\n"
     "Vedi quinzetta-keeper(8).\n";
 
@@ -72,9 +82,12 @@ struct Options {
     std::string records = QUINZETTA_RECORDS_DIR;
     std::string machine;
     std::optional<std::string> store;
-    std::string whose;    // --undo-user's login
-    long long limit = -1; // --history's lines, all when negative
-    long long since = 0;  // --since's day, as seconds since 1970
+    std::string whose;               // --undo-user's login
+    long long limit = -1;            // --history's lines, all when negative
+    long long since = 0;             // --since's day, as seconds since 1970
+    std::optional<std::string> name; // --games's player, or --forget's
+    bool dryRun = false;
+    long long before = 0; // --forget-before's day
 };
 
 // A day as YYYY-MM-DD, its first second in the local time zone.
@@ -101,11 +114,17 @@ std::optional<Options> parse(int argc, char* argv[]) {
     for (int i = 1; i < argc; ++i) {
         const std::string option = argv[i];
         const bool hasValue = i + 1 < argc && argv[i + 1][0] != '-';
+        if (option == "--dry-run") {
+            options.dryRun = true;
+            continue;
+        }
         if ((option == "--store" || option == "--records" || option == "--machine" ||
-             option == "--since") &&
+             option == "--since" || option == "--name") &&
             hasValue) {
             const std::string value = argv[++i];
-            if (option == "--store") {
+            if (option == "--name") {
+                options.name = value;
+            } else if (option == "--store") {
                 options.store = value;
             } else if (option == "--records") {
                 options.records = value;
@@ -132,8 +151,18 @@ std::optional<Options> parse(int argc, char* argv[]) {
         } else if (option == "--undo-user" && hasValue) {
             options.command = option;
             options.whose = argv[++i];
+        } else if (option == "--forget" && hasValue) {
+            options.command = option;
+            options.name = argv[++i];
+        } else if (option == "--forget-before" && hasValue) {
+            options.command = option;
+            const std::optional<long long> day = dayStart(argv[++i]);
+            if (!day)
+                return std::nullopt;
+            options.before = *day;
         } else if (option == "--undo" || option == "--reset" || option == "--import" ||
-                   option == "--help" || option == "-h" || option == "--version") {
+                   option == "--games" || option == "--help" || option == "-h" ||
+                   option == "--version") {
             options.command = option;
         } else {
             return std::nullopt;
@@ -359,6 +388,106 @@ int undoUser(const Options& options, const std::optional<SchoolConnection>& scho
     return 0;
 }
 
+// The games played on this machine, opened for an administrator's command.
+bool openGames(std::optional<GameLog>& games, const std::string& folder) {
+    games.emplace(folder, false);
+    if (RecordError problem = games->problem()) {
+        std::fprintf(stderr, "quinzetta-keeper: le partite in %s/%s non si possono leggere (%s)\n",
+                     folder.c_str(), GameLog::kFolder,
+                     problem.error ? std::strerror(problem.error) : "non è una cartella");
+        return false;
+    }
+    return true;
+}
+
+const char* howWords(GameEnd how) {
+    switch (how) {
+    case GameEnd::TimeUp:
+        return "tempo scaduto";
+    case GameEnd::Exit:
+        return "Esci";
+    case GameEnd::Restart:
+        return "ricominciata";
+    case GameEnd::Closed:
+        return "finestra chiusa";
+    case GameEnd::Gone:
+        break;
+    }
+    return "interrotta";
+}
+
+// Every answer of the games asked for, a CSV line each, the game's facts on each line.
+int showGames(const Options& options) {
+    std::optional<GameLog> games;
+    if (!openGames(games, options.records))
+        return 1;
+    const std::string wanted = options.name ? foldedName(*options.name) : std::string();
+    std::puts("partita,inizio,fine,come è finita,utente,login,nome,esatte,sbagliate,punti,"
+              "domanda,esatta,risposta,tempo (ms),dall'inizio (ms)");
+    for (const KeptGame& game : games->games()) {
+        if (game.started < options.since || (options.name && foldedName(game.name) != wanted))
+            continue;
+        const std::string facts =
+            csvField(game.id) + ',' + localTime(game.started) + ',' + localTime(game.ended) + ',' +
+            howWords(game.how) + ',' + std::to_string(game.user) + ',' + csvField(game.login) +
+            ',' + csvField(game.name) + ',' + std::to_string(game.right) + ',' +
+            std::to_string(game.wrong) + ',' + std::to_string(game.score) + ',';
+        for (const GameAnswer& answer : game.answers)
+            std::printf("%s5 x %d,%s,%s,%lld,%lld\n", facts.c_str(), answer.factor,
+                        answer.right ? "sì" : "no", csvField(answer.typed).c_str(), answer.answerMs,
+                        answer.atMs);
+    }
+    return std::fflush(stdout) == 0 ? 0 : 1;
+}
+
+// Forgets a player's games, and their name in the record's history; or every game begun
+// before a day. Says how many, never whose.
+int forgetGames(const Options& options) {
+    std::optional<GameLog> games;
+    if (!openGames(games, options.records))
+        return 1;
+    const std::string wanted = options.name ? foldedName(*options.name) : std::string();
+    const auto picked = [&](const KeptGame& game) {
+        return options.name ? foldedName(game.name) == wanted : game.started < options.before;
+    };
+    size_t forgotten = 0;
+    if (options.dryRun) {
+        for (const KeptGame& game : games->games()) {
+            if (picked(game))
+                std::printf("%s  %s  %s  %zu risposte\n", localTime(game.started).c_str(),
+                            shown(game.name).c_str(), shown(game.login).c_str(),
+                            game.answers.size());
+        }
+        games->forget(picked, forgotten, true);
+        std::printf("Sarebbero dimenticate %zu partite.\n", forgotten);
+        return 0;
+    }
+    if (RecordError error = games->forget(picked, forgotten)) {
+        std::fprintf(stderr, "quinzetta-keeper: non ho dimenticato le partite (%s)\n",
+                     std::strerror(error.error ? error.error : EIO));
+        return 1;
+    }
+    size_t lines = 0;
+    if (options.name) {
+        RecordFiles files;
+        if (!openForCommand(files, options.records))
+            return 1;
+        if (RecordError error = files.forgetName(
+                [&wanted](std::string_view name) { return foldedName(name) == wanted; }, lines)) {
+            std::fprintf(stderr, "quinzetta-keeper: non ho tolto il nome dalla storia (%s)\n",
+                         std::strerror(error.error ? error.error : EIO));
+            return 1;
+        }
+    }
+    std::printf("Dimenticate %zu partite", forgotten);
+    if (options.name)
+        std::printf(", e il nome in %zu righe della storia dei record (il record resta com'è "
+                    "finché non è battuto o azzerato)",
+                    lines);
+    std::puts(".");
+    return 0;
+}
+
 // This machine's own record, moved into the school's: saved there like a game's, and kept
 // there only if it is better.
 int importRecord(const Options& options, const std::optional<SchoolConnection>& school) {
@@ -453,6 +582,10 @@ int main(int argc, char* argv[]) {
     }
     if (command == "--import")
         return importRecord(*options, schoolStore(options->store, "keeper.conf"));
+    if (command == "--games")
+        return showGames(*options);
+    if (command == "--forget" || command == "--forget-before")
+        return forgetGames(*options);
     const std::optional<SchoolConnection> school = schoolStore(options->store, "admin.conf");
     // A machine whose record is the school's: its own record files are not the record, and
     // a command on them would change nothing that counts.

@@ -379,6 +379,47 @@ KeeperAnswer RecordFiles::save(int score, std::string_view name, Saver saver) {
     return {better ? SaveOutcome::Saved : SaveOutcome::NotBetter, {}, {}};
 }
 
+RecordError RecordFiles::forgetName(const std::function<bool(std::string_view name)>& matches,
+                                    size_t& changed) {
+    changed = 0;
+    if (keepProblem_)
+        return keepProblem_;
+    return whileLocked([&](const StoredPair& old, const std::string& history) {
+        std::vector<HistoryEntry> entries = parseHistory(history);
+        const auto forget = [&matches](std::string& name) {
+            std::string_view bare(name);
+            while (!bare.empty() && (bare.back() == '\n' || bare.back() == '\r'))
+                bare.remove_suffix(1);
+            if (bare.empty() || !matches(bare))
+                return false;
+            name = std::string(kForgottenName) + name.substr(bare.size());
+            return true;
+        };
+        for (HistoryEntry& entry : entries) {
+            const bool record = forget(entry.record.name);
+            const bool before = forget(entry.before.name);
+            changed += record || before;
+        }
+        if (changed == 0)
+            return RecordError{};
+        std::string text;
+        for (const HistoryEntry& entry : entries)
+            text += historyLine(entry);
+        // The whole history in the journal first: a crash midway puts it back as it was.
+        const JournalEntry journal{old, history.size(), history, true};
+        if (RecordError error = replace(journalFd_, journalText(journal))) {
+            clearJournal();
+            return error;
+        }
+        RecordError error = replace(historyFd_, text);
+        if (!error)
+            error = clearJournal();
+        if (error)
+            rollBack(journal, false, true);
+        return error;
+    });
+}
+
 std::vector<HistoryEntry> RecordFiles::history() const {
     if (historyFd_ < 0)
         return {};

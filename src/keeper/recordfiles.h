@@ -20,6 +20,7 @@
 #include "rules/recordproblem.h"
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -91,6 +92,12 @@ public:
     ChangeReport undoRun(std::string_view whose, long long user, std::string_view login = {});
     // No record at all.
     ChangeReport reset(long long user, std::string_view login = {});
+    // Every name of the history that matches (the record's and the one it replaced, line
+    // end left out) replaced with kForgottenName; the record itself stays. How many lines
+    // changed, in changed.
+    static constexpr std::string_view kForgottenName = "[nome dimenticato]";
+    RecordError forgetName(const std::function<bool(std::string_view name)>& matches,
+                           size_t& changed);
 
     // A score the game can make, and a name the game makes (rules/namerule.h), in UTF-8.
     static bool validScore(int score) { return score >= 0 && score <= kHighestScore; }

@@ -112,6 +112,63 @@ std::optional<std::u32string> decodeUtf8(std::string_view bytes) {
     return decoded;
 }
 
+namespace {
+
+void appendUtf8(std::string& out, char32_t c) {
+    if (c < 0x80) {
+        out += char(c);
+    } else if (c < 0x800) {
+        out += char(0xc0 | (c >> 6));
+        out += char(0x80 | (c & 0x3f));
+    } else if (c < 0x10000) {
+        out += char(0xe0 | (c >> 12));
+        out += char(0x80 | ((c >> 6) & 0x3f));
+        out += char(0x80 | (c & 0x3f));
+    } else {
+        out += char(0xf0 | (c >> 18));
+        out += char(0x80 | ((c >> 12) & 0x3f));
+        out += char(0x80 | ((c >> 6) & 0x3f));
+        out += char(0x80 | (c & 0x3f));
+    }
+}
+
+char32_t small(char32_t c) {
+    if ((c >= U'A' && c <= U'Z') || (c >= 0xc0 && c <= 0xde && c != 0xd7))
+        return c + 0x20;
+    if (c >= 0x100 && c <= 0x17f && c != 0x130 && c != 0x131 && c != 0x138 && c != 0x149 &&
+        c != 0x17f) {
+        // Latin Extended-A: capitals and small letters by pairs, the capital first, but for
+        // the stretch from L with a stroke to N with a caron, where the capital is odd.
+        const bool oddCapitals = (c >= 0x139 && c <= 0x148) || (c >= 0x179 && c <= 0x17e);
+        if (oddCapitals ? (c % 2 == 1) : (c % 2 == 0))
+            return c + 1;
+    }
+    return c;
+}
+
+} // namespace
+
+std::string foldedName(std::string_view bytes) {
+    while (!bytes.empty() && (bytes.back() == '\n' || bytes.back() == '\r'))
+        bytes.remove_suffix(1);
+    const std::optional<std::u32string> decoded = decodeUtf8(bytes);
+    if (!decoded)
+        return std::string(bytes);
+    std::string folded;
+    bool blank = false;
+    for (const char32_t c : plainPlayerName(*decoded)) {
+        if (c == U' ') {
+            blank = !folded.empty();
+            continue;
+        }
+        if (blank)
+            folded += ' ';
+        blank = false;
+        appendUtf8(folded, small(c));
+    }
+    return folded;
+}
+
 bool isPlayerName(std::string_view bytes) {
     if (bytes.size() > size_t(kNameMaxBytes))
         return false;

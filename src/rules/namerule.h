@@ -25,4 +25,9 @@ std::optional<std::u32string> decodeUtf8(std::string_view bytes);
 // True when bytes are a name the game makes: UTF-8 that plainPlayerName() leaves as it is.
 bool isPlayerName(std::string_view bytes);
 
+// A name as it is matched when games are read or forgotten, in UTF-8: made plain as above,
+// line ends dropped, its letters small (the Latin ones, accented too), every run of blanks
+// one blank, none at either end. "  PIA\u200b " and "pia" fold alike.
+std::string foldedName(std::string_view bytes);
+
 } // namespace quinzetta

@@ -102,6 +102,21 @@ done
 killed=$(sed -n 's/^G	\([^	]*\)	.*	Bea$/\1/p' "$games")
 [ -n "$killed" ] && [ "$(grep -c "^A	$killed	" "$games")" = 3 ] && ! grep -q "^E	$killed	" "$games" ||
     fail "the killed game: $(cat "$games")"
+# The administrator reads them as CSV, a line an answer, and forgets a child's.
+keeper_cmd() { "$prefix/bin/quinzetta-keeper" --records "$prefix/records" "$@"; }
+keeper_cmd --games >"$prefix/games.csv" || fail "--games: $(cat "$prefix/games.csv")"
+head -n1 "$prefix/games.csv" | grep -q "^partita,inizio,fine,come è finita," || fail "--games: $(cat "$prefix/games.csv")"
+[ "$(grep -c ",Esci,$(id -u "$player"),$player,Pia,2,0,2,5 x [0-9],sì," "$prefix/games.csv")" = 2 ] ||
+    fail "Pia's game in CSV: $(cat "$prefix/games.csv")"
+[ "$(keeper_cmd --games --name ' BEA ' | grep -c ",interrotta,.*,Bea,3,0,3,")" = 3 ] ||
+    fail "Bea's game in CSV: $(keeper_cmd --games)"
+keeper_cmd --forget bea --dry-run | grep -q "^Sarebbero dimenticate 1 partite" || fail "--forget --dry-run"
+[ "$(keeper_cmd --games | grep -c ",Bea,")" = 3 ] || fail "--dry-run forgot"
+keeper_cmd --forget Bea >"$prefix/forget.txt" || fail "--forget: $(cat "$prefix/forget.txt")"
+grep -q "^Dimenticate 1 partite" "$prefix/forget.txt" && ! grep -q Bea "$prefix/forget.txt" ||
+    fail "--forget said: $(cat "$prefix/forget.txt")"
+! grep -q "Bea" "$games" && grep -q "Pia" "$games" || fail "--forget left: $(cat "$games")"
+[ "$(stat -c '%U %a' "$games")" = "$owner 600" ] || fail "--forget changed the games file's owner"
 # Bounded whatever the hog does: one process, a few descriptors.
 [ "$(pgrep -c -u "$owner")" = 1 ] || fail "the service runs $(pgrep -c -u "$owner") processes"
 descriptors=$(ls "/proc/$service_pid/fd" | wc -l)
