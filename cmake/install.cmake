@@ -10,7 +10,7 @@ install(FILES ${QUINZETTA_SOUNDS} DESTINATION "${QUINZETTA_DATA_DIR}/suoni")
 # keeper service reach the server, and the keeper's configuration (empty: the record stays on
 # the machine).
 install(FILES data/school.sql data/quinzetta-keeper-school.conf DESTINATION "${QUINZETTA_DATA_DIR}")
-install(FILES data/keeper.conf DESTINATION "${QUINZETTA_CONFIG_DIR}")
+install(FILES data/keeper.conf data/partite.conf DESTINATION "${QUINZETTA_CONFIG_DIR}")
 
 # The program is setgid games and the records folder and files belong to root:games, so every
 # user shares one record and only the game can write it. This needs root; staged installs (a

@@ -427,7 +427,7 @@ void becomeService() {
     prctl(PR_SET_DUMPABLE, 0, 0, 0, 0);
 }
 
-void serveFiles(int listener, const char* folder, long long fastestRightAnswerMs) {
+void serveFiles(int listener, const char* folder, long long fastestRightAnswerMs, bool keepGames) {
     becomeService();
     RecordFiles files = RecordFiles::open(folder, false);
     if (!files.keepProblem())
@@ -436,12 +436,18 @@ void serveFiles(int listener, const char* folder, long long fastestRightAnswerMs
         std::fprintf(stderr, "quinzetta-keeper: records cannot be kept (problem %d, %s)\n",
                      int(problem.problem), std::strerror(problem.error));
     GameLog games(folder, false);
-    if (RecordError problem = games.problem())
+    if (RecordError problem = games.problem()) {
         std::fprintf(stderr, "quinzetta-keeper: the games played cannot be kept (problem %d, %s)\n",
                      int(problem.problem), std::strerror(problem.error));
-    else
+    } else if (!keepGames) {
+        size_t forgotten = 0;
+        games.forget([](const KeptGame&) { return true; }, forgotten);
+        std::fprintf(stderr, "quinzetta-keeper: games are not kept (partite.conf)%s\n",
+                     forgotten ? "; those kept before are forgotten" : "");
+    } else {
         games.compact(std::time(nullptr));
-    FileStore records(files, games.problem() ? nullptr : &games);
+    }
+    FileStore records(files, games.problem() || !keepGames ? nullptr : &games);
     ServiceLimits limits;
     limits.fastestRightAnswerMs = fastestRightAnswerMs;
     serveGames(listener, records, limits);

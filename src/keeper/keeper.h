@@ -139,8 +139,10 @@ int listenForGames(const char* socketPath, const char* user, const ServeFunction
 void becomeService();
 // Serves every game that connects to listener, a socket already listening (systemd's), from
 // the record files in folder; a test's keeper may take right answers faster.
+// Games are kept unless keepGames is false: then what was kept is forgotten.
 [[noreturn]] void serveFiles(int listener, const char* folder,
-                             long long fastestRightAnswerMs = keeper::kFastestRightAnswerMs);
+                             long long fastestRightAnswerMs = keeper::kFastestRightAnswerMs,
+                             bool keepGames = true);
 
 // Forks the keeper for the records in folder and returns the game's end of the socket, or -1
 // when it could not be started. Call it before anything else runs: the keeper closes every

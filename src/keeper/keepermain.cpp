@@ -25,6 +25,7 @@
 #include <cstring>
 #include <ctime>
 #include <dirent.h>
+#include <fstream>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -222,6 +223,26 @@ std::optional<std::string> configuredLine(const char* configFile) {
     return conninfo;
 }
 
+// Whether the games played are kept: unless partite.conf says "keep = no".
+bool gamesKept() {
+    std::ifstream file(kConfigFolder + "/partite.conf");
+    std::string line;
+    bool keep = true;
+    while (std::getline(file, line)) {
+        line.erase(
+            std::remove_if(line.begin(), line.end(), [](char c) { return c == ' ' || c == '\t'; }),
+            line.end());
+        if (line == "keep=no")
+            keep = false;
+        else if (line == "keep=yes")
+            keep = true;
+        else if (!line.empty() && line[0] != '#')
+            std::fprintf(stderr, "quinzetta-keeper: partite.conf: not understood: %s\n",
+                         line.c_str());
+    }
+    return keep;
+}
+
 // The school's server the configuration names, ready for libpq; nothing for the record files.
 // Exits when one is named that cannot be used.
 std::optional<SchoolConnection> schoolStore(const std::optional<std::string>& given,
@@ -262,7 +283,7 @@ constexpr long long kTakenRightAnswerMs = keeper::kFastestRightAnswerMs;
 [[noreturn]] void serve(int listener, const Options& options,
                         const std::optional<SchoolConnection>& school) {
     if (!school)
-        serveFiles(listener, options.records.c_str(), kTakenRightAnswerMs);
+        serveFiles(listener, options.records.c_str(), kTakenRightAnswerMs, gamesKept());
     becomeService();
     SchoolStore records(*school, options.records + "/school");
     records.retryOnHangUp();

@@ -163,7 +163,14 @@ kill -KILL "$service_pid"
 while kill -0 "$service_pid" 2>/dev/null; do sleep 0.1; done
 service_pid=""
 [ -S "$socket" ] || fail "the killed keeper took its socket with it"
+# Told to keep no games, the next keeper forgets those kept and keeps none.
+mkdir -p "$prefix/config"
+printf '# the games\nkeep = no\n' >"$prefix/config/partite.conf"
+chmod -R a+rX "$prefix/config"
 start_service "$prefix/bin/quinzetta-keeper" "$prefix/again.log" "$owner"
+grep -q "games are not kept (partite.conf); those kept before are forgotten" "$prefix/again.log" ||
+    fail "keep = no: $(cat "$prefix/again.log")"
+[ ! -s "$games" ] || fail "keep = no left: $(cat "$games")"
 [ "$(python3 "$here/keeperclient.py" "$socket" read)" = "problem 0 record 2|Pia" ] ||
     fail "the keeper after the stale socket does not give the record: $(cat "$prefix/again.log")"
 echo "record keeper service: ok"
