@@ -83,6 +83,24 @@ std::vector<std::string> idsOf(const std::vector<KeptGame>& games) {
     return ids;
 }
 
+// A keeper serving one connection of user 1001 from the record files and the games of a
+// folder of its own: send() says why a request was refused (nothing when it was taken).
+struct OneConnection {
+    QTemporaryDir folder;
+    RecordFiles files = RecordFiles::open(folder.path().toStdString(), true);
+    GameLog log{folder.path().toStdString(), true};
+    FileStore records{files, &log};
+    keeper::Session session;
+    int replies = 0; // a game's answers are never answered
+    OneConnection() { session.user = 1001; }
+    std::string send(const std::string& bytes, long long nowMs) {
+        std::string why;
+        keeper::respond(
+            records, session, bytes, nowMs, [this](std::string) { ++replies; }, &why);
+        return why;
+    }
+};
+
 } // namespace
 
 class TestGames : public QObject {
@@ -316,19 +334,11 @@ private slots:
         QFETCH(QByteArray, request);
         QFETCH(long long, atMs);
         QFETCH(QString, refused);
-        QTemporaryDir folder;
-        RecordFiles files = RecordFiles::open(folder.path().toStdString(), true);
-        GameLog log(folder.path().toStdString(), true);
-        FileStore records(files, &log);
-        keeper::Session session;
-        session.user = 1001;
-        int replies = 0; // a game's answers are never answered
-        const auto send = [&](const std::string& bytes, long long nowMs) {
-            std::string why;
-            keeper::respond(
-                records, session, bytes, nowMs, [&replies](std::string) { ++replies; }, &why);
-            return why;
+        OneConnection connection;
+        const auto send = [&connection](const std::string& bytes, long long nowMs) {
+            return connection.send(bytes, nowMs);
         };
+        GameLog& log = connection.log;
         QCOMPARE(send(keeper::answerRequest(1, true, 500, "5"), 0),
                  std::string("an answer outside a game"));
         send(keeper::clockStartedRequest("bimbo", "Pia"), 10000);
@@ -337,7 +347,7 @@ private slots:
         QCOMPARE(send(keeper::gameEndedRequest(GameEnd::Restart), 13000), std::string());
         QCOMPARE(send(keeper::answerRequest(9, false, 700, "40"), 14000),
                  std::string("an answer outside a game"));
-        QCOMPARE(replies, 0);
+        QCOMPARE(connection.replies, 0);
         QVERIFY(!log.flush(std::time(nullptr)));
         const std::vector<KeptGame> games = log.games();
         QCOMPARE(games.size(), size_t(1));
@@ -354,18 +364,11 @@ private slots:
     // than the record's 400 ms allows, no more games an hour than a child plays; a game with
     // no answer is not kept.
     void boundsOfAGame() {
-        QTemporaryDir folder;
-        RecordFiles files = RecordFiles::open(folder.path().toStdString(), true);
-        GameLog log(folder.path().toStdString(), true);
-        FileStore records(files, &log);
-        keeper::Session session;
-        session.user = 1001;
+        OneConnection connection;
+        GameLog& log = connection.log;
         int refusals = 0;
         const auto send = [&](const std::string& bytes, long long nowMs) {
-            std::string why;
-            keeper::respond(
-                records, session, bytes, nowMs, [](std::string) {}, &why);
-            refusals += !why.empty();
+            refusals += !connection.send(bytes, nowMs).empty();
         };
         send(keeper::clockStartedRequest("bimbo", "Pia"), 0);
         for (int i = 0; i < 20; ++i) // one each 100 ms: every other one taken

@@ -192,19 +192,8 @@ bool GameLog::mayBegin(long long user, long long nowMs) {
 RecordError GameLog::flush(long long now) {
     if (problem_ || buffer_.empty())
         return problem_;
-    // Another keeper may have compacted the file since: the lines go to the one named now.
-    for (;;) {
-        if (RecordError error = reopenIfReplaced())
-            return error;
-        if (flock(fd_, LOCK_SH) != 0 && errno != EINTR)
-            return errorFor(errno);
-        struct stat held {};
-        struct stat named {};
-        if (fstat(fd_, &held) == 0 && fstatat(folderFd_, kFile, &named, AT_SYMLINK_NOFOLLOW) == 0 &&
-            held.st_ino == named.st_ino)
-            break;
-        flock(fd_, LOCK_UN);
-    }
+    if (RecordError error = lockNamed(LOCK_SH))
+        return error;
     struct stat info {};
     fstat(fd_, &info);
     size_t done = 0;
@@ -235,11 +224,12 @@ RecordError GameLog::flush(long long now) {
     return {};
 }
 
-RecordError GameLog::lockExclusive() {
+RecordError GameLog::lockNamed(int operation) {
+    // Another keeper may have compacted the file since: the one named now is locked.
     for (;;) {
         if (RecordError error = reopenIfReplaced())
             return error;
-        if (flock(fd_, LOCK_EX) != 0 && errno != EINTR)
+        if (flock(fd_, operation) != 0 && errno != EINTR)
             return errorFor(errno);
         struct stat held {};
         struct stat named {};
@@ -277,7 +267,7 @@ RecordError GameLog::forget(const Pick& forget, size_t& forgotten, bool dryRun) 
 RecordError GameLog::rewrite(const std::function<std::string(const std::string&)>& change) {
     if (problem_)
         return problem_;
-    if (RecordError error = lockExclusive())
+    if (RecordError error = lockNamed(LOCK_EX))
         return error;
     std::string text;
     if (!readAll(fd_, kReadLimit, text)) {

@@ -106,7 +106,8 @@ private:
     // Under the exclusive lock: the file as it is, given to change, and what change makes of
     // it written in its place.
     RecordError rewrite(const std::function<std::string(const std::string&)>& change);
-    RecordError lockExclusive();
+    // Locks the file the folder names now (LOCK_SH or LOCK_EX), reopened if it was replaced.
+    RecordError lockNamed(int operation);
 
     std::string folder_;
     int folderFd_ = -1;

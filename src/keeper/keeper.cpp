@@ -37,7 +37,7 @@ std::string readRequest() {
 std::string clockStartedRequest(std::string_view login, std::string_view name) {
     std::string request(1, kClockStarted);
     if (!login.empty() || !name.empty()) {
-        request += login;
+        request += login.size() <= kLoginLimit ? login : std::string_view();
         request += '\0';
         request += name;
     }
@@ -119,9 +119,7 @@ std::string newGameId() {
 
 // A new game for the player named after the clock's request, kept from its first answer.
 void keepGame(KeeperStore& records, Session& session, std::string_view player) {
-    GameLog* games = records.games();
-    if (games && session.gameWritten && !session.gameOver)
-        games->flush(std::time(nullptr)); // the last game went without a word
+    GameLog* games = records.games(); // a game not ended before went without a word
     session.gameId = games ? newGameId() : std::string();
     session.gameStarted = std::time(nullptr);
     session.gameWritten = false;
@@ -132,7 +130,7 @@ void keepGame(KeeperStore& records, Session& session, std::string_view player) {
     const std::string_view name =
         split == std::string_view::npos ? player : player.substr(split + 1);
     // The login as the game knows it, else as this machine does: the uid is the one proven.
-    session.login = !login.empty() && login.size() <= 256 && isPlayerName(login)
+    session.login = !login.empty() && login.size() <= kLoginLimit && isPlayerName(login)
                         ? std::string(login)
                         : loginOf(session.user);
     session.name = RecordFiles::validName(name) ? std::string(name) : std::string();
@@ -209,7 +207,7 @@ bool respond(KeeperStore& records, Session& session, std::string_view request, l
         });
         return true;
     }
-    if (!request.empty() && request[0] == kClockStarted && request.size() <= kMaxRequest) {
+    if (!request.empty() && request[0] == kClockStarted) {
         session.clockStartMs = nowMs; // a new game, restarted or first
         session.saved = false;
         keepGame(records, session, request.substr(1));
@@ -221,7 +219,8 @@ bool respond(KeeperStore& records, Session& session, std::string_view request, l
             *refusal = why;
         return false;
     }
-    if (request.size() >= 1 + sizeof(std::int32_t) && request.size() <= kMaxRequest &&
+    if (request.size() >= 1 + sizeof(std::int32_t) &&
+        request.size() <= 1 + sizeof(std::int32_t) + RecordFiles::kNameLimit &&
         request[0] == kSave) {
         std::int32_t score = 0;
         std::memcpy(&score, request.data() + 1, sizeof score);

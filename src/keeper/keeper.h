@@ -90,7 +90,11 @@ struct ReplyHeader {
     std::uint32_t scoreSize = 0;
     std::uint32_t nameSize = 0;
 };
-constexpr size_t kMaxRequest = 1 + sizeof(std::int32_t) + RecordFiles::kNameLimit;
+// The longest login a game tells, and the longest request it sends (a save, or a clock's
+// start with the player's login and name).
+constexpr size_t kLoginLimit = 256;
+constexpr size_t kMaxRequest = 1 + kLoginLimit + 1 + RecordFiles::kNameLimit;
+static_assert(kMaxRequest >= 1 + sizeof(std::int32_t) + RecordFiles::kNameLimit);
 constexpr size_t kMaxReply = sizeof(ReplyHeader) + 2 * RecordFiles::kReadLimit;
 
 std::string readRequest();
