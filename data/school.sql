@@ -15,7 +15,9 @@
 --                       name is the machine's name in the history: a machine's credentials
 --                       can neither rewrite nor delete the history, nor save as another machine
 --   quinzetta_admin     the administrator: reads the history, undoes and resets the record,
---                       sets how many seats a machine has
+--                       sets how many seats a machine has, reads and forgets the games
+--   quinzetta_teachers  the teachers' group: each teacher logs in as a member of it, and
+--                       reads the games played, nothing else
 -- The administrator's role gets no password here; give it one (psql's \password), or let it
 -- in by peer authentication over the server's Unix socket.
 
@@ -33,6 +35,9 @@ BEGIN
     IF NOT EXISTS (SELECT FROM pg_catalog.pg_roles WHERE rolname = 'quinzetta_admin') THEN
         CREATE ROLE quinzetta_admin LOGIN;
     END IF;
+    IF NOT EXISTS (SELECT FROM pg_catalog.pg_roles WHERE rolname = 'quinzetta_teachers') THEN
+        CREATE ROLE quinzetta_teachers NOLOGIN NOINHERIT;
+    END IF;
     -- A database made by an earlier version had one login for every machine: it keeps
     -- working, as one machine named after it, until each machine has its own role and the
     -- administrator drops it.
@@ -44,7 +49,7 @@ $$;
 
 CREATE SCHEMA IF NOT EXISTS quinzetta AUTHORIZATION quinzetta_owner;
 REVOKE ALL ON SCHEMA quinzetta FROM PUBLIC;
-GRANT USAGE ON SCHEMA quinzetta TO quinzetta_machines, quinzetta_admin;
+GRANT USAGE ON SCHEMA quinzetta TO quinzetta_machines, quinzetta_admin, quinzetta_teachers;
 
 SET ROLE quinzetta_owner;
 
@@ -88,9 +93,45 @@ CREATE UNIQUE INDEX IF NOT EXISTS history_machine_save_id ON quinzetta.history (
 CREATE TABLE IF NOT EXISTS quinzetta.counts (
     day date NOT NULL,
     machine text NOT NULL,
-    outcome text NOT NULL CHECK (outcome IN ('not better', 'too fast', 'too many')),
+    outcome text NOT NULL,
     saves bigint NOT NULL,
     PRIMARY KEY (day, machine, outcome)
+);
+ALTER TABLE quinzetta.counts DROP CONSTRAINT IF EXISTS counts_outcome_check;
+ALTER TABLE quinzetta.counts ADD CONSTRAINT counts_outcome_check
+    CHECK (outcome IN ('not better', 'too fast', 'too many', 'game refused', 'games too many'));
+
+-- Every game played on the machines that keep them (each machine's administrator turns that
+-- on), once its game ends: whose it was, how it ended, and every answer.
+CREATE TABLE IF NOT EXISTS quinzetta.games (
+    machine text NOT NULL,      -- the machine's role that sent it
+    game_id text NOT NULL,      -- given by the machine's keeper: a game is kept once
+    player bigint,              -- the user whose game it was, on that machine
+    login text,
+    name text NOT NULL,         -- as typed, after the name rule
+    folded_name text NOT NULL,  -- as it is matched (the keeper folds it)
+    started timestamptz NOT NULL,
+    ended timestamptz NOT NULL,
+    how text NOT NULL CHECK (how IN ('time-up', 'exit', 'restart', 'closed', 'gone')),
+    right_answers integer NOT NULL,
+    wrong_answers integer NOT NULL,
+    score integer NOT NULL,
+    received timestamptz NOT NULL DEFAULT now(),
+    PRIMARY KEY (machine, game_id)
+);
+CREATE INDEX IF NOT EXISTS games_received ON quinzetta.games (machine, received);
+CREATE INDEX IF NOT EXISTS games_folded_name ON quinzetta.games (folded_name);
+CREATE TABLE IF NOT EXISTS quinzetta.answers (
+    machine text NOT NULL,
+    game_id text NOT NULL,
+    seq integer NOT NULL,
+    at_ms bigint NOT NULL,      -- after the game began
+    factor smallint NOT NULL CHECK (factor BETWEEN 0 AND 9),
+    is_right boolean NOT NULL,
+    answer_ms integer NOT NULL, -- from its question
+    typed text NOT NULL,
+    PRIMARY KEY (machine, game_id, seq),
+    FOREIGN KEY (machine, game_id) REFERENCES quinzetta.games ON DELETE CASCADE
 );
 
 -- Each machine that saved: its seats (the players it can have at once, 1 but on a terminal
@@ -102,8 +143,10 @@ CREATE TABLE IF NOT EXISTS quinzetta.machines (
     saves integer NOT NULL DEFAULT 0
 );
 
-REVOKE ALL ON quinzetta.record, quinzetta.history, quinzetta.counts, quinzetta.machines
-    FROM PUBLIC;
+REVOKE ALL ON quinzetta.record, quinzetta.history, quinzetta.counts, quinzetta.machines,
+    quinzetta.games, quinzetta.answers FROM PUBLIC;
+GRANT SELECT ON quinzetta.games, quinzetta.answers TO quinzetta_teachers, quinzetta_admin;
+GRANT DELETE ON quinzetta.games, quinzetta.answers TO quinzetta_admin;
 REVOKE ALL ON SEQUENCE quinzetta.history_number_seq FROM PUBLIC;
 GRANT SELECT ON quinzetta.record, quinzetta.history, quinzetta.counts, quinzetta.machines
     TO quinzetta_admin;
@@ -194,6 +237,98 @@ BEGIN
 END
 $$;
 
+-- A machine's game, once its game ends, in one call: applied once by its id, and only as a
+-- child's game can be: no answer sooner than 200 ms after the one before it, no right one
+-- sooner than the record's 400 ms allows, at most 60 games an hour for each of the machine's
+-- seats. p_answers holds a line an answer: at-ms, factor, 0 or 1, answer-ms and what was
+-- typed, split by tabs. What is refused is counted.
+CREATE OR REPLACE FUNCTION quinzetta.add_game(p_game_id text, p_player bigint, p_login text,
+                                              p_name text, p_folded_name text,
+                                              p_started bigint, p_ended bigint, p_how text,
+                                              p_answers text, OUT outcome text)
+LANGUAGE plpgsql SECURITY DEFINER
+SET search_path = pg_catalog, pg_temp
+SET lock_timeout = '2s'
+AS $$
+DECLARE
+    machine_name text := session_user;
+    fields text[];
+    line text;
+    n integer := 0;
+    rights integer := 0;
+    at bigint;
+    last_at bigint := 0;
+    begun integer;
+    allowed integer;
+BEGIN
+    IF p_game_id IS NULL OR length(p_game_id) NOT BETWEEN 1 AND 100
+       OR p_name IS NULL OR octet_length(p_name) > 1024
+       OR p_folded_name IS NULL OR octet_length(p_folded_name) > 1024
+       OR octet_length(p_login) > 256
+       OR p_how IS NULL OR p_how NOT IN ('time-up', 'exit', 'restart', 'closed', 'gone')
+       OR p_started IS NULL OR p_ended IS NULL OR p_ended < p_started
+       OR p_answers IS NULL OR octet_length(p_answers) > 200000 THEN
+        RAISE EXCEPTION 'not a game the game plays' USING ERRCODE = '22023';
+    END IF;
+    IF EXISTS (SELECT FROM quinzetta.games g
+               WHERE g.machine = machine_name AND g.game_id = p_game_id) THEN
+        outcome := 'kept';
+        RETURN;
+    END IF;
+    SELECT count(*) INTO begun FROM quinzetta.games g
+        WHERE g.machine = machine_name AND g.received > now() - interval '1 hour';
+    SELECT COALESCE(max(m.seats), 1) * 60 INTO allowed FROM quinzetta.machines m
+        WHERE m.machine = machine_name;
+    IF begun >= allowed THEN
+        outcome := 'games too many';
+    ELSE
+        outcome := 'kept';
+        INSERT INTO quinzetta.games (machine, game_id, player, login, name, folded_name, started,
+                                     ended, how, right_answers, wrong_answers, score)
+        VALUES (machine_name, p_game_id, p_player, p_login, p_name, p_folded_name,
+                to_timestamp(p_started), to_timestamp(p_ended), p_how, 0, 0, 0);
+        FOREACH line IN ARRAY string_to_array(p_answers, E'\n') LOOP
+            CONTINUE WHEN line = '';
+            fields := string_to_array(line, E'\t');
+            IF array_length(fields, 1) <> 5 OR fields[1] !~ '^[0-9]{1,9}$'
+               OR fields[2] !~ '^[0-9]$' OR fields[3] NOT IN ('0', '1')
+               OR fields[4] !~ '^[0-9]{1,9}$' OR octet_length(fields[5]) > 16 THEN
+                outcome := 'game refused';
+                EXIT;
+            END IF;
+            at := fields[1]::bigint;
+            n := n + 1;
+            rights := rights + fields[3]::integer;
+            IF at < last_at OR n > 1 + at / 200 OR rights > (at + 400) / 400 THEN
+                outcome := 'game refused';
+                EXIT;
+            END IF;
+            last_at := at;
+            INSERT INTO quinzetta.answers (machine, game_id, seq, at_ms, factor, is_right,
+                                           answer_ms, typed)
+            VALUES (machine_name, p_game_id, n, at, fields[2]::smallint, fields[3] = '1',
+                    fields[4]::integer, fields[5]);
+        END LOOP;
+        IF outcome = 'kept' AND n = 0 THEN
+            outcome := 'game refused'; -- a game with no answer is not kept
+        END IF;
+        IF outcome = 'kept' THEN
+            UPDATE quinzetta.games g
+                SET right_answers = rights, wrong_answers = n - rights, score = rights
+                WHERE g.machine = machine_name AND g.game_id = p_game_id;
+        ELSE
+            DELETE FROM quinzetta.games g
+                WHERE g.machine = machine_name AND g.game_id = p_game_id;
+        END IF;
+    END IF;
+    IF outcome <> 'kept' THEN
+        INSERT INTO quinzetta.counts AS c (day, machine, outcome, saves)
+        VALUES (current_date, machine_name, outcome, 1)
+        ON CONFLICT ON CONSTRAINT counts_pkey DO UPDATE SET saves = c.saves + 1;
+    END IF;
+END
+$$;
+
 -- Puts back the record that stood before target and the saves after it, marked undone, and
 -- writes the undo's history line, for the machine of target.
 CREATE OR REPLACE FUNCTION quinzetta.undo_from(target quinzetta.history, last bigint,
@@ -279,6 +414,25 @@ BEGIN
 END
 $$;
 
+-- The administrator's forgetting of a name: in the history lines given (their record's name,
+-- and the name of the record they replaced), a mark instead. The games go by a DELETE.
+CREATE OR REPLACE FUNCTION quinzetta.forget_names(p_names bigint[], p_before_names bigint[])
+RETURNS integer
+LANGUAGE plpgsql SECURITY DEFINER SET search_path = pg_catalog, pg_temp
+AS $$
+DECLARE
+    changed integer;
+BEGIN
+    UPDATE quinzetta.history SET
+        name = CASE WHEN number = ANY (p_names) THEN '[nome dimenticato]' ELSE name END,
+        before_name = CASE WHEN number = ANY (p_before_names) THEN '[nome dimenticato]'
+                           ELSE before_name END
+        WHERE number = ANY (p_names) OR number = ANY (p_before_names);
+    GET DIAGNOSTICS changed = ROW_COUNT;
+    RETURN changed;
+END
+$$;
+
 -- The administrator's reset: no record at all.
 CREATE OR REPLACE FUNCTION quinzetta.reset(p_player bigint)
 RETURNS SETOF quinzetta.history
@@ -299,7 +453,13 @@ $$;
 REVOKE ALL ON FUNCTION quinzetta.current_record(),
     quinzetta.save(text, text, integer, text, bigint, text, bigint, bigint),
     quinzetta.undo_from(quinzetta.history, bigint, bigint), quinzetta.undo(bigint),
-    quinzetta.undo_user(text, text, bigint), quinzetta.reset(bigint) FROM PUBLIC;
+    quinzetta.undo_user(text, text, bigint), quinzetta.reset(bigint),
+    quinzetta.add_game(text, bigint, text, text, text, bigint, bigint, text, text),
+    quinzetta.forget_names(bigint[], bigint[]) FROM PUBLIC;
+GRANT EXECUTE ON FUNCTION quinzetta.forget_names(bigint[], bigint[]) TO quinzetta_admin;
+GRANT EXECUTE ON FUNCTION
+    quinzetta.add_game(text, bigint, text, text, text, bigint, bigint, text, text)
+    TO quinzetta_machines;
 GRANT EXECUTE ON FUNCTION quinzetta.current_record() TO quinzetta_machines, quinzetta_admin;
 GRANT EXECUTE ON FUNCTION quinzetta.save(text, text, integer, text, bigint, text, bigint, bigint)
     TO quinzetta_machines;

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 // The school's record, short of a server: the saves a machine keeps until the server takes
 // them, the last record it knows, and what libpq is given to reach the server.
+#include "keeper/gamelog.h"
 #include "keeper/keeper.h"
 #include "keeper/pendingsaves.h"
 #include "keeper/schoolserver.h"
@@ -17,6 +18,7 @@
 #include <condition_variable>
 #include <csignal>
 #include <cstdlib>
+#include <ctime>
 #include <map>
 #include <mutex>
 #include <poll.h>
@@ -54,6 +56,14 @@ public:
         record = record_;
         return {};
     }
+    RecordError addGame(const KeptGame& game, std::string& outcome) override {
+        std::unique_lock lock(mutex_);
+        if (!reachable)
+            return {RecordProblem::SchoolUnreachable, ECONNREFUSED};
+        gamesTaken.push_back(game.id);
+        outcome = "kept";
+        return {};
+    }
     RecordError save(const PendingSave& save, SaveOutcome& outcome, StoredPair& record) override {
         std::unique_lock lock(mutex_);
         held_.wait(lock, [this] { return !holding; });
@@ -83,12 +93,17 @@ public:
         const std::lock_guard lock(mutex_);
         return offered;
     }
+    std::vector<std::string> gamesSoFar() {
+        const std::lock_guard lock(mutex_);
+        return gamesTaken;
+    }
 
     bool reachable = true;
     bool holding = false;
     std::atomic<bool> refusing = false; // turns this machine away, as with a wrong password
     int reads = 0;
     std::vector<int> offered;
+    std::vector<std::string> gamesTaken;
 
 private:
     std::mutex mutex_;
@@ -424,6 +439,45 @@ private slots:
         QVERIFY(!given["connect_timeout"].empty());
         if (conninfo.contains(QStringLiteral("quinzetta\n")))
             QCOMPARE(given["service"], std::string("quinzetta"));
+    }
+
+    // The games played go to the server once they have ended (or when nothing came of them for
+    // long), one call each, and are forgotten here once it has them; while it is away they
+    // wait on the machine.
+    void gamesGoToTheServerOnceEnded() {
+        QTemporaryDir folder;
+        auto owned = std::make_unique<FakeServer>();
+        FakeServer& server = *owned;
+        server.reachable = false;
+        const std::string records = folder.path().toStdString();
+        QVERIFY(QDir(folder.path()).mkdir(QStringLiteral("partite"))); // as the package makes it
+        SchoolStore store(std::move(owned), records + "/school", &fakeClock, FileOps::system(),
+                          records);
+        QVERIFY(store.games());
+        const long long now = std::time(nullptr);
+        GameAnswer answer;
+        answer.factor = 3;
+        answer.right = true;
+        answer.atMs = 900;
+        answer.typed = "15";
+        GameLog& games = *store.games();
+        games.begin("ended", now - 60, 1001, "bimbo", "Pia");
+        games.answer("ended", answer);
+        games.end("ended", now, GameEnd::Exit, 1, 0, 1);
+        games.begin("playing", now - 30, 1002, "ugo", "Ugo");
+        games.answer("playing", answer);
+        games.begin("gone", now - 3600, 1003, "bea", "Bea");
+        games.answer("gone", answer);
+        QVERIFY(!games.flush(now));
+        store.retryNow();
+        QTest::qWait(200);
+        QVERIFY(server.gamesSoFar().empty());
+        QCOMPARE(GameLog(records, false).games().size(), size_t(3)); // kept while it is away
+        server.reachable = true;
+        store.retryNow();
+        QTRY_COMPARE(server.gamesSoFar(), (std::vector<std::string>{"ended", "gone"}));
+        QTRY_COMPARE(GameLog(records, false).games().size(), size_t(1));
+        QCOMPARE(GameLog(records, false).games()[0].id, std::string("playing"));
     }
 
     // A server that turns this machine away is not asked again at every game: after a minute,

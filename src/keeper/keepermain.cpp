@@ -223,11 +223,12 @@ std::optional<std::string> configuredLine(const char* configFile) {
     return conninfo;
 }
 
-// Whether the games played are kept: unless partite.conf says "keep = no".
-bool gamesKept() {
+// Whether the games played are kept, as partite.conf says: "keep = yes" or "keep = no";
+// nothing when it says neither (kept on a machine of its own, not for a school).
+std::optional<bool> gamesKept() {
     std::ifstream file(kConfigFolder + "/partite.conf");
     std::string line;
-    bool keep = true;
+    std::optional<bool> keep;
     while (std::getline(file, line)) {
         line.erase(
             std::remove_if(line.begin(), line.end(), [](char c) { return c == ' ' || c == '\t'; }),
@@ -283,12 +284,18 @@ constexpr long long kTakenRightAnswerMs = keeper::kFastestRightAnswerMs;
 [[noreturn]] void serve(int listener, const Options& options,
                         const std::optional<SchoolConnection>& school) {
     if (!school)
-        serveFiles(listener, options.records.c_str(), kTakenRightAnswerMs, gamesKept());
+        serveFiles(listener, options.records.c_str(), kTakenRightAnswerMs,
+                   gamesKept().value_or(true));
     becomeService();
-    SchoolStore records(*school, options.records + "/school");
+    // A school keeps the games only once its administrator has said so (the families are
+    // told first): here until its server has them.
+    const bool keepGames = gamesKept().value_or(false);
+    SchoolStore records(*school, options.records + "/school",
+                        keepGames ? options.records : std::string());
     records.retryOnHangUp();
-    std::fprintf(stderr, "quinzetta-keeper: the record is the school's (%s)\n",
-                 describeConnection(*school).c_str());
+    std::fprintf(stderr, "quinzetta-keeper: the record is the school's (%s); games are %s\n",
+                 describeConnection(*school).c_str(),
+                 records.games() ? "kept for the school" : "not kept");
     serveGames(listener, records);
 }
 
@@ -438,21 +445,37 @@ const char* howWords(GameEnd how) {
 }
 
 // Every answer of the games asked for, a CSV line each, the game's facts on each line.
-int showGames(const Options& options) {
-    std::optional<GameLog> games;
-    if (!openGames(games, options.records))
-        return 1;
+// From this machine's games, or with the school's credentials (the administrator's or a
+// teacher's) from the school's.
+int showGames(const Options& options, const std::optional<SchoolConnection>& school) {
     const std::string wanted = options.name ? foldedName(*options.name) : std::string();
-    std::puts("partita,inizio,fine,come è finita,utente,login,nome,esatte,sbagliate,punti,"
-              "domanda,esatta,risposta,tempo (ms),dall'inizio (ms)");
-    for (const KeptGame& game : games->games()) {
-        if (game.started < options.since || (options.name && foldedName(game.name) != wanted))
-            continue;
-        const std::string facts =
-            csvField(game.id) + ',' + localTime(game.started) + ',' + localTime(game.ended) + ',' +
-            howWords(game.how) + ',' + std::to_string(game.user) + ',' + csvField(game.login) +
-            ',' + csvField(game.name) + ',' + std::to_string(game.right) + ',' +
-            std::to_string(game.wrong) + ',' + std::to_string(game.score) + ',';
+    std::vector<KeptGame> games;
+    std::vector<std::string> machines;
+    if (school) {
+        SchoolServer server(*school);
+        if (server.games(games, machines, options.since, wanted))
+            return serverFailed(server);
+    } else {
+        std::optional<GameLog> log;
+        if (!openGames(log, options.records))
+            return 1;
+        for (KeptGame& game : log->games()) {
+            if (game.started < options.since || (options.name && foldedName(game.name) != wanted))
+                continue;
+            games.push_back(std::move(game));
+            machines.push_back(machineName(options));
+        }
+    }
+    std::puts("partita,computer,inizio,fine,come è finita,utente,login,nome,esatte,sbagliate,"
+              "punti,domanda,esatta,risposta,tempo (ms),dall'inizio (ms)");
+    for (size_t i = 0; i < games.size(); ++i) {
+        const KeptGame& game = games[i];
+        const std::string facts = csvField(game.id) + ',' + csvField(machines[i]) + ',' +
+                                  localTime(game.started) + ',' + localTime(game.ended) + ',' +
+                                  howWords(game.how) + ',' + std::to_string(game.user) + ',' +
+                                  csvField(game.login) + ',' + csvField(game.name) + ',' +
+                                  std::to_string(game.right) + ',' + std::to_string(game.wrong) +
+                                  ',' + std::to_string(game.score) + ',';
         for (const GameAnswer& answer : game.answers)
             std::printf("%s5 x %d,%s,%s,%lld,%lld\n", facts.c_str(), answer.factor,
                         answer.right ? "sì" : "no", csvField(answer.typed).c_str(), answer.answerMs,
@@ -463,7 +486,32 @@ int showGames(const Options& options) {
 
 // Forgets a player's games, and their name in the record's history; or every game begun
 // before a day. Says how many, never whose.
-int forgetGames(const Options& options) {
+int forgetGames(const Options& options, const std::optional<SchoolConnection>& school) {
+    if (school && options.name) {
+        SchoolServer server(*school);
+        long long games = 0;
+        long long lines = 0;
+        if (server.forgetName(foldedName(*options.name), options.dryRun, games, lines))
+            return serverFailed(server);
+        if (options.dryRun)
+            std::printf("Sarebbero dimenticate %lld partite della scuola, e il nome in %lld righe "
+                        "della sua storia.\n",
+                        games, lines);
+        else
+            std::printf("Dimenticate %lld partite della scuola, e il nome in %lld righe della sua "
+                        "storia (il record resta com'è finché non è battuto o azzerato). Le copie "
+                        "di sicurezza del server le tengono ancora: non le raggiungo.\n",
+                        games, lines);
+        return 0;
+    }
+    if (school) {
+        SchoolServer server(*school);
+        long long games = 0;
+        if (server.forgetBefore(options.before, games))
+            return serverFailed(server);
+        std::printf("Dimenticate %lld partite della scuola.\n", games);
+        return 0;
+    }
     std::optional<GameLog> games;
     if (!openGames(games, options.records))
         return 1;
@@ -604,9 +652,9 @@ int main(int argc, char* argv[]) {
     if (command == "--import")
         return importRecord(*options, schoolStore(options->store, "keeper.conf"));
     if (command == "--games")
-        return showGames(*options);
+        return showGames(*options, schoolStore(options->store, "admin.conf"));
     if (command == "--forget" || command == "--forget-before")
-        return forgetGames(*options);
+        return forgetGames(*options, schoolStore(options->store, "admin.conf"));
     const std::optional<SchoolConnection> school = schoolStore(options->store, "admin.conf");
     // A machine whose record is the school's: its own record files are not the record, and
     // a command on them would change nothing that counts.

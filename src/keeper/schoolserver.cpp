@@ -5,6 +5,9 @@
 
 #include <libpq-fe.h>
 
+#include "rules/namerule.h"
+
+#include <algorithm>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
@@ -359,6 +362,179 @@ RecordError SchoolServer::save(const PendingSave& save, SaveOutcome& outcome, St
             outcome = SaveOutcome::Failed;
             return {RecordProblem::TooFast, 0};
         }
+        return {};
+    });
+}
+
+namespace {
+
+const char* howWord(GameEnd how) {
+    switch (how) {
+    case GameEnd::TimeUp:
+        return "time-up";
+    case GameEnd::Exit:
+        return "exit";
+    case GameEnd::Restart:
+        return "restart";
+    case GameEnd::Closed:
+        return "closed";
+    case GameEnd::Gone:
+        break;
+    }
+    return "gone";
+}
+
+GameEnd howOf(std::string_view word) {
+    for (const GameEnd how :
+         {GameEnd::TimeUp, GameEnd::Exit, GameEnd::Restart, GameEnd::Closed, GameEnd::Gone}) {
+        if (word == howWord(how))
+            return how;
+    }
+    return GameEnd::Gone;
+}
+
+} // namespace
+
+RecordError SchoolServer::addGame(const KeptGame& game, std::string& outcome) {
+    return attempt([&]() -> RecordError {
+        if (RecordError error = connect())
+            return error;
+        std::string answers;
+        for (const GameAnswer& answer : game.answers)
+            answers += std::to_string(answer.atMs) + '\t' + std::to_string(answer.factor) + '\t' +
+                       (answer.right ? '1' : '0') + '\t' + std::to_string(answer.answerMs) + '\t' +
+                       answer.typed + '\n';
+        const std::string user = std::to_string(game.user);
+        const std::string folded = foldedName(game.name);
+        const std::string started = std::to_string(game.started);
+        const std::string ended = std::to_string(std::max(game.ended, game.started));
+        const char* values[] = {
+            game.id.c_str(),   user.c_str(),      game.login.empty() ? nullptr : game.login.c_str(),
+            game.name.c_str(), folded.c_str(),    started.c_str(),
+            ended.c_str(),     howWord(game.how), answers.c_str()};
+        Result result{PQexecParams(conn_,
+                                   "SELECT quinzetta.add_game($1, $2::bigint, $3, $4, $5, "
+                                   "$6::bigint, $7::bigint, $8, $9)",
+                                   9, nullptr, values, nullptr, nullptr, 0)};
+        if (PQresultStatus(result.result) != PGRES_TUPLES_OK || PQntuples(result.result) != 1)
+            return queryFailed(result.result);
+        outcome = result.text(0, 0);
+        return {};
+    });
+}
+
+RecordError SchoolServer::games(std::vector<KeptGame>& games, std::vector<std::string>& machines,
+                                long long since, const std::string& foldedName) {
+    return attempt([&]() -> RecordError {
+        if (RecordError error = connect())
+            return error;
+        const std::string from = std::to_string(since);
+        const char* values[] = {from.c_str(), foldedName.empty() ? nullptr : foldedName.c_str()};
+        Result result{PQexecParams(
+            conn_,
+            "SELECT g.machine, g.game_id, g.player, g.login, g.name, "
+            "extract(epoch FROM g.started)::bigint, extract(epoch FROM g.ended)::bigint, g.how, "
+            "g.right_answers, g.wrong_answers, g.score, a.at_ms, a.factor, a.is_right, "
+            "a.answer_ms, a.typed FROM quinzetta.games g JOIN quinzetta.answers a "
+            "USING (machine, game_id) WHERE g.started >= to_timestamp($1::bigint) AND "
+            "($2::text IS NULL OR g.folded_name = $2) ORDER BY g.started, g.machine, g.game_id, "
+            "a.seq",
+            2, nullptr, values, nullptr, nullptr, 0)};
+        if (PQresultStatus(result.result) != PGRES_TUPLES_OK)
+            return queryFailed(result.result);
+        games.clear();
+        machines.clear();
+        for (int row = 0; row < PQntuples(result.result); ++row) {
+            const auto text = [&](int column) { return result.text(row, column); };
+            if (games.empty() || games.back().id != text(1) || machines.back() != text(0)) {
+                KeptGame game;
+                game.id = text(1);
+                game.user = text(2).empty() ? -1 : std::atoll(text(2).c_str());
+                game.login = text(3);
+                game.name = text(4);
+                game.started = std::atoll(text(5).c_str());
+                game.ended = std::atoll(text(6).c_str());
+                game.how = howOf(text(7));
+                game.right = std::atoi(text(8).c_str());
+                game.wrong = std::atoi(text(9).c_str());
+                game.score = std::atoi(text(10).c_str());
+                games.push_back(std::move(game));
+                machines.push_back(text(0));
+            }
+            GameAnswer answer;
+            answer.atMs = std::atoll(text(11).c_str());
+            answer.factor = std::atoi(text(12).c_str());
+            answer.right = text(13) == "t";
+            answer.answerMs = std::atoll(text(14).c_str());
+            answer.typed = text(15);
+            games.back().answers.push_back(std::move(answer));
+        }
+        return {};
+    });
+}
+
+RecordError SchoolServer::forgetName(const std::string& foldedName, bool dryRun, long long& games,
+                                     long long& lines) {
+    return attempt([&]() -> RecordError {
+        if (RecordError error = connect())
+            return error;
+        const char* name[] = {foldedName.c_str()};
+        Result counted{PQexecParams(conn_,
+                                    dryRun ? "SELECT count(*) FROM quinzetta.games WHERE "
+                                             "folded_name = $1"
+                                           : "WITH gone AS (DELETE FROM quinzetta.games WHERE "
+                                             "folded_name = $1 RETURNING 1) SELECT count(*) FROM "
+                                             "gone",
+                                    1, nullptr, name, nullptr, nullptr, 0)};
+        if (PQresultStatus(counted.result) != PGRES_TUPLES_OK || PQntuples(counted.result) != 1)
+            return queryFailed(counted.result);
+        games = std::atoll(counted.text(0, 0).c_str());
+        Result rows{PQexec(conn_, "SELECT number, name, before_name FROM quinzetta.history "
+                                  "WHERE name IS NOT NULL OR before_name IS NOT NULL")};
+        if (PQresultStatus(rows.result) != PGRES_TUPLES_OK)
+            return queryFailed(rows.result);
+        std::string names = "{";
+        std::string befores = "{";
+        lines = 0;
+        for (int row = 0; row < PQntuples(rows.result); ++row) {
+            const bool record = !rows.text(row, 1).empty() &&
+                                quinzetta::foldedName(rows.text(row, 1)) == foldedName;
+            const bool before = !rows.text(row, 2).empty() &&
+                                quinzetta::foldedName(rows.text(row, 2)) == foldedName;
+            if (record)
+                names += (names.size() > 1 ? "," : "") + rows.text(row, 0);
+            if (before)
+                befores += (befores.size() > 1 ? "," : "") + rows.text(row, 0);
+            lines += record || before;
+        }
+        if (dryRun || lines == 0)
+            return {};
+        names += '}';
+        befores += '}';
+        const char* values[] = {names.c_str(), befores.c_str()};
+        Result marked{PQexecParams(conn_,
+                                   "SELECT quinzetta.forget_names($1::bigint[], $2::bigint[])", 2,
+                                   nullptr, values, nullptr, nullptr, 0)};
+        if (PQresultStatus(marked.result) != PGRES_TUPLES_OK)
+            return queryFailed(marked.result);
+        return {};
+    });
+}
+
+RecordError SchoolServer::forgetBefore(long long day, long long& games) {
+    return attempt([&]() -> RecordError {
+        if (RecordError error = connect())
+            return error;
+        const std::string before = std::to_string(day);
+        const char* values[] = {before.c_str()};
+        Result counted{PQexecParams(conn_,
+                                    "WITH gone AS (DELETE FROM quinzetta.games WHERE started < "
+                                    "to_timestamp($1::bigint) RETURNING 1) SELECT count(*) FROM "
+                                    "gone",
+                                    1, nullptr, values, nullptr, nullptr, 0)};
+        if (PQresultStatus(counted.result) != PGRES_TUPLES_OK || PQntuples(counted.result) != 1)
+            return queryFailed(counted.result);
+        games = std::atoll(counted.text(0, 0).c_str());
         return {};
     });
 }

@@ -10,6 +10,7 @@
 // that configuration. No password is ever part of a message.
 #pragma once
 
+#include "keeper/gamelog.h"
 #include "keeper/pendingsaves.h"
 #include "keeper/storedpair.h"
 #include "rules/recordproblem.h"
@@ -62,6 +63,9 @@ public:
     // Delivers save, once however often it is sent: outcome, and the record that stands. The
     // server names the machine by the role it logged in as.
     virtual RecordError save(const PendingSave& save, SaveOutcome& outcome, StoredPair& record) = 0;
+    // Keeps a game that has ended, once however often it is sent: outcome "kept", or why the
+    // server refused it for good.
+    virtual RecordError addGame(const KeptGame& game, std::string& outcome) = 0;
     // The server's words for the last failure.
     virtual const std::string& lastMessage() const = 0;
 };
@@ -75,6 +79,17 @@ public:
 
     RecordError read(StoredPair& record) override;
     RecordError save(const PendingSave& save, SaveOutcome& outcome, StoredPair& record) override;
+    RecordError addGame(const KeptGame& game, std::string& outcome) override;
+    // The administrator's or a teacher's: the games begun from since (seconds since 1970),
+    // of the player whose name folds to foldedName when it is not empty, oldest first.
+    RecordError games(std::vector<KeptGame>& games, std::vector<std::string>& machines,
+                      long long since, const std::string& foldedName);
+    // The administrator's: erases the games of the name that folds to foldedName and puts a
+    // mark for it in the history (with dryRun only counts them): how many games, and lines.
+    RecordError forgetName(const std::string& foldedName, bool dryRun, long long& games,
+                           long long& lines);
+    // The administrator's: erases the games begun before day (seconds since 1970).
+    RecordError forgetBefore(long long day, long long& games);
     // The administrator's: the history, newest first, a line each: at most limit lines (all
     // when it is negative), none from before since (seconds since 1970).
     RecordError history(std::vector<std::string>& lines, long long limit = -1, long long since = 0);

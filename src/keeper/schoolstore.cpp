@@ -6,6 +6,7 @@
 #include <csignal>
 #include <cstdio>
 #include <ctime>
+#include <set>
 #include <sys/eventfd.h>
 #include <unistd.h>
 #include <utility>
@@ -28,12 +29,14 @@ void onHangUp(int) {
 
 } // namespace
 
-SchoolStore::SchoolStore(SchoolConnection connection, const std::string& folder)
-    : SchoolStore(std::make_unique<SchoolServer>(std::move(connection)), folder) {
+SchoolStore::SchoolStore(SchoolConnection connection, const std::string& folder,
+                         const std::string& recordsFolder)
+    : SchoolStore(std::make_unique<SchoolServer>(std::move(connection)), folder,
+                  &monotonicMilliseconds, FileOps::system(), recordsFolder) {
 }
 
 SchoolStore::SchoolStore(std::unique_ptr<SchoolRecordServer> server, const std::string& folder,
-                         Clock clock, FileOps& ops)
+                         Clock clock, FileOps& ops, const std::string& recordsFolder)
     : kept_(folder, ops)
     , server_(std::move(server))
     , clock_(clock)
@@ -45,6 +48,18 @@ SchoolStore::SchoolStore(std::unique_ptr<SchoolRecordServer> server, const std::
                      "quinzetta-keeper: saves for the school's server cannot be kept on "
                      "this machine (problem %d, error %d)\n",
                      int(kept_.problem().problem), kept_.problem().error);
+    if (!recordsFolder.empty()) {
+        games_ = std::make_unique<GameLog>(recordsFolder, false, ops);
+        delivered_ = std::make_unique<GameLog>(recordsFolder, false, ops);
+        if (RecordError problem = games_->problem()) {
+            std::fprintf(stderr,
+                         "quinzetta-keeper: the games played cannot be kept for the school "
+                         "(problem %d, error %d)\n",
+                         int(problem.problem), problem.error);
+            games_.reset();
+            delivered_.reset();
+        }
+    }
     saveWanted_ = true; // saves an earlier run kept are offered at once
     thread_ = std::thread([this, onDisk] { work(onDisk); });
 }
@@ -137,6 +152,8 @@ void SchoolStore::work(std::optional<StoredPair> written) {
                 found.push_back({true, kept.id, lastProblem_, SaveOutcome::Pending, {}});
         } else {
             deliverKept(found);
+            if (found.empty() || !isSchoolProblem(found.back().problem))
+                deliverGames();
         }
         if (readWanted) {
             // The server is not asked again when it has just said it cannot answer.
@@ -197,6 +214,36 @@ void SchoolStore::deliverKept(std::vector<Found>& found) {
                          kept[i].id.c_str(), server_->lastMessage().c_str());
         found.push_back(save);
     }
+}
+
+bool SchoolStore::deliverGames() {
+    if (!delivered_)
+        return true;
+    const long long now = std::time(nullptr);
+    std::set<std::string> taken;
+    bool reachable = true;
+    for (KeptGame& game : delivered_->games()) {
+        if (game.how == GameEnd::Gone && game.ended > now - kGoneAfterSeconds)
+            continue; // still being played, perhaps
+        std::string outcome;
+        const RecordError problem = server_->addGame(game, outcome);
+        logProblem(problem);
+        if (isSchoolProblem(problem)) {
+            reachable = false;
+            break; // offered again later, with those after it
+        }
+        if (problem || outcome != "kept")
+            std::fprintf(stderr, "quinzetta-keeper: the school's server refused game %s: %s\n",
+                         game.id.c_str(),
+                         problem ? server_->lastMessage().c_str() : outcome.c_str());
+        taken.insert(game.id);
+    }
+    if (!taken.empty()) {
+        size_t forgotten = 0;
+        delivered_->forget([&taken](const KeptGame& game) { return taken.contains(game.id); },
+                           forgotten);
+    }
+    return reachable;
 }
 
 void SchoolStore::logProblem(const RecordError& problem) {

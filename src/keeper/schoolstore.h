@@ -8,6 +8,7 @@
 // the last record the server gave, and, for a save, that it is kept until the server answers.
 #pragma once
 
+#include "keeper/gamelog.h"
 #include "keeper/keeperstore.h"
 #include "keeper/pendingsaves.h"
 #include "keeper/schoolserver.h"
@@ -36,10 +37,16 @@ public:
 
     using Clock = long long (*)();
 
-    SchoolStore(SchoolConnection connection, const std::string& folder);
+    // A game is delivered once it has ended, or when nothing came of it for this long.
+    static constexpr long long kGoneAfterSeconds = 600;
+
+    // With recordsFolder, the games played are kept there until the server has them.
+    SchoolStore(SchoolConnection connection, const std::string& folder,
+                const std::string& recordsFolder = {});
     // The same over any server (a test's), with a clock of its own for the answers' waits.
     SchoolStore(std::unique_ptr<SchoolRecordServer> server, const std::string& folder,
-                Clock clock = &monotonicMilliseconds, FileOps& ops = FileOps::system());
+                Clock clock = &monotonicMilliseconds, FileOps& ops = FileOps::system(),
+                const std::string& recordsFolder = {});
     ~SchoolStore() override;
 
     // Asks the server again at once, even one that turns this machine away (once the
@@ -53,6 +60,7 @@ public:
     int wakeDescriptor() const override { return wake_; }
     void dispatch() override;
     int nextWakeMs() const override;
+    GameLog* games() override { return games_.get(); }
 
 private:
     // What the server's thread has found, for the loop to give.
@@ -75,11 +83,16 @@ private:
     // written: what the file of the last known record holds.
     void work(std::optional<StoredPair> written);
     void deliverKept(std::vector<Found>& found);
+    // The games that have ended, to the server; forgotten here once it has them. False when
+    // the server cannot take them now.
+    bool deliverGames();
     void post(const std::vector<Found>& found);
     void logProblem(const RecordError& problem);
 
     PendingSaves kept_;
     std::unique_ptr<SchoolRecordServer> server_; // the server's thread alone uses it
+    std::unique_ptr<GameLog> games_;             // the loop's, as the game tells them
+    std::unique_ptr<GameLog> delivered_;         // the server's thread's, on the same file
     Clock clock_;
     int wake_ = -1;
 

@@ -127,10 +127,10 @@ done
 # password in keeper.pgpass beside it. The others are given their server on the command line,
 # the password in a password file the connection string names.
 machine() { # NAME LOGIN
-    mkdir -p "$prefix/$1/records" "$prefix/$1/run"
+    mkdir -p "$prefix/$1/records/partite" "$prefix/$1/run"
     printf '*:*:quinzetta:%s:%s\n' "$2" "$(secret "$2")" >"$prefix/$1/keeper.pgpass"
     chown -R "$keeping" "$prefix/$1"
-    chmod 0700 "$prefix/$1/records"
+    chmod 0700 "$prefix/$1/records" "$prefix/$1/records/partite"
     chmod 0600 "$prefix/$1/keeper.pgpass"
     chmod 0755 "$prefix/$1" "$prefix/$1/run"
 }
@@ -157,6 +157,10 @@ over_tls="host=localhost hostaddr=127.0.0.1 port=$port dbname=quinzetta"
 machine a aula-1
 machine b aula-2
 machine c aula-3
+mkdir -p "$prefix/config"
+# The school keeps the games played, once its administrator has said so.
+printf '# the families have been told\nkeep = yes\n' >"$prefix/config/partite.conf"
+chmod 0644 "$prefix/config/partite.conf"
 start_keeper a aula-1 "$over_socket user=aula-1 passfile=$prefix/a/keeper.pgpass"
 mkdir -p "$prefix/config/keeper.d"
 echo "# the package's own, which says nothing" >"$prefix/config/keeper.conf"
@@ -214,6 +218,18 @@ said b "Ok ho registrato il tuo record, C A M P I O N E"
 [ "$(record)" = "3|Ugo" ] || fail "the record after machine b's game: $(record)"
 [ "$(sql "SELECT machine FROM quinzetta.history ORDER BY number")" = "$(printf 'aula-1\naula-2')" ] ||
     fail "the history's machines: $(sql "SELECT machine FROM quinzetta.history")"
+# Both games went to the school once they ended, each answer with its n and its time, and
+# are no longer kept on the machines.
+games_kept() { sql "SELECT string_agg(g.machine || ' ' || g.name || ' ' || g.how || ' ' || (SELECT count(*) FROM quinzetta.answers a WHERE a.machine = g.machine AND a.game_id = g.game_id AND a.is_right AND a.answer_ms > 0), ',' ORDER BY g.started) FROM quinzetta.games g"; }
+for _ in $(seq 100); do
+    [ "$(games_kept)" = "aula-1 Pia exit 2,aula-2 Ugo exit 3" ] && break
+    sleep 0.1
+done
+[ "$(games_kept)" = "aula-1 Pia exit 2,aula-2 Ugo exit 3" ] || fail "the games kept: $(games_kept)"
+for where in a b; do
+    [ ! -s "$prefix/$where/records/partite/partite.log" ] ||
+        fail "machine $where still keeps $(cat "$prefix/$where/records/partite/partite.log")"
+done
 
 # The server stopped during a game: told at the start, the record known shown, the save kept
 # and delivered once the server is back.
@@ -282,6 +298,7 @@ as_machine() { # LOGIN SQL
 }
 for forbidden in "DELETE FROM quinzetta.history" "UPDATE quinzetta.record SET score = 999" \
     "SELECT * FROM quinzetta.history" "SELECT * FROM quinzetta.counts" \
+    "SELECT * FROM quinzetta.games" "DELETE FROM quinzetta.answers" \
     "UPDATE quinzetta.machines SET seats = 1000" "SELECT * FROM quinzetta.undo(0)" \
     "SELECT * FROM quinzetta.reset(0)"; do
     as_machine aula-1 "$forbidden" | grep -q "permission denied" || fail "a machine's login may: $forbidden"
@@ -317,6 +334,12 @@ for _ in $(seq 150); do
     sleep 0.1
 done
 [ "$(record)" = "26|Ivo" ] || fail "machine b's kept save after machine a was shut out: $(record)"
+for _ in $(seq 100); do
+    [ "$(sql "SELECT count(*) FROM quinzetta.games WHERE name = 'Ivo'")" = 1 ] && break
+    sleep 0.1
+done
+[ "$(sql "SELECT how || ' ' || right_answers FROM quinzetta.games WHERE name = 'Ivo'")" = "exit 26" ] ||
+    fail "Ivo's game: $(sql "SELECT * FROM quinzetta.games WHERE name = 'Ivo'")"
 as_machine aula-1 "SELECT 1" | grep -q "not permitted to log in" || fail "machine a still logs in"
 sql "ALTER ROLE \"aula-1\" LOGIN"
 
@@ -425,5 +448,37 @@ seq 100000 | sed "s/.*/SELECT (quinzetta.save('flood-&', 'save', 1, 'Mallory', 1
 [ "$(($(counted) - counted_before))" = 100000 ] || fail "a flood counted $(($(counted) - counted_before))"
 "$keeper" --history | grep -q "computer aula-1: .*[0-9]* oltre il limite" ||
     fail "the history's counts: $("$keeper" --history | tail -n 3)"
+
+# A teacher, with a login of their own from the README's block, reads the games and nothing
+# else; the administrator forgets a child everywhere the school keeps them: their game, and
+# their name in the history (their save, and the undo that took it back).
+secret_teacher=teacher-k3y-$$
+printf '%s\n%s\n' "$secret_teacher" "$secret_teacher" | run_block "a teacher's login" ""
+printf 'local quinzetta +quinzetta_teachers scram-sha-256\n' >>"$prefix/db/data/pg_hba.conf"
+as_dba "$pg/pg_ctl" -D "$prefix/db/data" reload >/dev/null
+sleep 1
+teacher_sql() {
+    PGPASSWORD=$secret_teacher psql -X -q -t -A -h "$prefix/db" -p "$port" -d quinzetta -U maestra -c "$1" 2>&1
+}
+[ "$(teacher_sql "SELECT count(*) FROM quinzetta.games WHERE name = 'Ivo'")" = 1 ] || fail "a teacher cannot read the games"
+for forbidden in "SELECT * FROM quinzetta.history" "DELETE FROM quinzetta.games" \
+    "SELECT quinzetta.add_game('t', 1, 't', 'T', 't', 1, 2, 'exit', '')"; do
+    teacher_sql "$forbidden" | grep -q "permission denied" || fail "a teacher may: $forbidden"
+done
+printf '*:*:quinzetta:maestra:%s\n' "$secret_teacher" >"$prefix/teacher.pgpass"
+chmod 0600 "$prefix/teacher.pgpass"
+"$keeper" --store "host=$prefix/db port=$port dbname=quinzetta user=maestra passfile=$prefix/teacher.pgpass" \
+    --games --name ivo >"$prefix/games.csv" 2>&1 || fail "a teacher's --games: $(cat "$prefix/games.csv")"
+[ "$(grep -c "^[^,]*,aula-2,.*,Esci,.*,Ivo,26,0,26,5 x [0-9],sì," "$prefix/games.csv")" = 26 ] ||
+    fail "Ivo's game in CSV: $(cat "$prefix/games.csv")"
+"$keeper" --forget ivo --dry-run | grep -q "Sarebbero dimenticate 1 partite della scuola, e il nome in 2 righe" ||
+    fail "--forget --dry-run on the school: $("$keeper" --forget ivo --dry-run)"
+"$keeper" --forget IVO >"$prefix/forget.txt" || fail "--forget: $(cat "$prefix/forget.txt")"
+grep -q "Dimenticate 1 partite della scuola" "$prefix/forget.txt" || fail "--forget said: $(cat "$prefix/forget.txt")"
+[ "$(sql "SELECT count(*) FROM quinzetta.games WHERE name = 'Ivo'")" = 0 ] &&
+    [ "$(sql "SELECT count(*) FROM quinzetta.answers a WHERE NOT EXISTS (SELECT FROM quinzetta.games g WHERE g.machine = a.machine AND g.game_id = a.game_id)")" = 0 ] &&
+    [ "$(sql "SELECT count(*) FROM quinzetta.history WHERE name = 'Ivo' OR before_name = 'Ivo'")" = 0 ] &&
+    [ "$(sql "SELECT count(*) FROM quinzetta.games WHERE name = 'Pia'")" = 1 ] ||
+    fail "--forget left: $(sql "SELECT name FROM quinzetta.games") / $(sql "SELECT name, before_name FROM quinzetta.history")"
 
 echo "school's record: ok"

@@ -105,7 +105,7 @@ killed=$(sed -n 's/^G	\([^	]*\)	.*	Bea$/\1/p' "$games")
 # The administrator reads them as CSV, a line an answer, and forgets a child's.
 keeper_cmd() { "$prefix/bin/quinzetta-keeper" --records "$prefix/records" "$@"; }
 keeper_cmd --games >"$prefix/games.csv" || fail "--games: $(cat "$prefix/games.csv")"
-head -n1 "$prefix/games.csv" | grep -q "^partita,inizio,fine,come è finita," || fail "--games: $(cat "$prefix/games.csv")"
+head -n1 "$prefix/games.csv" | grep -q "^partita,computer,inizio,fine,come è finita," || fail "--games: $(cat "$prefix/games.csv")"
 [ "$(grep -c ",Esci,$(id -u "$player"),$player,Pia,2,0,2,5 x [0-9],sì," "$prefix/games.csv")" = 2 ] ||
     fail "Pia's game in CSV: $(cat "$prefix/games.csv")"
 [ "$(keeper_cmd --games --name ' BEA ' | grep -c ",interrotta,.*,Bea,3,0,3,")" = 3 ] ||
