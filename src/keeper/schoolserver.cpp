@@ -615,7 +615,10 @@ RecordError SchoolServer::counts(std::vector<std::string>& lines, long long sinc
                          "SELECT to_char(day, 'YYYY-MM-DD'), machine, "
                          "sum(saves) FILTER (WHERE outcome = 'not better'), "
                          "sum(saves) FILTER (WHERE outcome = 'too fast'), "
-                         "sum(saves) FILTER (WHERE outcome = 'too many') FROM quinzetta.counts "
+                         "sum(saves) FILTER (WHERE outcome = 'too many'), "
+                         "sum(saves) FILTER (WHERE outcome = 'game refused'), "
+                         "sum(saves) FILTER (WHERE outcome = 'games too many') "
+                         "FROM quinzetta.counts "
                          "WHERE day >= to_timestamp($1::bigint)::date GROUP BY day, machine "
                          "ORDER BY day DESC, machine",
                          1, nullptr, values, nullptr, nullptr, 0)};
@@ -623,9 +626,10 @@ RecordError SchoolServer::counts(std::vector<std::string>& lines, long long sinc
             return queryFailed(result.result);
         for (int row = 0; row < PQntuples(result.result); ++row) {
             std::string line = result.text(row, 0) + "  computer " + shown(result.text(row, 1));
-            const char* words[] = {" non migliori", " troppo veloci", " oltre il limite"};
+            const char* words[] = {" non migliori", " troppo veloci", " oltre il limite",
+                                   " partite rifiutate", " partite oltre il limite"};
             const char* separator = ": ";
-            for (int column = 2; column < 5; ++column) {
+            for (int column = 2; column < 7; ++column) {
                 if (result.text(row, column).empty())
                     continue;
                 line += separator + result.text(row, column) + words[column - 2];
