@@ -145,6 +145,7 @@ void SchoolStore::work(std::optional<StoredPair> written) {
             }
         }
         std::vector<Found> found;
+        RecordError gamesProblem;
         const bool turnedAway = refusedWaitMs_ > 0 && clock_() < refusedUntilMs_;
         if (turnedAway) {
             // Not asked again before its time: answered as it last answered.
@@ -153,7 +154,7 @@ void SchoolStore::work(std::optional<StoredPair> written) {
         } else {
             deliverKept(found);
             if (found.empty() || !isSchoolProblem(found.back().problem))
-                deliverGames();
+                gamesProblem = deliverGames();
         }
         if (readWanted) {
             // The server is not asked again when it has just said it cannot answer.
@@ -168,9 +169,10 @@ void SchoolStore::work(std::optional<StoredPair> written) {
             found.push_back(read);
         }
         if (!turnedAway) {
-            const bool refused = std::any_of(found.begin(), found.end(), [](const Found& each) {
-                return each.problem.problem == RecordProblem::SchoolRefused;
-            });
+            const bool refused = gamesProblem.problem == RecordProblem::SchoolRefused ||
+                                 std::any_of(found.begin(), found.end(), [](const Found& each) {
+                                     return each.problem.problem == RecordProblem::SchoolRefused;
+                                 });
             refusedWaitMs_ =
                 refused ? std::clamp(refusedWaitMs_ * 2, kRefusedFirstMs, kRefusedLongestMs) : 0;
             refusedUntilMs_ = clock_() + refusedWaitMs_;
@@ -216,12 +218,12 @@ void SchoolStore::deliverKept(std::vector<Found>& found) {
     }
 }
 
-bool SchoolStore::deliverGames() {
+RecordError SchoolStore::deliverGames() {
     if (!delivered_)
-        return true;
+        return {};
     const long long now = std::time(nullptr);
     std::set<std::string> taken;
-    bool reachable = true;
+    RecordError unreachable;
     for (KeptGame& game : delivered_->games()) {
         if (game.how == GameEnd::Gone && game.ended > now - kGoneAfterSeconds)
             continue; // still being played, perhaps
@@ -229,7 +231,7 @@ bool SchoolStore::deliverGames() {
         const RecordError problem = server_->addGame(game, outcome);
         logProblem(problem);
         if (isSchoolProblem(problem)) {
-            reachable = false;
+            unreachable = problem;
             break; // offered again later, with those after it
         }
         if (problem || outcome != "kept")
@@ -243,7 +245,7 @@ bool SchoolStore::deliverGames() {
         delivered_->forget([&taken](const KeptGame& game) { return taken.contains(game.id); },
                            forgotten);
     }
-    return reachable;
+    return unreachable;
 }
 
 void SchoolStore::logProblem(const RecordError& problem) {

@@ -83,9 +83,9 @@ private:
     // written: what the file of the last known record holds.
     void work(std::optional<StoredPair> written);
     void deliverKept(std::vector<Found>& found);
-    // The games that have ended, to the server; forgotten here once it has them. False when
-    // the server cannot take them now.
-    bool deliverGames();
+    // The games that have ended, to the server; forgotten here once it has them. The server's
+    // problem when it cannot take them now.
+    RecordError deliverGames();
     void post(const std::vector<Found>& found);
     void logProblem(const RecordError& problem);
 
