@@ -82,6 +82,16 @@ public:
         errno = EAGAIN;
         return -1;
     }
+    long peek(int socket, char* buffer, size_t size) override {
+        const Socket& at = sockets.at(socket);
+        if (at.requests.empty()) {
+            errno = EAGAIN;
+            return -1;
+        }
+        const size_t n = std::min(size, at.requests.front().size());
+        std::copy_n(at.requests.front().data(), n, buffer);
+        return long(n);
+    }
     bool send(int socket, std::string_view bytes) override {
         sockets.at(socket).answers.emplace_back(bytes);
         return true;
@@ -132,6 +142,23 @@ public:
     void save(int, std::string_view, const Saver&, SaveDone done) override {
         done({SaveOutcome::NotBetter, {}, {}});
     }
+};
+
+// A store whose reads wait until the test answers them, as the school's server's do, and that
+// keeps the games in a log of the test's.
+class HeldStore final : public KeeperStore {
+public:
+    explicit HeldStore(GameLog& games)
+        : games_(games) {}
+    void read(ReadDone done) override { reads.push_back(std::move(done)); }
+    void save(int, std::string_view, const Saver&, SaveDone done) override {
+        done({SaveOutcome::NotBetter, {}, {}});
+    }
+    GameLog* games() override { return &games_; }
+    std::vector<ReadDone> reads;
+
+private:
+    GameLog& games_;
 };
 
 UserOwners::Accounts accountsOf(const std::set<long long>& uids,
@@ -200,6 +227,37 @@ private slots:
         for (int turn = 0; turn < 3; ++turn)
             service.step();
         QCOMPARE(calls.sockets[own].answers.size(), size_t(1));
+    }
+
+    // While the store works on a game's request (the school's server, say), the game's answers
+    // are still read and kept; a request after it waits for its answer, then is served.
+    void answersAreReadWhileARequestWaits() {
+        FakeCalls calls;
+        QTemporaryDir kept;
+        GameLog games(kept.path().toStdString(), true);
+        HeldStore store(games);
+        UserOwners whose = owners();
+        GameService service(kListener, store, whose, {}, calls);
+        const int game = calls.connect(1001);
+        calls.sockets[game].requests = {
+            keeper::clockStartedRequest("bea", "Bea"), keeper::readRequest(),
+            keeper::answerRequest(3, false, 900, "16"), keeper::gameEndedRequest(GameEnd::Exit),
+            keeper::readRequest()};
+        for (int turn = 0; turn < 10; ++turn)
+            service.step();
+        QCOMPARE(store.reads.size(), size_t(1));
+        QCOMPARE(calls.sockets[game].requests.size(), size_t(1)); // the second read waits
+        QVERIFY(!games.flush(0));
+        const std::vector<KeptGame> played = games.games();
+        QCOMPARE(played.size(), size_t(1));
+        QCOMPARE(played[0].answers.size(), size_t(1));
+        QCOMPARE(played[0].how, GameEnd::Exit);
+        store.reads[0]({SaveOutcome::Failed, {}, {"7\r\n", "Ada\r\n"}});
+        for (int turn = 0; turn < 3; ++turn)
+            service.step();
+        QCOMPARE(calls.sockets[game].answers.size(), size_t(1));
+        QCOMPARE(store.reads.size(), size_t(2));
+        QVERIFY(calls.sockets[game].requests.empty());
     }
 
     // The log tells a flood as counts, a line a second at most, naming each user and why

@@ -61,6 +61,9 @@ public:
     long receive(int socket, char* buffer, size_t size) override {
         return long(recv(socket, buffer, size, MSG_DONTWAIT));
     }
+    long peek(int socket, char* buffer, size_t size) override {
+        return long(recv(socket, buffer, size, MSG_DONTWAIT | MSG_PEEK));
+    }
     bool send(int socket, std::string_view bytes) override {
         return ::send(socket, bytes.data(), bytes.size(), MSG_DONTWAIT | MSG_NOSIGNAL) >= 0;
     }
@@ -120,12 +123,23 @@ void GameService::answer(unsigned long long id, std::string_view reply) {
     if (game == games_.end() || game->second.over)
         return;
     game->second.waiting = false;
+    game->second.held = false;
     if (!calls_.send(game->second.socket, reply))
         game->second.over = true;
 }
 
 void GameService::serve(unsigned long long id) {
     Connection& game = games_.at(id);
+    // While the store works on its request (the school's server, say), the game's answers
+    // are still read and kept; any other request waits for that answer.
+    if (game.waiting) {
+        char kind = 0;
+        if (calls_.peek(game.socket, &kind, 1) == 1 && kind != keeper::kAnswer &&
+            kind != keeper::kGameEnded) {
+            game.held = true;
+            return;
+        }
+    }
     char request[keeper::kMaxRequest + 1];
     const long n = calls_.receive(game.socket, request, sizeof request);
     if (n < 0) {
@@ -137,11 +151,12 @@ void GameService::serve(unsigned long long id) {
         return;
     }
     std::string refusal;
+    const bool waitedBefore = game.waiting;
     game.waiting = true;
     const bool answered = keeper::respond(
         store_, game.session, std::string_view(request, size_t(n)), calls_.nowMs(),
         [this, id](const std::string& reply) { answer(id, reply); }, &refusal);
-    if (!answered)
+    if (!answered && !waitedBefore)
         game.waiting = false;
     if (!refusal.empty())
         ++counted_[game.session.user].refused[refusal];
@@ -231,7 +246,7 @@ void GameService::step() {
     waiting_.push_back({store_.wakeDescriptor(), POLLIN, 0}); // ignored while it is -1
     polled_.clear();
     for (const auto& [id, game] : games_) {
-        waiting_.push_back({game.socket, short(game.waiting ? 0 : POLLIN), 0});
+        waiting_.push_back({game.socket, short(game.held ? 0 : POLLIN), 0});
         polled_.push_back(id);
     }
     if (calls_.poll(waiting_, timeoutMs(calls_.nowMs())) < 0) {

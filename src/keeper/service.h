@@ -62,6 +62,8 @@ public:
     // A request's bytes, 0 when the game has closed its end, -1 when nothing waits now
     // (errno EAGAIN) or the connection failed.
     virtual long receive(int socket, char* buffer, size_t size) = 0;
+    // The same, leaving the request where it is.
+    virtual long peek(int socket, char* buffer, size_t size) = 0;
     // False when the game does not take its answer.
     virtual bool send(int socket, std::string_view bytes) = 0;
     virtual void close(int socket) = 0;
@@ -92,7 +94,8 @@ private:
         int socket = -1;
         keeper::Session session;
         long long process = -1;
-        bool waiting = false; // for an answer of the store: nothing more is read meanwhile
+        bool waiting = false; // for an answer of the store: only answers told are read meanwhile
+        bool held = false;    // a request waits behind that answer: nothing is read until it
         bool over = false;    // closed, or it does not read its answers
     };
     // What a user did in the period the log has not told yet.
