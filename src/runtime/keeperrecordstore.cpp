@@ -112,9 +112,11 @@ void KeeperRecordStore::receive() {
 void KeeperRecordStore::giveUp() {
     if (socket_ >= 0) {
         ready_->setEnabled(false);
+        writable_->setEnabled(false);
         ::close(socket_);
         socket_ = -1;
     }
+    unsent_.clear();
     deliver(std::nullopt, true);
 }
 
@@ -127,9 +129,13 @@ void KeeperRecordStore::deliver(const std::optional<KeeperAnswer>& reply, bool s
 }
 
 void KeeperRecordStore::clockStarted(const QString& playerName) {
-    // The player's login as the game knows it: the keeper may not reach every user database.
-    const passwd* account = getpwuid(getuid());
-    tell(keeper::clockStartedRequest(account ? account->pw_name : "", playerName.toStdString()));
+    // The player's login as the game knows it (the keeper may not reach every user database),
+    // looked up once.
+    if (!login_) {
+        const passwd* account = getpwuid(getuid());
+        login_ = account ? account->pw_name : "";
+    }
+    tell(keeper::clockStartedRequest(*login_, playerName.toStdString()));
 }
 
 void KeeperRecordStore::answered(int factor, bool right, const QString& typed, int answerMs) {

@@ -51,6 +51,7 @@ private:
     QSocketNotifier* ready_ = nullptr;
     QSocketNotifier* writable_ = nullptr;
     std::deque<std::string> unsent_;
+    std::optional<std::string> login_;
     QTimer* patience_ = nullptr;
     Answered pending_;
     bool problemLogged_ = false;
