@@ -1,9 +1,10 @@
 // SPDX-License-Identifier: MIT
 #include "keeper/gamelog.h"
 
+#include "keeper/fields.h"
+
 #include <algorithm>
 #include <cerrno>
-#include <charconv>
 #include <fcntl.h>
 #include <map>
 #include <sys/file.h>
@@ -18,66 +19,14 @@ constexpr const char* kNewFile = "partite.log.new";
 // The longest file read back: every user's bound many times over.
 constexpr size_t kReadLimit = size_t(1) << 30;
 
-std::string escaped(std::string_view text) {
-    std::string out;
-    out.reserve(text.size());
-    for (const char c : text) {
-        switch (c) {
-        case '\t':
-            out += "%09";
-            break;
-        case '\n':
-            out += "%0A";
-            break;
-        case '\r':
-            out += "%0D";
-            break;
-        case '%':
-            out += "%25";
-            break;
-        default:
-            out += c;
-        }
-    }
-    return out;
+bool number(std::string_view text, long long& value) {
+    const std::optional<long long> found = fieldNumber(text);
+    value = found.value_or(0);
+    return found.has_value();
 }
 
 std::string unescaped(std::string_view text) {
-    std::string out;
-    out.reserve(text.size());
-    for (size_t i = 0; i < text.size(); ++i) {
-        if (text[i] == '%' && i + 2 < text.size()) {
-            const std::string_view code = text.substr(i + 1, 2);
-            const char c = code == "09"   ? '\t'
-                           : code == "0A" ? '\n'
-                           : code == "0D" ? '\r'
-                           : code == "25" ? '%'
-                                          : '\0';
-            if (c != '\0') {
-                out += c;
-                i += 2;
-                continue;
-            }
-        }
-        out += text[i];
-    }
-    return out;
-}
-
-std::vector<std::string_view> fields(std::string_view line) {
-    std::vector<std::string_view> out;
-    for (;;) {
-        const size_t tab = line.find('\t');
-        out.push_back(line.substr(0, tab));
-        if (tab == std::string_view::npos)
-            return out;
-        line.remove_prefix(tab + 1);
-    }
-}
-
-bool number(std::string_view text, long long& value) {
-    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
-    return error == std::errc() && end == text.data() + text.size() && !text.empty();
+    return unescapedField(text).value_or(std::string());
 }
 
 // Calls each(line, its fields) for every whole line of text, line end included in line.
@@ -88,7 +37,7 @@ template <typename Each> void eachLine(std::string_view text, const Each& each) 
             return; // cut short by a crash: not a line
         const std::string_view line = text.substr(0, end + 1);
         text.remove_prefix(end + 1);
-        each(line, fields(line.substr(0, end)));
+        each(line, fieldsOf(line.substr(0, end)));
     }
 }
 
@@ -121,7 +70,6 @@ GameLog::GameLog(const std::string& recordsFolder, bool mayCreate, FileOps& ops)
         problem_ = errorFor(errno);
         return;
     }
-    unlinkat(folderFd_, kNewFile, 0); // one a compaction left when it was cut short
     if (RecordError error = reopenIfReplaced()) {
         problem_ = error;
         return;
@@ -161,20 +109,20 @@ RecordError GameLog::reopenIfReplaced() {
 
 void GameLog::begin(std::string_view id, long long started, long long user, std::string_view login,
                     std::string_view name) {
-    buffer_ += "G\t" + escaped(id) + '\t' + std::to_string(started) + '\t' + std::to_string(user) +
-               '\t' + escaped(login) + '\t' + escaped(name) + '\n';
+    buffer_ += "G\t" + escapedField(id) + '\t' + std::to_string(started) + '\t' +
+               std::to_string(user) + '\t' + escapedField(login) + '\t' + escapedField(name) + '\n';
 }
 
 void GameLog::answer(std::string_view id, const GameAnswer& answer) {
-    buffer_ += "A\t" + escaped(id) + '\t' + std::to_string(answer.atMs) + '\t' +
+    buffer_ += "A\t" + escapedField(id) + '\t' + std::to_string(answer.atMs) + '\t' +
                std::to_string(answer.factor) + '\t' + (answer.right ? '1' : '0') + '\t' +
                std::to_string(answer.answerMs) + '\t' +
-               escaped(std::string_view(answer.typed).substr(0, kTypedLimit)) + '\n';
+               escapedField(std::string_view(answer.typed).substr(0, kTypedLimit)) + '\n';
 }
 
 void GameLog::end(std::string_view id, long long ended, GameEnd how, int right, int wrong,
                   int score) {
-    buffer_ += "E\t" + escaped(id) + '\t' + std::to_string(ended) + '\t' + char(how) + '\t' +
+    buffer_ += "E\t" + escapedField(id) + '\t' + std::to_string(ended) + '\t' + char(how) + '\t' +
                std::to_string(right) + '\t' + std::to_string(wrong) + '\t' + std::to_string(score) +
                '\n';
 }
@@ -250,7 +198,7 @@ RecordError GameLog::forget(const Pick& forget, size_t& forgotten, bool dryRun) 
         std::map<std::string, bool, std::less<>> gone;
         for (const KeptGame& game : parse(text)) {
             if (forget(game))
-                gone[escaped(game.id)] = true;
+                gone[escapedField(game.id)] = true;
         }
         forgotten = gone.size();
         if (dryRun || gone.empty())

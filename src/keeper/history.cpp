@@ -1,8 +1,9 @@
 // SPDX-License-Identifier: MIT
 #include "keeper/history.h"
 
+#include "keeper/fields.h"
+
 #include <algorithm>
-#include <charconv>
 #include <ctime>
 #include <pwd.h>
 #include <set>
@@ -11,60 +12,9 @@ namespace quinzetta {
 
 namespace {
 
-// Fields are separated by tabs, and a line ends with a line feed: within a field, those, the
-// other control characters and '%' are written as %XX.
+// A field as the history keeps it: as much of it as is shown.
 std::string escaped(std::string_view text) {
-    std::string out;
-    for (const char c : text.substr(0, kHistoryFieldLimit)) {
-        const auto byte = static_cast<unsigned char>(c);
-        if (byte < 0x20 || byte == 0x7f || c == '%') {
-            constexpr char kHex[] = "0123456789ABCDEF";
-            out += '%';
-            out += kHex[byte >> 4];
-            out += kHex[byte & 0xf];
-        } else {
-            out += c;
-        }
-    }
-    return out;
-}
-
-std::optional<std::string> unescaped(std::string_view text) {
-    std::string out;
-    for (size_t i = 0; i < text.size(); ++i) {
-        if (text[i] != '%') {
-            out += text[i];
-            continue;
-        }
-        unsigned value = 0;
-        if (i + 2 >= text.size())
-            return std::nullopt;
-        auto [end, error] = std::from_chars(text.data() + i + 1, text.data() + i + 3, value, 16);
-        if (error != std::errc() || end != text.data() + i + 3)
-            return std::nullopt;
-        out += static_cast<char>(value);
-        i += 2;
-    }
-    return out;
-}
-
-std::optional<long long> number(std::string_view text) {
-    long long value = 0;
-    auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
-    if (error != std::errc() || end != text.data() + text.size())
-        return std::nullopt;
-    return value;
-}
-
-std::vector<std::string_view> fieldsOf(std::string_view line) {
-    std::vector<std::string_view> fields;
-    for (;;) {
-        const size_t tab = line.find('\t');
-        fields.push_back(line.substr(0, tab));
-        if (tab == std::string_view::npos)
-            return fields;
-        line.remove_prefix(tab + 1);
-    }
+    return escapedField(text.substr(0, kHistoryFieldLimit));
 }
 
 // Where a format's fields stand in its line; -1 for a field it does not have.
@@ -86,14 +36,14 @@ std::optional<HistoryEntry> parseFields(const std::vector<std::string_view>& fie
     const auto numberAt = [&](int at, long long& value) {
         if (at < 0)
             return;
-        const std::optional<long long> found = number(fields[size_t(at)]);
+        const std::optional<long long> found = fieldNumber(fields[size_t(at)]);
         whole = whole && found;
         value = found.value_or(0);
     };
     const auto textAt = [&](int at, std::string& value) {
         if (at < 0)
             return;
-        std::optional<std::string> found = unescaped(fields[size_t(at)]);
+        std::optional<std::string> found = unescapedField(fields[size_t(at)]);
         whole = whole && found;
         value = std::move(found).value_or(std::string());
     };

@@ -170,8 +170,9 @@ const char* keepAnswer(KeeperStore& records, Session& session, std::string_view 
     const int answers = session.rightAnswers + session.wrongAnswers + 1;
     if ((session.fastestRightAnswerMs >= 1 &&
          answers > 1 + elapsedMs / std::min(kFastestAnswerMs, session.fastestRightAnswerMs)) ||
-        (right && session.rightAnswers + 1 > mostRightAnswers(elapsedMs + kFastestRightAnswerMs,
-                                                              session.fastestRightAnswerMs)))
+        (right &&
+         session.rightAnswers + 1 > mostRightAnswers(elapsedMs + session.fastestRightAnswerMs,
+                                                     session.fastestRightAnswerMs)))
         return "answers faster than a child gives them";
     if (!session.gameWritten) {
         if (!games->mayBegin(session.user, nowMs))

@@ -459,11 +459,12 @@ int showGames(const Options& options, const std::optional<SchoolConnection>& sch
         std::optional<GameLog> log;
         if (!openGames(log, options.records))
             return 1;
+        const std::string machine = machineName(options);
         for (KeptGame& game : log->games()) {
             if (game.started < options.since || (options.name && foldedName(game.name) != wanted))
                 continue;
             games.push_back(std::move(game));
-            machines.push_back(machineName(options));
+            machines.push_back(machine);
         }
     }
     std::puts("partita,computer,inizio,fine,come è finita,utente,login,nome,esatte,sbagliate,"
