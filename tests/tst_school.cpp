@@ -441,9 +441,9 @@ private slots:
             QCOMPARE(given["service"], std::string("quinzetta"));
     }
 
-    // The games played go to the server once they have ended (or when nothing came of them for
-    // long), one call each, and are forgotten here once it has them; while it is away they
-    // wait on the machine.
+    // The games played go to the server once they have ended or gone (or when nothing came of
+    // them for long), one call each, and are forgotten here once it has them; while it is away
+    // they wait on the machine.
     void gamesGoToTheServerOnceEnded() {
         QTemporaryDir folder;
         auto owned = std::make_unique<FakeServer>();
@@ -468,14 +468,17 @@ private slots:
         games.answer("playing", answer);
         games.begin("gone", now - 3600, 1003, "bea", "Bea");
         games.answer("gone", answer);
+        games.begin("closed", now - 20, 1004, "eva", "Eva"); // its connection closed just now
+        games.answer("closed", answer);
         QVERIFY(!games.flush(now));
+        store.gameGone("closed");
         store.retryNow();
         QTest::qWait(200);
         QVERIFY(server.gamesSoFar().empty());
-        QCOMPARE(GameLog(records, false).games().size(), size_t(3)); // kept while it is away
+        QCOMPARE(GameLog(records, false).games().size(), size_t(4)); // kept while it is away
         server.reachable = true;
         store.retryNow();
-        QTRY_COMPARE(server.gamesSoFar(), (std::vector<std::string>{"ended", "gone"}));
+        QTRY_COMPARE(server.gamesSoFar(), (std::vector<std::string>{"ended", "gone", "closed"}));
         QTRY_COMPARE(GameLog(records, false).games().size(), size_t(1));
         QCOMPARE(GameLog(records, false).games()[0].id, std::string("playing"));
     }

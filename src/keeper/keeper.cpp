@@ -119,7 +119,9 @@ std::string newGameId() {
 
 // A new game for the player named after the clock's request, kept from its first answer.
 void keepGame(KeeperStore& records, Session& session, std::string_view player) {
-    GameLog* games = records.games(); // a game not ended before went without a word
+    GameLog* games = records.games();
+    if (session.gameWritten && !session.gameOver)
+        records.gameGone(session.gameId); // a game not ended before went without a word
     session.gameId = games ? newGameId() : std::string();
     session.gameStarted = std::time(nullptr);
     session.gameWritten = false;

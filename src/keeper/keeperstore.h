@@ -28,6 +28,9 @@ public:
     virtual int nextWakeMs() const { return -1; }
     // Where the games played are kept; none when they are not.
     virtual GameLog* games() { return nullptr; }
+    // The game of that id went without saying how it ended (its connection closed, or a new
+    // game began on it): it will say no more.
+    virtual void gameGone(std::string_view /*id*/) {}
 };
 
 // The record files, answering at once.

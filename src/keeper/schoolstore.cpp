@@ -222,10 +222,16 @@ RecordError SchoolStore::deliverGames() {
     if (!delivered_)
         return {};
     const long long now = std::time(nullptr);
-    std::set<std::string> taken;
+    std::set<std::string, std::less<>> taken;
+    std::set<std::string, std::less<>> gone;
+    {
+        const std::lock_guard lock(mutex_);
+        gone = gone_;
+    }
     RecordError unreachable;
     for (KeptGame& game : delivered_->games()) {
-        if (game.how == GameEnd::Gone && game.ended > now - kGoneAfterSeconds)
+        if (game.how == GameEnd::Gone && game.ended > now - kGoneAfterSeconds &&
+            !gone.contains(game.id))
             continue; // still being played, perhaps
         std::string outcome;
         const RecordError problem = server_->addGame(game, outcome);
@@ -241,11 +247,22 @@ RecordError SchoolStore::deliverGames() {
         taken.insert(game.id);
     }
     if (!taken.empty()) {
+        {
+            const std::lock_guard lock(mutex_);
+            for (const std::string& id : taken)
+                gone_.erase(id);
+        }
         size_t forgotten = 0;
         delivered_->forget([&taken](const KeptGame& game) { return taken.contains(game.id); },
                            forgotten);
     }
     return unreachable;
+}
+
+void SchoolStore::gameGone(std::string_view id) {
+    const std::lock_guard lock(mutex_);
+    if (gone_.size() < kGoneKept)
+        gone_.emplace(id);
 }
 
 void SchoolStore::logProblem(const RecordError& problem) {

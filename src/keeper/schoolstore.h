@@ -18,6 +18,7 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <set>
 #include <thread>
 
 namespace quinzetta {
@@ -37,8 +38,11 @@ public:
 
     using Clock = long long (*)();
 
-    // A game is delivered once it has ended, or when nothing came of it for this long.
+    // A game is delivered once it has ended or gone, or when nothing came of it for this long
+    // (a game this keeper did not see go, before it started).
     static constexpr long long kGoneAfterSeconds = 600;
+    // The games seen gone and not yet delivered, at most (more wait the time above).
+    static constexpr size_t kGoneKept = 256;
 
     // With recordsFolder, the games played are kept there until the server has them.
     SchoolStore(SchoolConnection connection, const std::string& folder,
@@ -61,6 +65,7 @@ public:
     void dispatch() override;
     int nextWakeMs() const override;
     GameLog* games() override { return games_.get(); }
+    void gameGone(std::string_view id) override;
 
 private:
     // What the server's thread has found, for the loop to give.
@@ -103,6 +108,7 @@ private:
     bool saveWanted_ = false;
     bool retryWanted_ = false;
     std::vector<Found> found_;
+    std::set<std::string, std::less<>> gone_; // games seen gone, until delivered
     RecordError lastProblem_;
     long long refusedWaitMs_ = 0;  // the server's thread's: the back-off, none while 0
     long long refusedUntilMs_ = 0; // and until when it lasts

@@ -270,8 +270,11 @@ void GameService::step() {
             ++game;
             continue;
         }
+        const keeper::Session& session = game->second.session;
+        if (session.gameWritten && !session.gameOver)
+            store_.gameGone(session.gameId);
         calls_.close(game->second.socket);
-        count_.release(game->second.session.user);
+        count_.release(session.user);
         game = games_.erase(game);
     }
     if (waiting_[0].revents & POLLIN)

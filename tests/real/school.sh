@@ -179,8 +179,8 @@ start_keeper b aula-2
 grep -q "the record is the school's (host=localhost .*user=aula-2" "$prefix/b/keeper.log" ||
     fail "the start-up log: $(cat "$prefix/b/keeper.log")"
 
-game() { # PROGRAM FOLDER NAME RIGHT TOLD
-    sh "$prefix/scripts/schoolgame.sh" "$1" "$prefix/$2/game" "$3" "$4" "$5" >"$prefix/$2/said.txt" 2>&1 ||
+game() { # PROGRAM FOLDER NAME RIGHT TOLD [END]
+    sh "$prefix/scripts/schoolgame.sh" "$1" "$prefix/$2/game" "$3" "$4" "$5" ${6:-} >"$prefix/$2/said.txt" 2>&1 ||
         { cat "$prefix/$2/said.txt"; fail "the game on $2 failed"; }
 }
 said() { # FOLDER TEXT
@@ -250,6 +250,40 @@ game "$game_b" b Cora 5 0
 said b "confrontato con il record della scuola appena il server risponderà"
 stop_server immediate
 delivered_once b 5 Cora
+
+# Every answer of a game is kept whatever becomes of the game: killed while its save waits
+# for a held record (its save delivered later), killed mid-game, its window closed.
+sql "BEGIN; SELECT 1 FROM quinzetta.record FOR UPDATE; SELECT pg_sleep(90); COMMIT" >/dev/null 2>&1 &
+holder=$!
+sleep 1
+game "$game_a" a Lia 6 0 saving
+for _ in $(seq 50); do
+    grep -q "lock timeout" "$prefix/a/keeper.log" && break
+    sleep 0.1
+done
+grep -q "lock timeout" "$prefix/a/keeper.log" || fail "Lia's save did not wait: $(cat "$prefix/a/keeper.log")"
+game "$game_b" b Teo 2 0 killed
+game "$game_b" b Eva 1 0 closed
+sql "SELECT pg_terminate_backend(pid) FROM pg_stat_activity WHERE query LIKE '%pg_sleep(90)%' AND pid <> pg_backend_pid()" >/dev/null
+wait "$holder" || true
+answers_of() { # NAME: how it ended, then each answer as n:right:typed, with a time each
+    sql "SELECT g.how || ' ' || g.right_answers || ' ' || string_agg(a.factor || ':' || a.is_right || ':' || a.typed, ' ' ORDER BY a.seq) || ' ' || bool_and(a.answer_ms > 0) FROM quinzetta.games g JOIN quinzetta.answers a USING (machine, game_id) WHERE g.name = '$1' GROUP BY g.how, g.right_answers"
+}
+kept_as() { # NAME HOW RIGHT
+    for _ in $(seq 150); do
+        answers_of "$1" | grep -Eq "^$2 $3( [0-9]:true:[0-9]+){$3} true$" && return 0
+        sleep 0.1
+    done
+    fail "$1's game at the school: $(answers_of "$1")"
+}
+kept_as Lia exit 6
+kept_as Teo gone 2
+kept_as Eva closed 1
+for _ in $(seq 150); do
+    [ "$(record)" = "6|Lia" ] && break
+    sleep 0.1
+done
+[ "$(record)" = "6|Lia" ] || fail "the save of the game killed while it waited: $(record)"
 
 # Twenty games save at the same instant, ten on each machine (given seats for them, with the
 # README's block): the best stands, with its name; the history has each save that beat the
