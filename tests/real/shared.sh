@@ -74,6 +74,8 @@ as_player env -i PATH="$PATH" HOME="$prefix/work" sh "$prefix/scripts/play.sh" \
 grep -q "Ok ho registrato il tuo record, C A M P I O N E" "$prefix/said.txt" || { cat "$prefix/said.txt"; fail "no record message"; }
 record_is "$prefix/records" '2\r\n' 'Pia\r\n' || fail "the record was not saved"
 [ "$(stat -c '%U:%G %a' "$prefix/records/tavrec5.txt")" = "root:games 660" ] || fail "record file changed hands"
+# Its games are not kept: only the package's service keeps them, where no player reads them.
+[ ! -e "$prefix/records/partite" ] || fail "the setgid game keeps its games: $(ls -l "$prefix/records")"
 
 # The game gave up the group before anything else ran: real, effective and saved ids are all
 # the player's own.
