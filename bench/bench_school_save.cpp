@@ -46,8 +46,8 @@ int main(int argc, char* argv[]) {
         std::fputs("bench_school_save: the record files cannot be kept\n", stderr);
         return 1;
     }
-    SchoolStore school(*connection, "bench", folder + "/school");
-    const Saver saver{1000, 300000};
+    SchoolStore school(*connection, folder + "/school");
+    const Saver saver{1000, 300000, "bench"};
     for (int round = 1; round <= rounds; ++round) {
         SaveOutcome toFiles = SaveOutcome::Failed;
         const double filesMs =

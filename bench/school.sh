@@ -93,3 +93,38 @@ printf '  %-36s %s   goal <= 1.02: %s\n' "exec to first question, school / files
 [ "$start_verdict" = met ] ||
     echo "    (missed: the record is read from the server through the keeper's thread, one query more than the files' read; the spread of the rounds is wide)"
 grep -q "games served" "$dir/school.log" || echo "  (the school's keeper served no game: $(cat "$dir/school.log"))"
+
+# 3. A game's delivery: what the server is asked for 6 games of 10 answers at a child's pace,
+# played at once, once they have ended, from a keeper that keeps them for the school (every
+# statement its sessions send is in the server's log from here on).
+config=/tmp/quinzetta-bench-keeper-config
+mkdir -p "$config" "$dir/games/partite"
+echo "keep = yes" >"$config/partite.conf"
+for name in tavrec5.txt ntavrec5.txt tavrec5.journal tavrec5.history; do : >"$dir/games/$name"; done
+chown -R "$owner" "$dir/games"
+as_owner psql -X -q -h "$dir" -d quinzetta -c "ALTER ROLE \"$owner\" SET log_statement = 'all'" >/dev/null
+as_owner "$build/bench/bench_keeper" --store "$store" --records "$dir/games" \
+    --listen "$dir/games/keeper.socket" >"$dir/games.log" 2>&1 &
+pids="$pids $!"
+for _ in $(seq 50); do [ -S "$dir/games/keeper.socket" ] && break; sleep 0.1; done
+sleep 1 # its start: the connection and the record's read
+mark=$(stat -c %s "$dir/server.log")
+feeders=""
+for _ in 1 2 3 4 5 6; do
+    as_owner python3 "$top/bench/feed.py" "$dir/games/keeper.socket" 1 10 0.45 &
+    feeders="$feeders $!"
+done
+for feeder in $feeders; do wait "$feeder"; done
+for _ in $(seq 200); do
+    [ -s "$dir/games/partite/partite.log" ] || break
+    sleep 0.1
+done
+tail -c +"$((mark + 1))" "$dir/server.log" | grep -E "LOG: +(statement|execute [^:]*):" >"$dir/asked.txt" || true
+added=$(grep -c "quinzetta.add_game" "$dir/asked.txt" || true)
+asked=$(wc -l <"$dir/asked.txt")
+kept=$(as_owner psql -X -q -t -A -h "$dir" -d quinzetta -c "SELECT count(*) FROM quinzetta.games")
+per_game=$(echo "$asked $added" | awk '{ printf "%.2f", ($2 > 0) ? $1 / $2 : 0 }')
+printf '  %-36s %s   goal <= 1: %s\n' "statements per game delivered:" "$per_game" \
+    "$([ "$kept" = 6 ] && [ "$added" = 6 ] && [ "$asked" = 6 ] && echo met || echo missed)"
+echo "    ($asked statements for $kept games kept by the server, $added of them quinzetta.add_game)"
+rm -f "$config/partite.conf"

@@ -12,6 +12,11 @@ sequence.py start RUNS PROGRAM...
     in seconds; faces is the number of font files the program holds open once the name
     dialog is drawn. The greeting is answered GREETING_PAUSE seconds (0 unless set) after it
     has the keyboard, as a child who reads it would.
+sequence.py answers RUNS ANSWERS PROGRAM...
+    Plays each program to its main window, then answers ANSWERS questions, each typed, then
+    Enter, and takes the time from Enter to the feedback drawn (the last drawing into the main
+    window before FEEDBACK_QUIET seconds without any); interleaved. One line a run: index and
+    the median of its answers' times, in seconds.
 sequence.py memory RUNS ANSWERS GAME BARE [BARE_SEQUENCE]
     Plays GAME to its main window and answers ANSWERS questions, starts BARE (a bare
     maximized window), and takes BARE_SEQUENCE through its three windows; interleaved. One
@@ -33,6 +38,7 @@ import time
 
 MAIN_TITLE = b"Giochiamo con la quinzetta del 5"
 QUIET = 0.4
+FEEDBACK_QUIET = 0.08
 GREETING_PAUSE = float(os.environ.get("GREETING_PAUSE", "0"))
 FONT_FILES = (".ttf", ".otf", ".ttc", ".pfb", ".pfa", ".pcf", ".pcf.gz", ".woff", ".woff2")
 
@@ -147,6 +153,7 @@ def play(program, on_focus, timeout=30):
     dialogs = []      # windows called like the game, in the order they took the keyboard
     answered = set()
     faces = None
+    global main_window
     dialog_mapped = main = main_mapped = last_drawn = greeted = None
     deadline = start + timeout
     while time.perf_counter() < deadline:
@@ -167,6 +174,7 @@ def play(program, on_focus, timeout=30):
             name = title(event.map.window)
             if name == MAIN_TITLE:
                 main, main_mapped = event.map.window, stamp
+                main_window = main
             elif name and dialog_mapped is None:
                 dialog_mapped = stamp
         elif event.type == FOCUS_IN and event.focus.window not in answered:
@@ -182,6 +190,42 @@ def play(program, on_focus, timeout=30):
             last_drawn = stamp
     child.kill()
     sys.exit("%s: no main window drawn in %d s" % (program, timeout))
+
+
+main_window = None  # the main window of the program play() ran last
+
+
+def drawn_after(window, start, quiet):
+    """The time of the last drawing into window before quiet seconds without any."""
+    event = Event()
+    last = None
+    deadline = start + 5
+    while time.perf_counter() < deadline:
+        if last is not None and time.perf_counter() - last > quiet:
+            return last
+        if not x11.XPending(display):
+            select.select([x11.XConnectionNumber(display)], [], [], 0.005)
+            continue
+        x11.XNextEvent(display, ctypes.byref(event))
+        if event.type == DAMAGE_NOTIFY and event.any.window == window:
+            last = time.perf_counter()
+    sys.exit("no feedback drawn in 5 s")
+
+
+def feedback_times(answers):
+    times = []
+    for number in range(answers):
+        press(*str(5 * (number % 11)))
+        drawn_after(main_window, time.perf_counter(), FEEDBACK_QUIET)
+        drain()
+        start = time.perf_counter()
+        press("Return")
+        times.append(drawn_after(main_window, start, FEEDBACK_QUIET) - start)
+        time.sleep(0.1)  # as a child reads it; answers come no faster than the keeper takes
+        press("Return")
+        drawn_after(main_window, time.perf_counter(), FEEDBACK_QUIET)
+    times.sort()
+    return times[len(times) // 2]
 
 
 def answer_dialogs(count):
@@ -245,6 +289,12 @@ if mode == "start":
         stop(child)
         print(index, "%.6f %.6f %.6f %d %.6f" % (dialog, question, drawing, faces, greeting),
               flush=True)
+elif mode == "answers":
+    runs, answers, programs = int(sys.argv[2]), int(sys.argv[3]), sys.argv[4:]
+    for index in interleaved(runs, len(programs)):
+        child = play(programs[index], answer_dialogs)[0]
+        print(index, "%.6f" % feedback_times(answers), flush=True)
+        stop(child)
 elif mode == "memory":
     runs, answers, programs = int(sys.argv[2]), int(sys.argv[3]), sys.argv[4:]
     for index in interleaved(runs, len(programs)):

@@ -160,6 +160,15 @@ private slots:
         writeGame(log, "old", 1001, now - (GameLog::kKeptDays + 1) * day, 3);
         writeGame(log, "recent", 1001, now - (GameLog::kKeptDays - 1) * day, 3);
         writeGame(log, "other", 1002, now - 2 * day, 3);
+        QVERIFY(!log.flush(now));
+        // A line longer than any the keeper writes (a disk's garbage, say) goes, and no other.
+        {
+            std::ofstream file(
+                (folder.path() + QStringLiteral("/partite/partite.log")).toStdString(),
+                std::ios::app);
+            file << "A\t" << std::string(200000, 'x') << "\t1\n";
+        }
+        writeGame(log, "after", 1002, now - day, 3);
         // One user's games past their bound: the oldest of them go.
         int many = 0;
         while (fileOf(folder).size() < GameLog::kUserBytes + 65536) {
@@ -176,6 +185,8 @@ private slots:
         QVERIFY(!kept("old"));
         QVERIFY(kept("recent"));
         QVERIFY(kept("other"));
+        QVERIFY(kept("after"));
+        QVERIFY(fileOf(folder).find("xxx") == std::string::npos);
         QVERIFY(!kept("hog0"));
         QVERIFY(kept("hog" + std::to_string(many - 1)));
         size_t hogBytes = 0;

@@ -6,18 +6,25 @@
 #include <algorithm>
 #include <cerrno>
 #include <fcntl.h>
+#include <malloc.h>
 #include <map>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <utility>
+#include <vector>
 
 namespace quinzetta {
 
 namespace {
 
 constexpr const char* kNewFile = "partite.log.new";
-// The longest file read back: every user's bound many times over.
+// The longest file read back at once (--games, and a school's games not yet delivered):
+// every user's bound many times over.
 constexpr size_t kReadLimit = size_t(1) << 30;
+// What a compaction reads or writes at a time, and the longest line it takes for one (the
+// keeper writes none this long: such a line is skipped).
+constexpr size_t kPiece = 64 * 1024;
 
 bool number(std::string_view text, long long& value) {
     const std::optional<long long> found = fieldNumber(text);
@@ -38,6 +45,39 @@ template <typename Each> void eachLine(std::string_view text, const Each& each) 
         const std::string_view line = text.substr(0, end + 1);
         text.remove_prefix(end + 1);
         each(line, fieldsOf(line.substr(0, end)));
+    }
+}
+
+// The same for every whole line of the file fd, from its start, read a piece at a time; false
+// when it cannot be read.
+template <typename Each> bool eachLineOf(int fd, const Each& each) {
+    std::string piece; // what was read, from the start of a line
+    std::vector<char> buffer(kPiece);
+    off_t at = 0;
+    bool skipping = false; // the rest of a line too long to be one
+    for (;;) {
+        const ssize_t n = pread(fd, buffer.data(), buffer.size(), at);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0)
+            return false;
+        if (n == 0)
+            return true; // a last line without its end was cut short by a crash: not a line
+        at += n;
+        piece.append(buffer.data(), size_t(n));
+        size_t start = 0;
+        for (size_t end = 0; (end = piece.find('\n', start)) != std::string::npos;
+             start = end + 1) {
+            if (std::exchange(skipping, false))
+                continue;
+            const std::string_view line(piece.data() + start, end + 1 - start);
+            each(line, fieldsOf(line.substr(0, line.size() - 1)));
+        }
+        piece.erase(0, start);
+        if (piece.size() > kPiece) {
+            piece.clear();
+            skipping = true;
+        }
     }
 }
 
@@ -127,11 +167,11 @@ void GameLog::end(std::string_view id, long long ended, GameEnd how, int right, 
                '\n';
 }
 
-bool GameLog::mayBegin(long long user, long long nowMs) {
+bool GameLog::mayBegin(long long user, long long nowMs, int perHour) {
     std::deque<long long>& begun = begun_[user];
     while (!begun.empty() && begun.front() <= nowMs - 3600 * 1000LL)
         begun.pop_front();
-    if (begun.size() >= size_t(kGamesPerUserHour))
+    if (begun.size() >= size_t(std::max(perHour, 0)))
         return false;
     begun.push_back(nowMs);
     return true;
@@ -167,7 +207,8 @@ RecordError GameLog::flush(long long now) {
     buffer_.clear(); // what could not be written is not kept for ever in memory
     if (error)
         return error;
-    if (size_t(info.st_size) + done > sizeAfterCompaction_ + kCompactSlack)
+    if (size_t(info.st_size) + done >
+        sizeAfterCompaction_ + std::max(kCompactSlack, sizeAfterCompaction_ / 2))
         return compact(now);
     return {};
 }
@@ -189,43 +230,104 @@ RecordError GameLog::lockNamed(int operation) {
 }
 
 RecordError GameLog::compact(long long now) {
-    return rewrite([now](const std::string& text) { return compacted(text, now); });
+    const RecordError error = rewrite([now](int fd, Ids& going) {
+        struct Seen {
+            long long started = 0;
+            long long user = -1;
+            size_t bytes = 0;
+            bool began = false;
+        };
+        std::map<std::string, Seen, std::less<>> seen;
+        const bool read =
+            eachLineOf(fd, [&](std::string_view line, const std::vector<std::string_view>& field) {
+                if (field.size() < 2)
+                    return;
+                auto found = seen.find(field[1]);
+                if (found == seen.end())
+                    found = seen.emplace(std::string(field[1]), Seen{}).first;
+                Seen& game = found->second;
+                long long started = 0;
+                long long user = 0;
+                if (field[0] == "G" && field.size() == 6 && number(field[2], started) &&
+                    number(field[3], user) && !game.began) {
+                    game.began = true;
+                    game.started = started;
+                    game.user = user;
+                }
+                game.bytes += line.size();
+            });
+        if (!read)
+            return false;
+        // Each user's games, newest first, while they fit in the user's bound; the rest go, as
+        // do those older than the days kept, and lines of no game begun.
+        std::map<long long, std::vector<std::pair<long long, const std::string*>>> byUser;
+        const long long oldest = now - kKeptDays * 24 * 3600;
+        for (const auto& [id, game] : seen) {
+            if (game.began && game.started >= oldest)
+                byUser[game.user].emplace_back(game.started, &id);
+            else
+                going.insert(id);
+        }
+        for (auto& [user, games] : byUser) {
+            std::sort(games.begin(), games.end(),
+                      [](const auto& a, const auto& b) { return a.first > b.first; });
+            size_t bytes = 0;
+            for (const auto& [started, id] : games) {
+                bytes += seen.find(*id)->second.bytes;
+                if (bytes > kUserBytes)
+                    going.insert(*id);
+            }
+        }
+        return true;
+    });
+    // What the compaction took, its map of every game, goes back to the system: a service that
+    // keeps games for years holds no more memory for them.
+    malloc_trim(0);
+    return error;
 }
 
 RecordError GameLog::forget(const Pick& forget, size_t& forgotten, bool dryRun) {
     forgotten = 0;
-    return rewrite([&](const std::string& text) {
-        std::map<std::string, bool, std::less<>> gone;
-        for (const KeptGame& game : parse(text)) {
-            if (forget(game))
-                gone[escapedField(game.id)] = true;
-        }
-        forgotten = gone.size();
-        if (dryRun || gone.empty())
-            return text;
-        std::string kept;
-        eachLine(text, [&](std::string_view line, const std::vector<std::string_view>& field) {
-            if (field.size() >= 2 && !gone.contains(field[1]))
-                kept += line;
-        });
-        return kept;
+    return rewrite([&](int fd, Ids& going) {
+        const bool read =
+            eachLineOf(fd, [&](std::string_view, const std::vector<std::string_view>& field) {
+                long long started = 0;
+                long long user = 0;
+                if (field.size() != 6 || field[0] != "G" || !number(field[2], started) ||
+                    !number(field[3], user))
+                    return;
+                KeptGame begun;
+                begun.id = unescaped(field[1]);
+                begun.started = begun.ended = started;
+                begun.user = user;
+                begun.login = unescaped(field[4]);
+                begun.name = unescaped(field[5]);
+                if (forget(begun))
+                    going.emplace(field[1]);
+            });
+        forgotten = going.size();
+        if (dryRun)
+            going.clear();
+        return read;
     });
 }
 
-RecordError GameLog::rewrite(const std::function<std::string(const std::string&)>& change) {
+RecordError GameLog::rewrite(const std::function<bool(int fd, Ids& going)>& choose) {
     if (problem_)
         return problem_;
     if (RecordError error = lockNamed(LOCK_EX))
         return error;
-    std::string text;
-    if (!readAll(fd_, kReadLimit, text)) {
+    struct stat held {};
+    fstat(fd_, &held);
+    Ids going;
+    if (!choose(fd_, going)) {
+        const int error = errno ? errno : EIO;
         flock(fd_, LOCK_UN);
-        return errorFor(errno ? errno : EIO);
+        return errorFor(error);
     }
-    const std::string kept = change(text);
-    if (kept == text) {
+    if (going.empty()) {
         flock(fd_, LOCK_UN);
-        sizeAfterCompaction_ = text.size();
+        sizeAfterCompaction_ = size_t(held.st_size);
         return {};
     }
     unlinkat(folderFd_, kNewFile, 0);
@@ -233,19 +335,34 @@ RecordError GameLog::rewrite(const std::function<std::string(const std::string&)
         openat(folderFd_, kNewFile, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
     RecordError error = fd < 0 ? errorFor(errno) : RecordError{};
     // The keeper's own file, even when root rewrites it.
-    struct stat owner {};
-    if (!error && fstat(fd_, &owner) == 0 && geteuid() == 0 &&
-        fchown(fd, owner.st_uid, owner.st_gid) != 0)
+    if (!error && geteuid() == 0 && fchown(fd, held.st_uid, held.st_gid) != 0)
         error = errorFor(errno);
-    for (size_t done = 0; !error && done < kept.size();) {
-        const ssize_t n = ops_->pwrite(fd, kept.data() + done, kept.size() - done, off_t(done));
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0)
-            error = errorFor(n < 0 ? errno : EIO);
-        else
-            done += size_t(n);
-    }
+    std::string out;
+    size_t written = 0;
+    const auto writeOut = [&] {
+        for (size_t done = 0; !error && done < out.size();) {
+            const ssize_t n =
+                ops_->pwrite(fd, out.data() + done, out.size() - done, off_t(written + done));
+            if (n < 0 && errno == EINTR)
+                continue;
+            if (n <= 0)
+                error = errorFor(n < 0 ? errno : EIO);
+            else
+                done += size_t(n);
+        }
+        written += out.size();
+        out.clear();
+    };
+    if (!error &&
+        !eachLineOf(fd_, [&](std::string_view line, const std::vector<std::string_view>& field) {
+            if (field.size() < 2 || going.contains(field[1]))
+                return;
+            out += line;
+            if (out.size() >= kPiece)
+                writeOut();
+        }))
+        error = errorFor(errno ? errno : EIO);
+    writeOut();
     if (!error && ops_->fsync(fd) != 0)
         error = errorFor(errno);
     if (!error && ops_->renameat(folderFd_, kNewFile, folderFd_, kFile) != 0)
@@ -260,7 +377,7 @@ RecordError GameLog::rewrite(const std::function<std::string(const std::string&)
     // In place: the old file is gone, whatever the folder's flush says of when.
     ops_->fsync(folderFd_);
     flock(fd_, LOCK_UN);
-    sizeAfterCompaction_ = kept.size();
+    sizeAfterCompaction_ = written;
     return reopenIfReplaced();
 }
 
@@ -334,55 +451,6 @@ std::vector<KeptGame> GameLog::parse(std::string_view text) {
         game.score = game.right;
     }
     return games;
-}
-
-std::string GameLog::compacted(std::string_view text, long long now) {
-    struct Seen {
-        long long started = 0;
-        long long user = -1;
-        size_t bytes = 0;
-        bool began = false;
-    };
-    std::map<std::string, Seen, std::less<>> seen;
-    eachLine(text, [&](std::string_view line, const std::vector<std::string_view>& field) {
-        if (field.size() < 2)
-            return;
-        Seen& game = seen[std::string(field[1])];
-        long long started = 0;
-        long long user = 0;
-        if (field[0] == "G" && field.size() == 6 && number(field[2], started) &&
-            number(field[3], user) && !game.began) {
-            game.began = true;
-            game.started = started;
-            game.user = user;
-        }
-        game.bytes += line.size();
-    });
-    // Each user's games, newest first, while they fit in the user's bound.
-    std::map<long long, std::vector<std::pair<long long, std::string>>> byUser;
-    const long long oldest = now - kKeptDays * 24 * 3600;
-    for (const auto& [id, game] : seen) {
-        if (game.began && game.started >= oldest)
-            byUser[game.user].emplace_back(game.started, id);
-    }
-    std::map<std::string, bool, std::less<>> keep;
-    for (auto& [user, games] : byUser) {
-        std::sort(games.begin(), games.end(), std::greater<>());
-        size_t bytes = 0;
-        for (const auto& [started, id] : games) {
-            bytes += seen[id].bytes;
-            if (bytes > kUserBytes)
-                break;
-            keep[id] = true;
-        }
-    }
-    std::string out;
-    out.reserve(text.size());
-    eachLine(text, [&](std::string_view line, const std::vector<std::string_view>& field) {
-        if (field.size() >= 2 && keep.contains(field[1]))
-            out += line;
-    });
-    return out;
 }
 
 } // namespace quinzetta

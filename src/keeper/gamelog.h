@@ -20,6 +20,7 @@
 #include <deque>
 #include <functional>
 #include <map>
+#include <set>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -60,7 +61,8 @@ public:
     // within the keeper's limits can push out another's games.
     static constexpr long long kKeptDays = 400;
     static constexpr size_t kUserBytes = 4u << 20;
-    // The file is compacted when it has grown this much past its size after the last time.
+    // The file is compacted when it has grown by half its size after the last time, and by
+    // this much at least: rewriting it costs no more, over time, than writing it.
     static constexpr size_t kCompactSlack = 1u << 20;
     // The longest answer kept as typed.
     static constexpr size_t kTypedLimit = 16;
@@ -82,7 +84,7 @@ public:
     void end(std::string_view id, long long ended, GameEnd how, int right, int wrong, int score);
     bool unflushed() const { return !buffer_.empty(); }
     // Whether user may begin one more game at nowMs (a monotonic clock), counting it if so.
-    bool mayBegin(long long user, long long nowMs);
+    bool mayBegin(long long user, long long nowMs, int perHour = kGamesPerUserHour);
     // Appends what was written since, flushed to the disk; compacts when the file has grown.
     RecordError flush(long long now);
     // Rewrites the file without the games older than kKeptDays before now and past each user's
@@ -97,14 +99,15 @@ public:
     // Every game kept, in the order they began.
     std::vector<KeptGame> games() const;
     static std::vector<KeptGame> parse(std::string_view text);
-    // The lines of text kept after a compaction at now, in their order.
-    static std::string compacted(std::string_view text, long long now);
 
 private:
+    // Games' ids as the file writes them.
+    using Ids = std::set<std::string, std::less<>>;
     RecordError reopenIfReplaced();
-    // Under the exclusive lock: the file as it is, given to change, and what change makes of
-    // it written in its place.
-    RecordError rewrite(const std::function<std::string(const std::string&)>& change);
+    // Under the exclusive lock: choose reads the file (its descriptor) and says which games go
+    // (false when it could not read it); the file without their lines is then written in its
+    // place, read and written in pieces. Nothing is written when no game goes.
+    RecordError rewrite(const std::function<bool(int fd, Ids& going)>& choose);
     // Locks the file the folder names now (LOCK_SH or LOCK_EX), reopened if it was replaced.
     RecordError lockNamed(int operation);
 

@@ -177,7 +177,7 @@ const char* keepAnswer(KeeperStore& records, Session& session, std::string_view 
                                                      session.fastestRightAnswerMs)))
         return "answers faster than a child gives them";
     if (!session.gameWritten) {
-        if (!games->mayBegin(session.user, nowMs))
+        if (!games->mayBegin(session.user, nowMs, session.gamesPerUserHour))
             return "more games in an hour than a user plays";
         games->begin(session.gameId, session.gameStarted, session.user, session.login,
                      session.name);
@@ -429,7 +429,8 @@ void becomeService() {
     prctl(PR_SET_DUMPABLE, 0, 0, 0, 0);
 }
 
-void serveFiles(int listener, const char* folder, long long fastestRightAnswerMs, bool keepGames) {
+void serveFiles(int listener, const char* folder, long long fastestRightAnswerMs, bool keepGames,
+                int gamesPerUserHour) {
     becomeService();
     RecordFiles files = RecordFiles::open(folder, false);
     if (!files.keepProblem())
@@ -452,6 +453,7 @@ void serveFiles(int listener, const char* folder, long long fastestRightAnswerMs
     FileStore records(files, games.problem() || !keepGames ? nullptr : &games);
     ServiceLimits limits;
     limits.fastestRightAnswerMs = fastestRightAnswerMs;
+    limits.gamesPerUserHour = gamesPerUserHour;
     serveGames(listener, records, limits);
 }
 

@@ -70,6 +70,7 @@ struct Session {
     bool saved = false;
     long long user = -1;
     long long fastestRightAnswerMs = kFastestRightAnswerMs;
+    int gamesPerUserHour = GameLog::kGamesPerUserHour;
     // The game being kept: begun with its clock, written from its first answer, over once
     // it has ended.
     std::string gameId;
@@ -142,11 +143,12 @@ int listenForGames(const char* socketPath, const char* user, const ServeFunction
 // The service's signals and protection, before it opens its records.
 void becomeService();
 // Serves every game that connects to listener, a socket already listening (systemd's), from
-// the record files in folder; a test's keeper may take right answers faster.
+// the record files in folder; a test's keeper may take right answers faster, and more games.
 // Games are kept unless keepGames is false: then what was kept is forgotten.
 [[noreturn]] void serveFiles(int listener, const char* folder,
                              long long fastestRightAnswerMs = keeper::kFastestRightAnswerMs,
-                             bool keepGames = true);
+                             bool keepGames = true,
+                             int gamesPerUserHour = GameLog::kGamesPerUserHour);
 
 // Forks the keeper for the records in folder and returns the game's end of the socket, or -1
 // when it could not be started. Call it before anything else runs: the keeper closes every

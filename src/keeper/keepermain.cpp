@@ -279,13 +279,19 @@ constexpr long long kTakenRightAnswerMs = QUINZETTA_TEST_FASTEST_RIGHT_ANSWER_MS
 #else
 constexpr long long kTakenRightAnswerMs = keeper::kFastestRightAnswerMs;
 #endif
+// How many games a user may begin in an hour: a benchmark's keeper takes many more.
+#ifdef QUINZETTA_TEST_GAMES_PER_USER_HOUR
+constexpr int kTakenGamesPerUserHour = QUINZETTA_TEST_GAMES_PER_USER_HOUR;
+#else
+constexpr int kTakenGamesPerUserHour = GameLog::kGamesPerUserHour;
+#endif
 
 // Serves the games from the school's server, when one is configured, or from the files.
 [[noreturn]] void serve(int listener, const Options& options,
                         const std::optional<SchoolConnection>& school) {
     if (!school)
         serveFiles(listener, options.records.c_str(), kTakenRightAnswerMs,
-                   gamesKept().value_or(true));
+                   gamesKept().value_or(true), kTakenGamesPerUserHour);
     becomeService();
     // A school keeps the games only once its administrator has said so (the families are
     // told first): here until its server has them.
@@ -296,7 +302,10 @@ constexpr long long kTakenRightAnswerMs = keeper::kFastestRightAnswerMs;
     std::fprintf(stderr, "quinzetta-keeper: the record is the school's (%s); games are %s\n",
                  describeConnection(*school).c_str(),
                  records.games() ? "kept for the school" : "not kept");
-    serveGames(listener, records);
+    ServiceLimits limits;
+    limits.fastestRightAnswerMs = kTakenRightAnswerMs;
+    limits.gamesPerUserHour = kTakenGamesPerUserHour;
+    serveGames(listener, records, limits);
 }
 
 // The records, opened for an administrator's command; nothing when they cannot be kept.

@@ -182,6 +182,7 @@ void GameService::admitNew() {
         ++counted_[user].admitted;
         game.session.user = user;
         game.session.fastestRightAnswerMs = limits_.fastestRightAnswerMs;
+        game.session.gamesPerUserHour = limits_.gamesPerUserHour;
         games_.emplace(nextId_++, game);
     }
 }

@@ -30,6 +30,7 @@ struct ServiceLimits {
     size_t total = 512;
     size_t newPerTurn = 4;
     long long fastestRightAnswerMs = keeper::kFastestRightAnswerMs; // shorter in some tests
+    int gamesPerUserHour = GameLog::kGamesPerUserHour;              // more in a benchmark's
 };
 
 // Why a connection was turned away.
