@@ -378,7 +378,64 @@ RecordError GameLog::rewrite(const std::function<bool(int fd, Ids& going)>& choo
     ops_->fsync(folderFd_);
     flock(fd_, LOCK_UN);
     sizeAfterCompaction_ = written;
-    return reopenIfReplaced();
+    const RecordError reopened = reopenIfReplaced();
+    if (!reopened && summarized_)
+        summarize(); // without the games gone
+    return reopened;
+}
+
+const GameSummary& GameLog::summary(long long now) {
+    if (!summarized_ && !flush(now) && !summarized_)
+        summarize();
+    return summary_;
+}
+
+void GameLog::counted(std::string_view name, std::string_view login, long long started, int factor,
+                      bool right) {
+    if (summarized_)
+        summary_.add(name, login, started, factor, right);
+}
+
+RecordError GameLog::summarize() {
+    summary_.clear();
+    summarized_ = false;
+    if (problem_)
+        return problem_;
+    if (RecordError error = lockNamed(LOCK_SH))
+        return error;
+    struct Begun {
+        std::string name;
+        std::string login;
+        long long started = 0;
+    };
+    std::map<std::string, Begun, std::less<>> begun;
+    const auto each = [&](std::string_view, const std::vector<std::string_view>& field) {
+        long long number_ = 0;
+        if (field.size() == 6 && field[0] == "G" && number(field[2], number_) &&
+            !begun.contains(field[1])) {
+            begun.emplace(std::string(field[1]),
+                          Begun{unescaped(field[5]), unescaped(field[4]), number_});
+            return;
+        }
+        if (field.size() == 7 && field[0] == "A" && number(field[3], number_) &&
+            (field[4] == "0" || field[4] == "1")) {
+            if (const auto game = begun.find(field[1]); game != begun.end())
+                summary_.add(game->second.name, game->second.login, game->second.started,
+                             int(number_), field[4] == "1");
+        }
+    };
+    const bool read = eachLineOf(fd_, each);
+    const int error = errno;
+    flock(fd_, LOCK_UN);
+    eachLine(buffer_, each); // and what is still to be written
+    begun.clear();
+    malloc_trim(0); // the map of every game goes back to the system
+    if (!read) {
+        summary_.clear();
+        return errorFor(error ? error : EIO);
+    }
+    summarized_ = true;
+    return {};
 }
 
 std::vector<KeptGame> GameLog::games() const {

@@ -13,6 +13,7 @@
 #pragma once
 
 #include "keeper/fileops.h"
+#include "keeper/gamesummary.h"
 #include "rules/gameend.h"
 #include "rules/recordproblem.h"
 
@@ -98,6 +99,12 @@ public:
 
     // Every game kept, in the order they began.
     std::vector<KeptGame> games() const;
+    // What il registro shows of them: built from the file the first time (what was written
+    // since is flushed first), then kept current by counted() and by every rewrite.
+    const GameSummary& summary(long long now);
+    // An answer kept for the game of that child, begun at started, counted in the summary.
+    void counted(std::string_view name, std::string_view login, long long started, int factor,
+                 bool right);
     static std::vector<KeptGame> parse(std::string_view text);
 
 private:
@@ -118,6 +125,9 @@ private:
     RecordError problem_;
     std::string buffer_;
     size_t sizeAfterCompaction_ = 0;
+    GameSummary summary_;
+    bool summarized_ = false; // summary_ holds the file and what was written since
+    RecordError summarize();
     std::map<long long, std::deque<long long>> begun_; // each user's games in the last hour
 };
 

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "keeper/keeper.h"
 
+#include "keeper/fields.h"
 #include "keeper/service.h"
 #include "keeper/unixaddress.h"
 
@@ -29,6 +30,11 @@
 namespace quinzetta {
 
 namespace keeper {
+
+#ifndef QUINZETTA_REGISTRO_GROUP
+#define QUINZETTA_REGISTRO_GROUP "quinzetta-registro"
+#endif
+const char* const kRegisterGroup = QUINZETTA_REGISTRO_GROUP;
 
 std::string readRequest() {
     return std::string(1, kRead);
@@ -103,6 +109,96 @@ std::optional<KeeperAnswer> parseReply(std::string_view bytes) {
 }
 
 namespace {
+
+struct RegisterHeader {
+    std::uint8_t status = 0;
+    std::uint8_t reserved[3] = {};
+    std::uint32_t pages = 0;
+};
+
+} // namespace
+
+std::string registerRequest(long long fromDay, long long toDay, int page) {
+    std::string request(1, kRegister);
+    for (const long long value : {fromDay, toDay, static_cast<long long>(page)}) {
+        const auto field =
+            static_cast<std::int32_t>(std::clamp(value, -0x7fffffffLL, 0x7fffffffLL));
+        request.append(reinterpret_cast<const char*>(&field), sizeof field);
+    }
+    return request;
+}
+
+std::string registerReply(const RegisterPage& page) {
+    RegisterHeader header;
+    header.status = static_cast<std::uint8_t>(page.status);
+    header.pages = std::uint32_t(std::max(page.pages, 0));
+    std::string reply(reinterpret_cast<const char*>(&header), sizeof header);
+    for (const GameSummary::Row& row : page.rows)
+        reply += escapedField(row.folded) + '\t' + escapedField(row.name) + '\t' +
+                 escapedField(row.logins) + '\t' + std::to_string(row.factor) + '\t' +
+                 std::to_string(row.asked) + '\t' + std::to_string(row.right) + '\n';
+    return reply;
+}
+
+std::optional<RegisterPage> parseRegisterReply(std::string_view bytes) {
+    RegisterHeader header;
+    if (bytes.size() < sizeof header)
+        return std::nullopt;
+    std::memcpy(&header, bytes.data(), sizeof header);
+    bytes.remove_prefix(sizeof header);
+    if (header.status > static_cast<std::uint8_t>(RegisterStatus::NotKept) ||
+        header.pages > 0x7fffffffu)
+        return std::nullopt;
+    RegisterPage page;
+    page.status = static_cast<RegisterStatus>(header.status);
+    page.pages = int(header.pages);
+    while (!bytes.empty()) {
+        const size_t end = bytes.find('\n');
+        if (end == std::string_view::npos)
+            return std::nullopt;
+        const std::vector<std::string_view> field = fieldsOf(bytes.substr(0, end));
+        bytes.remove_prefix(end + 1);
+        if (field.size() != 6)
+            return std::nullopt;
+        GameSummary::Row row;
+        const std::optional<std::string> folded = unescapedField(field[0]);
+        const std::optional<std::string> name = unescapedField(field[1]);
+        const std::optional<std::string> logins = unescapedField(field[2]);
+        const long long factor = fieldNumber(field[3]).value_or(-1);
+        row.asked = fieldNumber(field[4]).value_or(-1);
+        row.right = fieldNumber(field[5]).value_or(-1);
+        if (!folded || !name || !logins || factor < 0 || factor > 9 || row.right < 0 ||
+            row.right > row.asked)
+            return std::nullopt;
+        row.folded = *folded;
+        row.name = *name;
+        row.logins = *logins;
+        row.factor = int(factor);
+        page.rows.push_back(std::move(row));
+    }
+    return page;
+}
+
+namespace {
+
+// Whether user may read il registro: root, the keeper's own user (a keeper of a build tree,
+// whose user owns the files), and the members of the group.
+bool mayReadRegister(long long user) {
+    if (user == 0 || user == static_cast<long long>(geteuid()))
+        return true;
+    const group* readers = getgrnam(kRegisterGroup);
+    if (!readers)
+        return false;
+    const gid_t readersGroup = readers->gr_gid;
+    std::vector<std::string> members;
+    for (char** member = readers->gr_mem; member && *member; ++member)
+        members.emplace_back(*member);
+    const passwd* account = user >= 0 ? getpwuid(uid_t(user)) : nullptr;
+    if (!account)
+        return false;
+    return account->pw_gid == readersGroup ||
+           std::find(members.begin(), members.end(), account->pw_name) != members.end();
+}
 
 std::string newGameId() {
     unsigned char random[8] = {};
@@ -191,6 +287,7 @@ const char* keepAnswer(KeeperStore& records, Session& session, std::string_view 
     answer.answerMs = answerMs;
     answer.typed = typed;
     games->answer(session.gameId, answer);
+    games->counted(session.name, session.login, session.gameStarted, factor, right == 1);
     return nullptr;
 }
 
@@ -208,6 +305,31 @@ bool respond(KeeperStore& records, Session& session, std::string_view request, l
         records.read([reply](const KeeperAnswer& report) {
             reply(replyOf(SaveOutcome::Failed, report.error, report.stored));
         });
+        return true;
+    }
+    if (request.size() == 1 + 3 * sizeof(std::int32_t) && request[0] == kRegister) {
+        if (session.readsRegister < 0)
+            session.readsRegister = mayReadRegister(session.user) ? 1 : 0;
+        RegisterPage page;
+        GameLog* games = records.games();
+        if (session.readsRegister == 0) {
+            page.status = RegisterStatus::Refused;
+            if (refusal)
+                *refusal = "il registro for a user outside its group";
+        } else if (!games) {
+            page.status = RegisterStatus::NotKept;
+        } else {
+            std::int32_t field[3] = {};
+            std::memcpy(field, request.data() + 1, sizeof field);
+            // One page a request: a long summary never holds up the games' answers.
+            std::vector<GameSummary::Row> rows =
+                games->summary(std::time(nullptr)).rows(field[0], field[1]);
+            page.pages = int((rows.size() + kRegisterPageRows - 1) / kRegisterPageRows);
+            const size_t first = size_t(std::max(field[2], 0)) * kRegisterPageRows;
+            for (size_t i = first; i < rows.size() && i < first + kRegisterPageRows; ++i)
+                page.rows.push_back(std::move(rows[i]));
+        }
+        reply(registerReply(page));
         return true;
     }
     if (!request.empty() && request[0] == kClockStarted) {

@@ -22,6 +22,7 @@
 // The keeper ends when the game closes its end of the socket, a save under way done first.
 #pragma once
 
+#include "keeper/gamesummary.h"
 #include "keeper/keeperstore.h"
 #include "keeper/recordfiles.h"
 #include "rules/limits.h"
@@ -34,6 +35,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace quinzetta {
 
@@ -44,6 +46,12 @@ constexpr char kSave = 'S';
 constexpr char kClockStarted = 'C';
 constexpr char kAnswer = 'A';
 constexpr char kGameEnded = 'E';
+// Il registro's request: a page of the games' summary over a period (days since 1970, both
+// included). Answered to root, to the keeper's own user and to the group's members alone.
+constexpr char kRegister = 'Q';
+constexpr int kRegisterPageRows = 200;
+// The group whose members may read il registro of this machine.
+extern const char* const kRegisterGroup;
 // The fastest a child answers at all, right or wrong: Enter, and Enter again.
 constexpr long long kFastestAnswerMs = 200;
 // How often the games' answers are flushed to the disk at most: a power loss loses at most
@@ -81,6 +89,7 @@ struct Session {
     int wrongAnswers = 0;
     bool gameWritten = false;
     bool gameOver = true;
+    int readsRegister = -1; // whether the user may read il registro: unknown yet, no, yes
 };
 // A reply is this header, then the score's bytes, then the name's.
 struct ReplyHeader {
@@ -105,6 +114,19 @@ std::string answerRequest(int factor, bool right, long long answerMs, std::strin
 std::string gameEndedRequest(GameEnd how);
 
 std::optional<KeeperAnswer> parseReply(std::string_view bytes);
+
+// A page of il registro as the keeper answers it.
+enum class RegisterStatus : std::uint8_t { Page = 0, Refused = 1, NotKept = 2 };
+struct RegisterPage {
+    RegisterStatus status = RegisterStatus::Page;
+    int pages = 0; // how many there are for the period
+    std::vector<GameSummary::Row> rows;
+};
+std::string registerRequest(long long fromDay, long long toDay, int page);
+std::string registerReply(const RegisterPage& page);
+std::optional<RegisterPage> parseRegisterReply(std::string_view bytes);
+// The longest page's reply.
+constexpr size_t kMaxRegisterReply = 1u << 20;
 
 // Answers one request made at nowMs (a monotonic clock) through reply, once, at once or later
 // from the service's loop; false for a request that needs no answer. A request it does not

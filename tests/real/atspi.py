@@ -10,18 +10,23 @@ atspi.py entry              prints the text typed in the answer box
 atspi.py place              prints where the answer box is on the screen: x y
 atspi.py type TEXT          puts TEXT in the one-line text box that shows
 atspi.py windows            prints the title of every window the game shows
+atspi.py table              prints the one table shown: its column headers, then a line a row,
+                            the row's header and its cells, as a screen reader reads them
+The program read is the game, or the one ATSPI_APP names (its application name).
 """
+import os
 import sys
 
 import pyatspi
 
 
 def game():
+    wanted = os.environ.get("ATSPI_APP", "quinzetta")
     desktop = pyatspi.Registry.getDesktop(0)
     for app in desktop:
-        if app is not None and app.name == "quinzetta":
+        if app is not None and app.name == wanted:
             return app
-    sys.exit("the game is not on the accessibility bus")
+    sys.exit(wanted + " is not on the accessibility bus")
 
 
 def walk(node, depth=0):
@@ -45,6 +50,16 @@ def main():
                 node.queryEditableText().setTextContents(sys.argv[2])
                 return
         sys.exit("no text box showing")
+    if command == "table":
+        for node, _ in walk(game()):
+            if node.getRoleName() == "table" and node.getState().contains(pyatspi.STATE_SHOWING):
+                table = node.queryTable()
+                print(" | ".join(table.getColumnHeader(c).name for c in range(table.nColumns)))
+                for row in range(table.nRows):
+                    cells = [table.getAccessibleAt(row, c).name for c in range(table.nColumns)]
+                    print(table.getRowHeader(row).name + ": " + " | ".join(cells))
+                return
+        sys.exit("no table showing")
     if command == "windows":
         for window in game():
             if window is not None and window.getState().contains(pyatspi.STATE_SHOWING):

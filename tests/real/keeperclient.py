@@ -12,6 +12,9 @@
 #   keeperclient.py SOCKET flood FIRST LAST NAME  on one connection, a game after another,
 #                                              each saving the next score from FIRST to LAST
 #                                              at once; prints how many were saved
+#   keeperclient.py SOCKET game NAME N:R...  one game of NAME, its answers each a fact N and
+#                                              R 1 (right) or 0, then Exit; prints "played"
+#                                              once the keeper has read them
 # NAME is taken as UTF-8 after Python's escapes (\u202e and the like) are read.
 import socket
 import struct
@@ -58,6 +61,19 @@ def main():
             client.send(b"S" + struct.pack("=i", score) + name)
             saved += client.recv(65536)[0] == 0
         print(f"saved {saved}", flush=True)
+        return
+    if command == "game":
+        client = connect(path)
+        client.send(b"C\0" + sys.argv[3].encode())
+        for answer in sys.argv[4:]:
+            factor, right = (int(part) for part in answer.split(":"))
+            typed = str(5 * factor + (0 if right else 1)).encode()
+            client.send(b"A" + struct.pack("=bbi", factor, right, 1500) + typed)
+        client.send(b"EX")
+        client.send(b"R")  # answered once every request before it was read
+        client.settimeout(10)
+        client.recv(65536)
+        print("played")
         return
     if command == "churn":
         end = time.monotonic() + float(sys.argv[3])

@@ -1,0 +1,56 @@
+// SPDX-License-Identifier: MIT
+// Il registro's grid, as plain rules: one row a child, one cell a fact 5 × 0 … 5 × 9 with how
+// many times it was asked and how many were right, the children in the order of who most needs
+// help, and the class's hardest facts.
+#pragma once
+
+#include "keeper/gamesummary.h"
+
+#include <array>
+#include <string>
+#include <vector>
+
+namespace quinzetta {
+
+struct GridCell {
+    long long asked = 0;
+    long long right = 0;
+};
+
+// How a cell reads, in words as in colour.
+enum class CellBand {
+    None,     // never asked
+    FewAsks,  // asked fewer than kFewAsks times: too few to say
+    Practise, // right less than 70 % of the times
+    Almost,   // right 70 % of the times or more
+    Good,     // right 90 % of the times or more
+};
+
+struct GridChild {
+    std::string folded; // the name as matched
+    std::string name;   // as last typed
+    std::string logins; // the logins it was played from
+    std::array<GridCell, 10> cells{};
+    GridCell total;
+};
+
+struct Grid {
+    std::vector<GridChild> children; // who most needs help first
+    std::array<GridCell, 10> classCells{};
+    std::vector<int> hardestFacts; // the class's, hardest first (at most three)
+};
+
+// A fact counts for the order once it was asked this many times.
+constexpr long long kFewAsks = 5;
+
+// The upper bound of the share right at 95 % confidence (Wilson's score interval): a fact
+// asked a few times and missed does not look as weak as one missed again and again.
+double shareUpperBound(const GridCell& cell);
+CellBand bandOf(const GridCell& cell);
+// The order's key of a child: the upper bound of their weakest fact among those asked at
+// least kFewAsks times; 2 (past any share) when none was.
+double needOf(const GridChild& child);
+
+Grid gridOf(const std::vector<GameSummary::Row>& rows);
+
+} // namespace quinzetta

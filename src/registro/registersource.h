@@ -1,0 +1,43 @@
+// SPDX-License-Identifier: MIT
+// Where il registro reads the games' summary: the machine's record keeper, or a test's.
+#pragma once
+
+#include "keeper/gamesummary.h"
+
+#include <vector>
+
+namespace quinzetta {
+
+struct RegisterRead {
+    enum class Status {
+        Read,     // rows holds the period's summary
+        Refused,  // the keeper answers this user no summary
+        NotKept,  // this machine keeps no games
+        NoKeeper, // no keeper answers
+    };
+    Status status = Status::NoKeeper;
+    std::vector<GameSummary::Row> rows;
+};
+
+class RegisterSource {
+public:
+    virtual ~RegisterSource() = default;
+    // The summary of the days fromDay to toDay (days since 1970), both included.
+    virtual RegisterRead read(long long fromDay, long long toDay) = 0;
+};
+
+// The machine's record keeper, on its socket (the service's, or a keeper of the program's
+// own); -1 for none. Each page is asked for in turn, and waited for a few seconds at most.
+class KeeperRegister final : public RegisterSource {
+public:
+    explicit KeeperRegister(int socket);
+    ~KeeperRegister() override;
+    KeeperRegister(const KeeperRegister&) = delete;
+    KeeperRegister& operator=(const KeeperRegister&) = delete;
+    RegisterRead read(long long fromDay, long long toDay) override;
+
+private:
+    int socket_;
+};
+
+} // namespace quinzetta

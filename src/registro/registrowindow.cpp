@@ -1,0 +1,162 @@
+// SPDX-License-Identifier: MIT
+#include "registro/registrowindow.h"
+
+#include "keeper/keeper.h"
+
+#include <QComboBox>
+#include <QDateEdit>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QTableView>
+#include <QVBoxLayout>
+
+namespace quinzetta {
+
+namespace {
+
+const QString kTitle = QStringLiteral("Il registro della quinzetta del 5");
+
+QLabel* plainLabel(const QString& text, QWidget* parent) {
+    auto* label = new QLabel(text, parent);
+    label->setTextFormat(Qt::PlainText);
+    label->setWordWrap(true);
+    return label;
+}
+
+} // namespace
+
+long long RegistroWindow::dayNumber(QDate date) {
+    return QDate(1970, 1, 1).daysTo(date);
+}
+
+std::pair<long long, long long> RegistroWindow::daysOf(Period period, QDate today, QDate from,
+                                                       QDate to) {
+    switch (period) {
+    case Period::Week:
+        return {dayNumber(today.addDays(1 - today.dayOfWeek())), dayNumber(today)};
+    case Period::Month:
+        return {dayNumber(QDate(today.year(), today.month(), 1)), dayNumber(today)};
+    case Period::SchoolYear:
+        // A school year begins in September.
+        return {dayNumber(QDate(today.month() >= 9 ? today.year() : today.year() - 1, 9, 1)),
+                dayNumber(today)};
+    case Period::Chosen:
+        break;
+    }
+    return {dayNumber(std::min(from, to)), dayNumber(std::max(from, to))};
+}
+
+RegistroWindow::RegistroWindow(RegisterSource& source, QDate today, QWidget* parent)
+    : QMainWindow(parent)
+    , source_(source)
+    , today_(today)
+    , model_(this) {
+    setWindowTitle(kTitle);
+    auto* central = new QWidget(this);
+    auto* layout = new QVBoxLayout(central);
+    layout->addWidget(plainLabel(
+        QStringLiteral("Chi si è esercitato e quali 5 × n sbaglia ancora. In cima chi ha più "
+                       "bisogno di aiuto: conta il suo fatto più debole tra quelli chiesti "
+                       "almeno %1 volte (il limite superiore, al 95 %, della sua quota di "
+                       "risposte giuste), così pochi tentativi non ingannano.")
+            .arg(kFewAsks),
+        central));
+
+    auto* periodRow = new QHBoxLayout;
+    auto* periodLabel = new QLabel(QStringLiteral("&Periodo:"), central);
+    period_ = new QComboBox(central);
+    period_->addItems({QStringLiteral("Questa settimana"), QStringLiteral("Questo mese"),
+                       QStringLiteral("Quest'anno scolastico"), QStringLiteral("Dal … al …")});
+    period_->setCurrentIndex(int(Period::SchoolYear));
+    periodLabel->setBuddy(period_);
+    auto* fromLabel = new QLabel(QStringLiteral("&dal"), central);
+    from_ = new QDateEdit(today.addMonths(-1), central);
+    from_->setCalendarPopup(true);
+    fromLabel->setBuddy(from_);
+    auto* toLabel = new QLabel(QStringLiteral("&al"), central);
+    to_ = new QDateEdit(today, central);
+    to_->setCalendarPopup(true);
+    toLabel->setBuddy(to_);
+    for (QWidget* each : {static_cast<QWidget*>(periodLabel), static_cast<QWidget*>(period_),
+                          static_cast<QWidget*>(fromLabel), static_cast<QWidget*>(from_),
+                          static_cast<QWidget*>(toLabel), static_cast<QWidget*>(to_)})
+        periodRow->addWidget(each);
+    periodRow->addStretch();
+    layout->addLayout(periodRow);
+
+    message_ = plainLabel({}, central);
+    layout->addWidget(message_);
+    grid_ = new QTableView(central);
+    grid_->setModel(&model_);
+    grid_->setAccessibleName(QStringLiteral("Il registro: un bambino a riga, un 5 × n a colonna"));
+    grid_->setWordWrap(true);
+    grid_->setSelectionMode(QAbstractItemView::SingleSelection);
+    grid_->setTabKeyNavigation(false); // Tab leaves the grid; the arrows walk it
+    grid_->horizontalHeader()->setSectionResizeMode(QHeaderView::Stretch);
+    grid_->verticalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);
+    layout->addWidget(grid_, 1);
+    hardest_ = plainLabel({}, central);
+    layout->addWidget(hardest_);
+    setCentralWidget(central);
+    setTabOrder(period_, from_);
+    setTabOrder(from_, to_);
+    setTabOrder(to_, grid_);
+
+    const auto chosen = [this] {
+        const bool own = period_->currentIndex() == int(Period::Chosen);
+        from_->setEnabled(own);
+        to_->setEnabled(own);
+        refresh();
+    };
+    connect(period_, &QComboBox::currentIndexChanged, this, chosen);
+    connect(from_, &QDateEdit::dateChanged, this, &RegistroWindow::refresh);
+    connect(to_, &QDateEdit::dateChanged, this, &RegistroWindow::refresh);
+    from_->setEnabled(false);
+    to_->setEnabled(false);
+    refresh();
+}
+
+QString RegistroWindow::message() const {
+    return message_->text();
+}
+
+void RegistroWindow::refresh() {
+    const auto [first, last] =
+        daysOf(Period(period_->currentIndex()), today_, from_->date(), to_->date());
+    const RegisterRead read = source_.read(first, last);
+    QString said;
+    switch (read.status) {
+    case RegisterRead::Status::Read:
+        break;
+    case RegisterRead::Status::Refused:
+        said = QStringLiteral("Questo registro non si può leggere da questo utente: lo leggono "
+                              "solo l'amministratore del computer e chi è nel gruppo %1. Chiedi a "
+                              "chi cura il computer di aggiungerti al gruppo.")
+                   .arg(QString::fromUtf8(keeper::kRegisterGroup));
+        break;
+    case RegisterRead::Status::NotKept:
+        said = QStringLiteral("Su questo computer le partite non sono conservate: il registro "
+                              "è vuoto.");
+        break;
+    case RegisterRead::Status::NoKeeper:
+        said = QStringLiteral("Il custode dei record di questo computer non risponde: chiedi a "
+                              "chi cura il computer di controllarlo.");
+        break;
+    }
+    model_.setGrid(read.status == RegisterRead::Status::Read ? gridOf(read.rows) : Grid{});
+    grid_->setVisible(read.status == RegisterRead::Status::Read);
+    if (said.isEmpty() && model_.rowCount() == 0)
+        said = QStringLiteral("Nessuna partita in questo periodo.");
+    message_->setText(said);
+    message_->setVisible(!said.isEmpty());
+    QStringList facts;
+    for (const int factor : model_.grid().hardestFacts)
+        facts << QStringLiteral("5 × %1").arg(factor);
+    hardest_->setText(facts.isEmpty() ? QString()
+                                      : QStringLiteral("I fatti più difficili per la classe: %1.")
+                                            .arg(facts.join(QStringLiteral(", "))));
+    hardest_->setVisible(!facts.isEmpty());
+}
+
+} // namespace quinzetta

@@ -1,0 +1,25 @@
+#!/bin/sh
+# SPDX-License-Identifier: MIT
+# Opens il registro as the user this runs as and prints what a screen reader finds in it: the
+# grid (its column headers, then each row's header and cells), then every control; leaves a
+# screenshot in WORKDIR/registro.png.
+# Usage: registroread.sh PROGRAM WORKDIR
+set -eu
+here=$(cd "$(dirname "$0")" && pwd)
+. "$here/lib.sh"
+need_session "$0" "$@"
+start_display "$2"
+"$1" >"$work/registro.log" 2>&1 &
+game_pid=$!
+wait_window "Il registro della quinzetta del 5" >/dev/null
+export ATSPI_APP=quinzetta-registro
+for _ in $(seq 50); do
+    python3 "$here/atspi.py" windows 2>/dev/null | grep -q . && break
+    sleep 0.1
+done
+sleep 0.5
+echo "table:"
+python3 "$here/atspi.py" table 2>&1 || true
+echo "controls:"
+controls
+screenshot "$work/registro.png"

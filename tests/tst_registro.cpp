@@ -1,0 +1,215 @@
+// SPDX-License-Identifier: MIT
+// Il registro: the grid's order and words, the keeper's summary and its pages, and the window
+// over a summary of a test's own.
+#include "keeper/gamelog.h"
+#include "keeper/keeper.h"
+#include "keeper/keeperstore.h"
+#include "registro/grid.h"
+#include "registro/gridmodel.h"
+#include "registro/registrowindow.h"
+#include "rules/namerule.h"
+#include "window/contrast.h"
+
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <ctime>
+
+using namespace quinzetta;
+
+namespace {
+
+GameSummary::Row rowOf(const std::string& name, int factor, long long asked, long long right) {
+    return {name, name, "bimbo", factor, asked, right};
+}
+
+// The summary's rows, as a test gives them.
+class GivenRegister final : public RegisterSource {
+public:
+    RegisterRead given;
+    std::pair<long long, long long> asked{-1, -1};
+    RegisterRead read(long long fromDay, long long toDay) override {
+        asked = {fromDay, toDay};
+        return given;
+    }
+};
+
+} // namespace
+
+class TestRegistro : public QObject {
+    Q_OBJECT
+
+private slots:
+    // Who most needs help comes first, by their weakest fact asked often enough: one wrong
+    // answer to a fact asked once does not put a child before one who misses a fact again
+    // and again.
+    void gridOrder_data() {
+        QTest::addColumn<std::vector<GameSummary::Row>>("rows");
+        QTest::addColumn<QStringList>("order");
+        QTest::addColumn<long long>("firstAsked"); // how many times the first was asked
+        QTest::newRow("a fact missed often comes before one missed once")
+            << std::vector<GameSummary::Row>{rowOf("ada", 0, 1, 0), rowOf("ada", 3, 20, 20),
+                                             rowOf("bea", 7, 20, 12), rowOf("bea", 3, 20, 20)}
+            << QStringList{"bea", "ada"} << 40LL;
+        QTest::newRow("the same share over more asks is surer, so weaker")
+            << std::vector<GameSummary::Row>{rowOf("ada", 7, 5, 2), rowOf("bea", 7, 40, 16)}
+            << QStringList{"bea", "ada"} << 40LL;
+        QTest::newRow("a child with too few asks anywhere comes last")
+            << std::vector<GameSummary::Row>{rowOf("ada", 7, 4, 0), rowOf("bea", 7, 10, 9)}
+            << QStringList{"bea", "ada"} << 10LL;
+        QTest::newRow("a row read twice counts once")
+            << std::vector<GameSummary::Row>{rowOf("ada", 7, 10, 2), rowOf("ada", 7, 10, 2),
+                                             rowOf("bea", 7, 10, 4)}
+            << QStringList{"ada", "bea"} << 10LL;
+    }
+    void gridOrder() {
+        QFETCH(std::vector<GameSummary::Row>, rows);
+        QFETCH(QStringList, order);
+        QFETCH(long long, firstAsked);
+        const Grid grid = gridOf(rows);
+        QCOMPARE(grid.children.front().total.asked, firstAsked);
+        QStringList found;
+        for (const GridChild& child : grid.children)
+            found << QString::fromStdString(child.folded);
+        QCOMPARE(found, order);
+        long long asked = 0;
+        for (const GridCell& cell : grid.classCells)
+            asked += cell.asked;
+        long long given = 0;
+        for (const GridChild& child : grid.children)
+            given += child.total.asked;
+        QCOMPARE(asked, given);
+    }
+
+    // The class's hardest facts: by the same bound, never one always right, at most three.
+    void hardestFacts() {
+        const Grid grid =
+            gridOf({rowOf("ada", 7, 20, 8), rowOf("bea", 7, 20, 10), rowOf("ada", 8, 30, 24),
+                    rowOf("ada", 9, 10, 9), rowOf("bea", 6, 12, 10), rowOf("ada", 3, 40, 40),
+                    rowOf("ada", 0, 2, 0)});
+        QCOMPARE(grid.hardestFacts, (std::vector<int>{7, 8, 6}));
+    }
+
+    // Every cell says in words what its colour says; the colours darken as the need grows,
+    // so grey tells them apart, and black text reads on each at 4.5:1 at least.
+    void cellWordsAndColours_data() {
+        QTest::addColumn<long long>("asked");
+        QTest::addColumn<long long>("right");
+        QTest::addColumn<QString>("text");
+        QTest::newRow("never") << 0LL << 0LL << "mai chiesto";
+        QTest::newRow("few") << 4LL << 1LL << "1 giuste su 4, pochi dati";
+        QTest::newRow("good, on the line") << 10LL << 9LL << "90 % su 10, bene";
+        QTest::newRow("almost, on the line") << 10LL << 7LL << "70 % su 10, quasi";
+        QTest::newRow("practise") << 6LL << 1LL << "17 % su 6, da ripassare";
+    }
+    void cellWordsAndColours() {
+        QFETCH(long long, asked);
+        QFETCH(long long, right);
+        QFETCH(QString, text);
+        QCOMPARE(GridModel::cellText({asked, right}), text);
+        QVERIFY(contrastRatio(GridModel::bandColour(bandOf({asked, right})), Qt::black) >= 4.5);
+    }
+    void coloursDarkenWithNeed() {
+        const double good = luminance(GridModel::bandColour(CellBand::Good));
+        const double almost = luminance(GridModel::bandColour(CellBand::Almost));
+        const double practise = luminance(GridModel::bandColour(CellBand::Practise));
+        QVERIFY(good > almost + 0.1);
+        QVERIFY(almost > practise + 0.1);
+    }
+
+    // The keeper's summary: built from the file at the first read, kept current as answers
+    // come, without a forgotten child's games; in pages; read only by those who may.
+    void keeperSummary() {
+        QTemporaryDir folder;
+        const std::string path = folder.path().toStdString();
+        RecordFiles files = RecordFiles::open(path, true);
+        GameLog games(path, true);
+        const long long now = std::time(nullptr);
+        games.begin("old", now - 3600, 1001, "bimbo", "Pia");
+        GameAnswer answer;
+        answer.factor = 7;
+        answer.right = false;
+        games.answer("old", answer);
+        QVERIFY(!games.flush(now));
+        FileStore store(files, &games);
+        const long long today = GameSummary::dayOf(now);
+        const auto page = [&](keeper::Session& session, int number) {
+            std::optional<keeper::RegisterPage> read;
+            keeper::respond(
+                store, session, keeper::registerRequest(today - 1, today, number), 0,
+                [&read](std::string reply) { read = keeper::parseRegisterReply(reply); });
+            return read;
+        };
+        keeper::Session parent;
+        parent.user = 0;
+        std::optional<keeper::RegisterPage> read = page(parent, 0);
+        QVERIFY(read);
+        QCOMPARE(read->pages, 1);
+        QCOMPARE(read->rows.size(), size_t(1));
+        QCOMPARE(read->rows[0].name, std::string("Pia"));
+        QCOMPARE(read->rows[0].asked, 1LL);
+        QCOMPARE(read->rows[0].right, 0LL);
+        // A game played now counts at once.
+        keeper::Session game;
+        game.user = 1002;
+        game.fastestRightAnswerMs = 0;
+        keeper::respond(store, game, keeper::clockStartedRequest("ugo", "Ugo"), 0, {});
+        keeper::respond(store, game, keeper::answerRequest(3, true, 900, "15"), 10, {});
+        read = page(parent, 0);
+        QCOMPARE(read->rows.size(), size_t(2));
+        QCOMPARE(read->rows[1].folded, foldedName("Ugo"));
+        QCOMPARE(read->rows[1].logins, std::string("ugo"));
+        // A child forgotten is no longer summed.
+        size_t forgotten = 0;
+        QVERIFY(
+            !games.forget([](const KeptGame& begun) { return begun.name == "Pia"; }, forgotten));
+        read = page(parent, 0);
+        QCOMPARE(read->rows.size(), size_t(1));
+        // Pages of a bounded size, however many children.
+        for (int child = 0; child < keeper::kRegisterPageRows; ++child)
+            games.counted("Bimbo " + std::to_string(child), "b", now, 1, true);
+        read = page(parent, 0);
+        QCOMPARE(read->pages, 2);
+        QCOMPARE(read->rows.size(), size_t(keeper::kRegisterPageRows));
+        QCOMPARE(page(parent, 1)->rows.size(), size_t(1));
+        // Anyone else outside the group is refused, and reads no row.
+        keeper::Session stranger;
+        stranger.user = 4000123;
+        read = page(stranger, 0);
+        QCOMPARE(int(read->status), int(keeper::RegisterStatus::Refused));
+        QVERIFY(read->rows.empty());
+    }
+
+    // The window asks for the period chosen and shows the grid: the facts as column
+    // headers, a child a row and the class last; a refusal as a sentence, and no grid.
+    void window() {
+        GivenRegister source;
+        source.given.status = RegisterRead::Status::Read;
+        source.given.rows = {rowOf("Pia", 7, 6, 1), rowOf("Ugo", 7, 6, 6)};
+        const QDate today(2027, 1, 14); // a Thursday
+        RegistroWindow window(source, today);
+        const long long day = RegistroWindow::dayNumber(today);
+        QCOMPARE(source.asked, std::make_pair(RegistroWindow::dayNumber({2026, 9, 1}), day));
+        const GridModel& model = window.model();
+        QCOMPARE(model.rowCount(), 3);
+        QCOMPARE(model.headerData(7, Qt::Horizontal).toString(), QStringLiteral("5 × 7"));
+        QCOMPARE(model.headerData(0, Qt::Vertical).toString(), QStringLiteral("Pia (bimbo)"));
+        QCOMPARE(model.headerData(2, Qt::Vertical).toString(), QStringLiteral("Tutta la classe"));
+        QCOMPARE(model.data(model.index(2, 7)).toString(),
+                 QStringLiteral("58 % su 12, da ripassare, tra i più difficili"));
+        QCOMPARE(RegistroWindow::daysOf(RegistroWindow::Period::Week, today, {}, {}),
+                 std::make_pair(day - 3, day));
+        QCOMPARE(RegistroWindow::daysOf(RegistroWindow::Period::Month, today, {}, {}),
+                 std::make_pair(day - 13, day));
+        QCOMPARE(
+            RegistroWindow::daysOf(RegistroWindow::Period::Chosen, today, today, today.addDays(-2)),
+            std::make_pair(day - 2, day));
+        source.given = {RegisterRead::Status::Refused, {}};
+        window.refresh();
+        QCOMPARE(window.model().rowCount(), 0);
+        QVERIFY(window.message().contains(QStringLiteral("quinzetta-registro")));
+    }
+};
+
+QTEST_MAIN(TestRegistro)
+#include "tst_registro.moc"
