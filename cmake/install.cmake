@@ -4,7 +4,7 @@
 
 install(TARGETS quinzetta RUNTIME DESTINATION games)
 # Il registro, for parents and teachers.
-install(TARGETS quinzetta-registro RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+install(TARGETS quinzetta-registro RUNTIME DESTINATION games)
 # The record keeper service, started by the system (debian/ has its systemd units).
 install(TARGETS quinzetta-keeper RUNTIME DESTINATION ${CMAKE_INSTALL_LIBEXECDIR})
 install(FILES ${QUINZETTA_SOUNDS} DESTINATION "${QUINZETTA_DATA_DIR}/suoni")
