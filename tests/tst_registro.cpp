@@ -10,6 +10,8 @@
 #include "rules/namerule.h"
 #include "window/contrast.h"
 
+#include <QAbstractButton>
+#include <QMessageBox>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -28,9 +30,17 @@ class GivenRegister final : public RegisterSource {
 public:
     RegisterRead given;
     std::pair<long long, long long> asked{-1, -1};
+    std::string forgotten;
     RegisterRead read(long long fromDay, long long toDay) override {
         asked = {fromDay, toDay};
         return given;
+    }
+    RegisterRead::Status forget(const std::string& name, long long& games) override {
+        forgotten = name;
+        std::erase_if(given.rows,
+                      [&name](const GameSummary::Row& row) { return row.name == name; });
+        games = 2;
+        return RegisterRead::Status::Read;
     }
 };
 
@@ -159,12 +169,18 @@ private slots:
         QCOMPARE(read->rows.size(), size_t(2));
         QCOMPARE(read->rows[1].folded, foldedName("Ugo"));
         QCOMPARE(read->rows[1].logins, std::string("ugo"));
-        // A child forgotten is no longer summed.
-        size_t forgotten = 0;
-        QVERIFY(
-            !games.forget([](const KeptGame& begun) { return begun.name == "Pia"; }, forgotten));
+        // A child forgotten, by the name however it is typed, is no longer summed.
+        const auto forget = [&](keeper::Session& session) {
+            std::optional<keeper::RegisterPage> told;
+            keeper::respond(
+                store, session, keeper::forgetChildRequest("  PIA "), 0,
+                [&told](std::string reply) { told = keeper::parseRegisterReply(reply); });
+            return told;
+        };
+        QCOMPARE(forget(parent)->pages, 1);
         read = page(parent, 0);
         QCOMPARE(read->rows.size(), size_t(1));
+        QCOMPARE(games.games().size(), size_t(1));
         // Pages of a bounded size, however many children.
         for (int child = 0; child < keeper::kRegisterPageRows; ++child)
             games.counted("Bimbo " + std::to_string(child), "b", now, 1, true);
@@ -178,6 +194,7 @@ private slots:
         read = page(stranger, 0);
         QCOMPARE(int(read->status), int(keeper::RegisterStatus::Refused));
         QVERIFY(read->rows.empty());
+        QCOMPARE(int(forget(stranger)->status), int(keeper::RegisterStatus::Refused));
     }
 
     // The window asks for the period chosen and shows the grid: the facts as column
@@ -204,6 +221,16 @@ private slots:
         QCOMPARE(
             RegistroWindow::daysOf(RegistroWindow::Period::Chosen, today, today, today.addDays(-2)),
             std::make_pair(day - 2, day));
+        // Forgetting the child of the current row: asked first, told after.
+        window.askToForget();
+        auto* box = window.findChild<QMessageBox*>();
+        QVERIFY(box);
+        QVERIFY(box->text().contains(QStringLiteral("Pia (bimbo)")));
+        box->button(QMessageBox::Yes)->click();
+        QCOMPARE(source.forgotten, std::string("Pia"));
+        QCOMPARE(window.model().rowCount(), 2);
+        QVERIFY(
+            window.message().startsWith(QStringLiteral("Dimenticate 2 partite di Pia (bimbo).")));
         source.given = {RegisterRead::Status::Refused, {}};
         window.refresh();
         QCOMPARE(window.model().rowCount(), 0);

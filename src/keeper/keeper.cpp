@@ -128,6 +128,10 @@ std::string registerRequest(long long fromDay, long long toDay, int page) {
     return request;
 }
 
+std::string forgetChildRequest(std::string_view name) {
+    return std::string(1, kForgetChild) + std::string(name.substr(0, RecordFiles::kNameLimit));
+}
+
 std::string registerReply(const RegisterPage& page) {
     RegisterHeader header;
     header.status = static_cast<std::uint8_t>(page.status);
@@ -307,17 +311,27 @@ bool respond(KeeperStore& records, Session& session, std::string_view request, l
         });
         return true;
     }
-    if (request.size() == 1 + 3 * sizeof(std::int32_t) && request[0] == kRegister) {
+    const bool asksRegister =
+        request.size() == 1 + 3 * sizeof(std::int32_t) && request[0] == kRegister;
+    const bool forgets = request.size() > 1 && request.size() <= 1 + RecordFiles::kNameLimit &&
+                         request[0] == kForgetChild;
+    if (asksRegister || forgets) {
         if (session.readsRegister < 0)
             session.readsRegister = mayReadRegister(session.user) ? 1 : 0;
         RegisterPage page;
         GameLog* games = records.games();
+        size_t forgotten = 0;
         if (session.readsRegister == 0) {
             page.status = RegisterStatus::Refused;
             if (refusal)
                 *refusal = "il registro for a user outside its group";
         } else if (!games) {
             page.status = RegisterStatus::NotKept;
+        } else if (forgets) {
+            if (records.forgetChild(foldedName(request.substr(1)), forgotten))
+                page.pages = int(std::min<size_t>(forgotten, 0x7fffffff));
+            else
+                page.status = RegisterStatus::NotKept;
         } else {
             std::int32_t field[3] = {};
             std::memcpy(field, request.data() + 1, sizeof field);
@@ -384,6 +398,26 @@ std::string respond(RecordFiles& files, Session& session, std::string_view reque
 }
 
 } // namespace keeper
+
+bool FileStore::forgetChild(std::string_view folded, size_t& forgotten) {
+    forgotten = 0;
+    if (!games_)
+        return false;
+    // A game under way is written first, so that it goes with the others.
+    games_->flush(std::time(nullptr));
+    const auto matches = [folded](std::string_view name) { return foldedName(name) == folded; };
+    if (games_->forget([&matches](const KeptGame& begun) { return matches(begun.name); },
+                       forgotten))
+        return false;
+    size_t lines = 0;
+    const RecordError history = files_.forgetName(matches, lines);
+    // A count, never the name.
+    std::fprintf(stderr,
+                 "quinzetta-keeper: il registro forgot a child: %zu games, %zu lines of the "
+                 "history%s\n",
+                 forgotten, lines, history ? " (the history could not be changed)" : "");
+    return true;
+}
 
 [[noreturn]] void serveRecords(int socket, const char* folder, bool mayCreate) {
     // Signals meant for the game (Ctrl+C, a closed terminal, logging out) do not cut a save in

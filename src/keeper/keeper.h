@@ -49,6 +49,8 @@ constexpr char kGameEnded = 'E';
 // Il registro's request: a page of the games' summary over a period (days since 1970, both
 // included). Answered to root, to the keeper's own user and to the group's members alone.
 constexpr char kRegister = 'Q';
+// Il registro's forgetting of a child, by name, answered as a page with the games forgotten.
+constexpr char kForgetChild = 'F';
 constexpr int kRegisterPageRows = 200;
 // The group whose members may read il registro of this machine.
 extern const char* const kRegisterGroup;
@@ -119,10 +121,11 @@ std::optional<KeeperAnswer> parseReply(std::string_view bytes);
 enum class RegisterStatus : std::uint8_t { Page = 0, Refused = 1, NotKept = 2 };
 struct RegisterPage {
     RegisterStatus status = RegisterStatus::Page;
-    int pages = 0; // how many there are for the period
+    int pages = 0; // how many there are for the period; for a forgetting, the games forgotten
     std::vector<GameSummary::Row> rows;
 };
 std::string registerRequest(long long fromDay, long long toDay, int page);
+std::string forgetChildRequest(std::string_view name);
 std::string registerReply(const RegisterPage& page);
 std::optional<RegisterPage> parseRegisterReply(std::string_view bytes);
 // The longest page's reply.

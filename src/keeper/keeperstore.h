@@ -31,6 +31,9 @@ public:
     // The game of that id went without saying how it ended (its connection closed, or a new
     // game began on it): it will say no more.
     virtual void gameGone(std::string_view /*id*/) {}
+    // Forgets every game of the child of that folded name, and the name in the record's
+    // history; false where this store cannot (the school's: its administrator does).
+    virtual bool forgetChild(std::string_view /*folded*/, size_t& /*games*/) { return false; }
 };
 
 // The record files, answering at once.
@@ -46,6 +49,7 @@ public:
     void save(int score, std::string_view name, const Saver& saver, SaveDone done) override {
         done(files_.save(score, name, saver));
     }
+    bool forgetChild(std::string_view folded, size_t& games) override;
 
 private:
     RecordFiles& files_;

@@ -1,8 +1,6 @@
 // SPDX-License-Identifier: MIT
 #include "registro/registersource.h"
 
-#include "keeper/keeper.h"
-
 #include <cerrno>
 #include <poll.h>
 #include <string>
@@ -26,30 +24,56 @@ KeeperRegister::~KeeperRegister() {
         ::close(socket_);
 }
 
+std::optional<keeper::RegisterPage> KeeperRegister::ask(const std::string& request) {
+    pollfd ready{socket_, POLLIN, 0};
+    if (socket_ < 0 || send(socket_, request.data(), request.size(), MSG_NOSIGNAL) < 0 ||
+        poll(&ready, 1, kPageWaitMs) != 1)
+        return std::nullopt;
+    std::string reply(keeper::kMaxRegisterReply, '\0');
+    const ssize_t n = recv(socket_, reply.data(), reply.size(), 0);
+    if (n <= 0)
+        return std::nullopt;
+    return keeper::parseRegisterReply(std::string_view(reply.data(), size_t(n)));
+}
+
+namespace {
+
+RegisterRead::Status statusOf(keeper::RegisterStatus status) {
+    switch (status) {
+    case keeper::RegisterStatus::Refused:
+        return RegisterRead::Status::Refused;
+    case keeper::RegisterStatus::NotKept:
+        return RegisterRead::Status::NotKept;
+    case keeper::RegisterStatus::Page:
+        break;
+    }
+    return RegisterRead::Status::Read;
+}
+
+} // namespace
+
 RegisterRead KeeperRegister::read(long long fromDay, long long toDay) {
     RegisterRead found;
-    std::string reply(keeper::kMaxRegisterReply, '\0');
     for (int page = 0, pages = 1; page < pages; ++page) {
-        const std::string request = keeper::registerRequest(fromDay, toDay, page);
-        pollfd ready{socket_, POLLIN, 0};
-        if (socket_ < 0 || send(socket_, request.data(), request.size(), MSG_NOSIGNAL) < 0 ||
-            poll(&ready, 1, kPageWaitMs) != 1)
-            return {RegisterRead::Status::NoKeeper, {}};
-        const ssize_t n = recv(socket_, reply.data(), reply.size(), 0);
         const std::optional<keeper::RegisterPage> answer =
-            n > 0 ? keeper::parseRegisterReply(std::string_view(reply.data(), size_t(n)))
-                  : std::nullopt;
+            ask(keeper::registerRequest(fromDay, toDay, page));
         if (!answer)
             return {RegisterRead::Status::NoKeeper, {}};
-        if (answer->status == keeper::RegisterStatus::Refused)
-            return {RegisterRead::Status::Refused, {}};
-        if (answer->status == keeper::RegisterStatus::NotKept)
-            return {RegisterRead::Status::NotKept, {}};
+        if (answer->status != keeper::RegisterStatus::Page)
+            return {statusOf(answer->status), {}};
         pages = answer->pages;
         found.rows.insert(found.rows.end(), answer->rows.begin(), answer->rows.end());
     }
     found.status = RegisterRead::Status::Read;
     return found;
+}
+
+RegisterRead::Status KeeperRegister::forget(const std::string& name, long long& games) {
+    const std::optional<keeper::RegisterPage> answer = ask(keeper::forgetChildRequest(name));
+    if (!answer)
+        return RegisterRead::Status::NoKeeper;
+    games = answer->pages;
+    return statusOf(answer->status);
 }
 
 } // namespace quinzetta

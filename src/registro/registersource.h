@@ -3,6 +3,10 @@
 #pragma once
 
 #include "keeper/gamesummary.h"
+#include "keeper/keeper.h"
+
+#include <optional>
+#include <string>
 
 #include <vector>
 
@@ -24,6 +28,9 @@ public:
     virtual ~RegisterSource() = default;
     // The summary of the days fromDay to toDay (days since 1970), both included.
     virtual RegisterRead read(long long fromDay, long long toDay) = 0;
+    // Forgets every game of the child of that name: Read, with how many games went, or why
+    // not.
+    virtual RegisterRead::Status forget(const std::string& name, long long& games) = 0;
 };
 
 // The machine's record keeper, on its socket (the service's, or a keeper of the program's
@@ -35,8 +42,11 @@ public:
     KeeperRegister(const KeeperRegister&) = delete;
     KeeperRegister& operator=(const KeeperRegister&) = delete;
     RegisterRead read(long long fromDay, long long toDay) override;
+    RegisterRead::Status forget(const std::string& name, long long& games) override;
 
 private:
+    // The keeper's answer to request, or none when it gives none in time.
+    std::optional<keeper::RegisterPage> ask(const std::string& request);
     int socket_;
 };
 

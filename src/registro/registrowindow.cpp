@@ -8,8 +8,12 @@
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
+#include <QMessageBox>
+#include <QPushButton>
 #include <QTableView>
 #include <QVBoxLayout>
+
+#include <utility>
 
 namespace quinzetta {
 
@@ -73,10 +77,12 @@ RegistroWindow::RegistroWindow(RegisterSource& source, QDate today, QWidget* par
     auto* fromLabel = new QLabel(QStringLiteral("&dal"), central);
     from_ = new QDateEdit(today.addMonths(-1), central);
     from_->setCalendarPopup(true);
+    from_->setDisplayFormat(QStringLiteral("dd/MM/yyyy"));
     fromLabel->setBuddy(from_);
     auto* toLabel = new QLabel(QStringLiteral("&al"), central);
     to_ = new QDateEdit(today, central);
     to_->setCalendarPopup(true);
+    to_->setDisplayFormat(QStringLiteral("dd/MM/yyyy"));
     toLabel->setBuddy(to_);
     for (QWidget* each : {static_cast<QWidget*>(periodLabel), static_cast<QWidget*>(period_),
                           static_cast<QWidget*>(fromLabel), static_cast<QWidget*>(from_),
@@ -98,10 +104,24 @@ RegistroWindow::RegistroWindow(RegisterSource& source, QDate today, QWidget* par
     layout->addWidget(grid_, 1);
     hardest_ = plainLabel({}, central);
     layout->addWidget(hardest_);
+    auto* buttons = new QHBoxLayout;
+    forget_ = new QPushButton(QStringLiteral("D&imentica le partite del bambino scelto…"), central);
+    buttons->addWidget(forget_);
+    buttons->addStretch();
+    layout->addLayout(buttons);
     setCentralWidget(central);
     setTabOrder(period_, from_);
     setTabOrder(from_, to_);
     setTabOrder(to_, grid_);
+    setTabOrder(grid_, forget_);
+    connect(forget_, &QPushButton::clicked, this, &RegistroWindow::askToForget);
+    connect(&model_, &QAbstractItemModel::modelReset, this, [this] {
+        if (model_.rowCount() > 0)
+            grid_->setCurrentIndex(model_.index(0, 0));
+        currentChanged();
+    });
+    connect(grid_->selectionModel(), &QItemSelectionModel::currentChanged, this,
+            &RegistroWindow::currentChanged);
 
     const auto chosen = [this] {
         const bool own = period_->currentIndex() == int(Period::Chosen);
@@ -119,6 +139,46 @@ RegistroWindow::RegistroWindow(RegisterSource& source, QDate today, QWidget* par
 
 QString RegistroWindow::message() const {
     return message_->text();
+}
+
+void RegistroWindow::currentChanged() {
+    const QModelIndex current = grid_->currentIndex();
+    forget_->setEnabled(current.isValid() && size_t(current.row()) < model_.grid().children.size());
+}
+
+void RegistroWindow::askToForget() {
+    const QModelIndex current = grid_->currentIndex();
+    if (!current.isValid() || size_t(current.row()) >= model_.grid().children.size())
+        return;
+    const GridChild child = model_.grid().children[size_t(current.row())];
+    auto* box = new QMessageBox(QMessageBox::Question, kTitle,
+                                QStringLiteral("Dimenticare tutte le partite di %1 su questo "
+                                               "computer? Il nome sparisce anche dalla storia "
+                                               "dei record; il record resta com'è finché non è "
+                                               "battuto o azzerato.")
+                                    .arg(GridModel::childHeader(child)),
+                                QMessageBox::Yes | QMessageBox::No, this);
+    box->setTextFormat(Qt::PlainText); // a name as typed
+    box->setDefaultButton(QMessageBox::No);
+    box->setAttribute(Qt::WA_DeleteOnClose);
+    connect(box, &QMessageBox::finished, this, [this, child](int answer) {
+        if (answer == QMessageBox::Yes)
+            forgetChild(child);
+    });
+    box->open();
+}
+
+void RegistroWindow::forgetChild(const GridChild& child) {
+    long long games = 0;
+    const RegisterRead::Status status = source_.forget(child.name, games);
+    said_ = status == RegisterRead::Status::Read
+                ? QStringLiteral("Dimenticate %1 partite di %2.")
+                      .arg(games)
+                      .arg(GridModel::childHeader(child))
+                : QStringLiteral("Le partite di %1 non sono state dimenticate: chiedi a chi "
+                                 "cura il computer.")
+                      .arg(GridModel::childHeader(child));
+    refresh();
 }
 
 void RegistroWindow::refresh() {
@@ -148,6 +208,8 @@ void RegistroWindow::refresh() {
     grid_->setVisible(read.status == RegisterRead::Status::Read);
     if (said.isEmpty() && model_.rowCount() == 0)
         said = QStringLiteral("Nessuna partita in questo periodo.");
+    if (!said_.isEmpty())
+        said = std::exchange(said_, {}) + (said.isEmpty() ? QString() : QLatin1Char(' ') + said);
     message_->setText(said);
     message_->setVisible(!said.isEmpty());
     QStringList facts;

@@ -12,6 +12,7 @@
 class QComboBox;
 class QDateEdit;
 class QLabel;
+class QPushButton;
 class QTableView;
 
 namespace quinzetta {
@@ -29,6 +30,8 @@ public:
 
     // Reads the summary again for the period shown.
     void refresh();
+    // Asks whether to forget the child of the grid's current row, and does if told yes.
+    void askToForget();
 
     const GridModel& model() const { return model_; }
     QString message() const;
@@ -43,6 +46,11 @@ private:
     QTableView* grid_ = nullptr;
     QLabel* hardest_ = nullptr;
     QLabel* message_ = nullptr;
+    QPushButton* forget_ = nullptr;
+    QString said_; // what the last forgetting did, shown once the grid is read again
+
+    void forgetChild(const GridChild& child);
+    void currentChanged();
 };
 
 } // namespace quinzetta

@@ -3,7 +3,8 @@
 # Il registro on a machine with the record files: the keeper service keeps games of known
 # answers; a parent in the registro's group reads the grid from its accessibility tree (the
 # facts as column headers, each child as a row header, who most needs help first, the class's
-# row last, every cell's words); a user outside the group is told why, and reads no name.
+# row last, every cell's words), and forgets the child who needs help most, everywhere the
+# machine keeps them; a user outside the group is told why, and reads no name.
 # Needs root. Usage: registro.sh REGISTRO KEEPER PREFIX GAME
 set -eu
 [ "$(id -u)" = 0 ] || { echo "needs root: skipped"; exit 77; }
@@ -23,9 +24,10 @@ made_group=""
 getent group "$group" >/dev/null || { groupadd -r "$group"; made_group=$group; }
 forget_group() {
     status=$?
-    [ -z "$made_group" ] || groupdel "$made_group" 2>/dev/null || true
+    set +e
+    [ -z "$made_group" ] || groupdel "$made_group" 2>/dev/null
+    (exit "$status") # forget_service takes the test's status, and ends with it
     forget_service
-    exit "$status"
 }
 trap forget_group EXIT
 usermod -a -G "$group" "$parent"
@@ -47,28 +49,43 @@ client game Pia 3:1 3:1 3:1 7:0 7:0 7:0
 client game Ugo 3:1 3:1 3:1 7:1 7:1 7:1 2:0
 client game Ugo 3:1 3:1 3:1 7:1 7:1 7:1 2:0
 
-read_as() { # USER HOME
+read_as() { # USER HOME [forget]
     runuser -u "$1" -- env -i PATH="$PATH" HOME="$2" sh "$prefix/scripts/registroread.sh" \
-        "$prefix/bin/quinzetta-registro" "$2/registro"
+        "$prefix/bin/quinzetta-registro" "$2/registro" ${3:-}
 }
-read_as "$parent" "$prefix/work" >"$prefix/parent.txt" 2>&1 || { cat "$prefix/parent.txt"; fail "the parent's registro"; }
+read_as "$parent" "$prefix/work" forget >"$prefix/parent.txt" 2>&1 || { cat "$prefix/parent.txt"; fail "the parent's registro"; }
 grep -qx "5 × 0 | 5 × 1 | 5 × 2 | 5 × 3 | 5 × 4 | 5 × 5 | 5 × 6 | 5 × 7 | 5 × 8 | 5 × 9" "$prefix/parent.txt" ||
     { cat "$prefix/parent.txt"; fail "the grid's column headers"; }
 never="mai chiesto | mai chiesto"
-rows=$(grep -E "^(Pia|Ugo|Tutta la classe)" "$prefix/parent.txt")
+rows=$(sed '/^forgotten:/q' "$prefix/parent.txt" | grep -E "^(Pia|Ugo|Tutta la classe)")
 expected="Pia (root): mai chiesto | mai chiesto | mai chiesto | 100 % su 6, bene | mai chiesto | mai chiesto | mai chiesto | 17 % su 6, da ripassare | $never
 Ugo (root): mai chiesto | mai chiesto | 0 giuste su 2, pochi dati | 100 % su 6, bene | mai chiesto | mai chiesto | mai chiesto | 100 % su 6, bene | $never
 Tutta la classe: mai chiesto | mai chiesto | 0 giuste su 2, pochi dati | 100 % su 12, bene | mai chiesto | mai chiesto | mai chiesto | 58 % su 12, da ripassare, tra i più difficili | $never"
 [ "$rows" = "$expected" ] || { cat "$prefix/parent.txt"; fail "the grid's rows"; }
 grep -q "label | I fatti più difficili per la classe: 5 × 7. |" "$prefix/parent.txt" ||
     { cat "$prefix/parent.txt"; fail "the class's hardest facts"; }
+# Pia forgotten from the registro: gone from the grid and from the games file, the keeper's
+# log counting what went and never naming her.
+after=$(sed -n '/^forgotten:/,$p' "$prefix/parent.txt")
+echo "$after" | grep -q "label | Dimenticate 2 partite di Pia (root). |" &&
+    ! echo "$after" | grep -q "^Pia" && echo "$after" | grep -q "^Ugo (root):" ||
+    { cat "$prefix/parent.txt"; fail "Pia was not forgotten"; }
+! grep -q "Pia" "$prefix/records/partite/partite.log" && grep -q "Ugo" "$prefix/records/partite/partite.log" ||
+    fail "the games file after forgetting Pia: $(cat "$prefix/records/partite/partite.log")"
+grep -q "il registro forgot a child: 2 games" "$prefix/service.log" && ! grep -q Pia "$prefix/service.log" ||
+    fail "the keeper's log of the forgetting: $(cat "$prefix/service.log")"
 
 # A user outside the group: one clear sentence, and nobody's name.
 read_as "$other" "$prefix/other" >"$prefix/other.txt" 2>&1 || { cat "$prefix/other.txt"; fail "the other user's registro"; }
 grep -q "Questo registro non si può leggere da questo utente: lo leggono solo l'amministratore del computer e chi è nel gruppo $group." \
     "$prefix/other.txt" || { cat "$prefix/other.txt"; fail "the other user was not told why"; }
 ! grep -Eq "Pia|Ugo" "$prefix/other.txt" || { cat "$prefix/other.txt"; fail "the other user read the names"; }
+for _ in $(seq 30); do
+    grep -q "il registro for a user outside its group" "$prefix/service.log" && break
+    sleep 0.1
+done
 grep -q "il registro for a user outside its group" "$prefix/service.log" ||
     fail "the refusal was not counted: $(cat "$prefix/service.log")"
 cp "$prefix/work/registro/registro.png" "${SCREENSHOTS:-/tmp}/registro-parent.png" 2>/dev/null || true
 cp "$prefix/other/registro/registro.png" "${SCREENSHOTS:-/tmp}/registro-other.png" 2>/dev/null || true
+cp "$prefix/work/registro/forgotten.png" "${SCREENSHOTS:-/tmp}/registro-forgotten.png" 2>/dev/null || true

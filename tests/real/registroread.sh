@@ -2,8 +2,9 @@
 # SPDX-License-Identifier: MIT
 # Opens il registro as the user this runs as and prints what a screen reader finds in it: the
 # grid (its column headers, then each row's header and cells), then every control; leaves a
-# screenshot in WORKDIR/registro.png.
-# Usage: registroread.sh PROGRAM WORKDIR
+# screenshot in WORKDIR/registro.png. With "forget", it then forgets the child of the grid's
+# first row, as a person would (the button, then Sì), and prints the grid and controls again.
+# Usage: registroread.sh PROGRAM WORKDIR [forget]
 set -eu
 here=$(cd "$(dirname "$0")" && pwd)
 . "$here/lib.sh"
@@ -18,8 +19,22 @@ for _ in $(seq 50); do
     sleep 0.1
 done
 sleep 0.5
-echo "table:"
-python3 "$here/atspi.py" table 2>&1 || true
-echo "controls:"
-controls
+show() {
+    echo "table:"
+    python3 "$here/atspi.py" table 2>&1 || true
+    echo "controls:"
+    controls
+}
+show
 screenshot "$work/registro.png"
+if [ "${3:-}" = forget ]; then
+    python3 "$here/atspi.py" press "Dimentica le partite del bambino scelto…"
+    for _ in $(seq 50); do
+        python3 "$here/atspi.py" press "Sì" 2>/dev/null && break
+        sleep 0.1
+    done
+    sleep 0.5
+    echo "forgotten:"
+    show
+    screenshot "$work/forgotten.png"
+fi
