@@ -117,7 +117,7 @@ StoredPair pairOf(const std::string& score, const std::string& name) {
 
 std::optional<SchoolConnection> schoolConnection(std::string_view conninfo,
                                                  const std::string& configFolder, std::string& why,
-                                                 bool onCommandLine) {
+                                                 bool onCommandLine, const std::string& stem) {
     std::string text = trimmed(conninfo);
     if (text.find('=') == std::string::npos && text.find("://") == std::string::npos)
         text = "service=" + text; // a service name alone
@@ -160,9 +160,9 @@ std::optional<SchoolConnection> schoolConnection(std::string_view conninfo,
     if (given.count("service") &&
         serviceSection(configFolder + "/pg_service.conf", valueOf("service")).count("sslrootcert"))
         chosen.erase("sslrootcert");
-    chosen["passfile"] = configFolder + "/keeper.pgpass";
-    chosen["sslcert"] = configFolder + "/keeper.crt";
-    chosen["sslkey"] = configFolder + "/keeper.key";
+    chosen["passfile"] = configFolder + '/' + stem + ".pgpass";
+    chosen["sslcert"] = configFolder + '/' + stem + ".crt";
+    chosen["sslkey"] = configFolder + '/' + stem + ".key";
     chosen["sslcrl"] = configFolder + "/root.crl";
     for (const auto& [keyword, value] : chosen)
         given.emplace(keyword, value);
@@ -469,6 +469,55 @@ RecordError SchoolServer::games(std::vector<KeptGame>& games, std::vector<std::s
             answer.typed = text(15);
             games.back().answers.push_back(std::move(answer));
         }
+        return {};
+    });
+}
+
+RecordError SchoolServer::summary(long long from, long long until, const std::string& machine,
+                                  std::vector<GameSummary::Row>& rows) {
+    return attempt([&]() -> RecordError {
+        if (RecordError error = connect())
+            return error;
+        const std::string first = std::to_string(from);
+        const std::string last = std::to_string(until);
+        const char* values[] = {first.c_str(), last.c_str(),
+                                machine.empty() ? nullptr : machine.c_str()};
+        Result result{PQexecParams(
+            conn_,
+            "SELECT g.folded_name, (array_agg(g.name ORDER BY g.started DESC))[1], "
+            "coalesce(string_agg(DISTINCT g.login, ','), ''), a.factor, count(*), "
+            "count(*) FILTER (WHERE a.is_right) FROM quinzetta.games g JOIN quinzetta.answers a "
+            "USING (machine, game_id) WHERE g.started >= to_timestamp($1::bigint) AND "
+            "g.started < to_timestamp($2::bigint) AND ($3::text IS NULL OR g.machine = $3) "
+            "GROUP BY g.folded_name, a.factor ORDER BY g.folded_name, a.factor",
+            3, nullptr, values, nullptr, nullptr, 0)};
+        if (PQresultStatus(result.result) != PGRES_TUPLES_OK)
+            return queryFailed(result.result);
+        rows.clear();
+        for (int row = 0; row < PQntuples(result.result); ++row) {
+            GameSummary::Row found;
+            found.folded = result.text(row, 0);
+            found.name = result.text(row, 1);
+            found.logins = result.text(row, 2);
+            found.factor = std::atoi(result.text(row, 3).c_str());
+            found.asked = std::atoll(result.text(row, 4).c_str());
+            found.right = std::atoll(result.text(row, 5).c_str());
+            rows.push_back(std::move(found));
+        }
+        return {};
+    });
+}
+
+RecordError SchoolServer::gameMachines(std::vector<std::string>& machines) {
+    return attempt([&]() -> RecordError {
+        if (RecordError error = connect())
+            return error;
+        Result result{PQexec(conn_, "SELECT DISTINCT machine FROM quinzetta.games ORDER BY 1")};
+        if (PQresultStatus(result.result) != PGRES_TUPLES_OK)
+            return queryFailed(result.result);
+        machines.clear();
+        for (int row = 0; row < PQntuples(result.result); ++row)
+            machines.push_back(result.text(row, 0));
         return {};
     });
 }

@@ -11,6 +11,7 @@
 #pragma once
 
 #include "keeper/gamelog.h"
+#include "keeper/gamesummary.h"
 #include "keeper/pendingsaves.h"
 #include "keeper/storedpair.h"
 #include "rules/recordproblem.h"
@@ -35,10 +36,12 @@ struct SchoolConnection {
 // says nothing either, for the certificate authority); files named for the keeper's choices
 // are in configFolder. Nothing, and why, for a string libpq does not take, one that could
 // reach a server over TCP without verify-full TLS (any other sslmode, unless the string names
-// Unix sockets as its host), or, given on the command line, one with a password.
+// Unix sockets as its host), or, given on the command line, one with a password. The password
+// file, certificate and key chosen are stem.pgpass, stem.crt and stem.key.
 std::optional<SchoolConnection> schoolConnection(std::string_view conninfo,
                                                  const std::string& configFolder, std::string& why,
-                                                 bool onCommandLine = false);
+                                                 bool onCommandLine = false,
+                                                 const std::string& stem = "keeper");
 
 // Where a connection goes and as whom, for the log: its host or service, database and user
 // (never a password).
@@ -84,6 +87,12 @@ public:
     // of the player whose name folds to foldedName when it is not empty, oldest first.
     RecordError games(std::vector<KeptGame>& games, std::vector<std::string>& machines,
                       long long since, const std::string& foldedName);
+    // A teacher's, for il registro: each child's counts of each fact over the games begun
+    // from (included) to until (excluded), seconds since 1970, of one machine unless machine
+    // is empty; and the machines that sent games.
+    RecordError summary(long long from, long long until, const std::string& machine,
+                        std::vector<GameSummary::Row>& rows);
+    RecordError gameMachines(std::vector<std::string>& machines);
     // The administrator's: erases the games of the name that folds to foldedName and puts a
     // mark for it in the history (with dryRun only counts them): how many games, and lines.
     RecordError forgetName(const std::string& foldedName, bool dryRun, long long& games,

@@ -14,10 +14,12 @@ namespace quinzetta {
 
 struct RegisterRead {
     enum class Status {
-        Read,     // rows holds the period's summary
-        Refused,  // the keeper answers this user no summary
-        NotKept,  // this machine keeps no games
-        NoKeeper, // no keeper answers
+        Read,          // rows holds the period's summary
+        Refused,       // the keeper answers this user no summary
+        NotKept,       // this machine keeps no games
+        NoKeeper,      // no keeper answers
+        ServerAway,    // the school's server does not answer now
+        ServerRefused, // the school's server takes no such credentials, or gives them no right
     };
     Status status = Status::NoKeeper;
     std::vector<GameSummary::Row> rows;
@@ -31,6 +33,10 @@ public:
     // Forgets every game of the child of that name: Read, with how many games went, or why
     // not.
     virtual RegisterRead::Status forget(const std::string& name, long long& games) = 0;
+    // The machines whose games it reads (a school's lab), none for one machine's; the games
+    // of one of them only, or of all (empty).
+    virtual std::vector<std::string> machines() { return {}; }
+    virtual void chooseMachine(const std::string& /*machine*/) {}
 };
 
 // The machine's record keeper, on its socket (the service's, or a keeper of the program's

@@ -88,6 +88,18 @@ RegistroWindow::RegistroWindow(RegisterSource& source, QDate today, QWidget* par
                           static_cast<QWidget*>(fromLabel), static_cast<QWidget*>(from_),
                           static_cast<QWidget*>(toLabel), static_cast<QWidget*>(to_)})
         periodRow->addWidget(each);
+    // A school's lab: all its machines, or one.
+    machines_ = source_.machines();
+    auto* machineLabel = new QLabel(QStringLiteral("&Computer:"), central);
+    machine_ = new QComboBox(central);
+    machine_->addItem(QStringLiteral("Tutti"));
+    for (const std::string& machine : machines_)
+        machine_->addItem(QString::fromStdString(machine));
+    machineLabel->setBuddy(machine_);
+    machineLabel->setVisible(!machines_.empty());
+    machine_->setVisible(!machines_.empty());
+    periodRow->addWidget(machineLabel);
+    periodRow->addWidget(machine_);
     periodRow->addStretch();
     layout->addLayout(periodRow);
 
@@ -112,7 +124,8 @@ RegistroWindow::RegistroWindow(RegisterSource& source, QDate today, QWidget* par
     setCentralWidget(central);
     setTabOrder(period_, from_);
     setTabOrder(from_, to_);
-    setTabOrder(to_, grid_);
+    setTabOrder(to_, machine_);
+    setTabOrder(machine_, grid_);
     setTabOrder(grid_, forget_);
     connect(forget_, &QPushButton::clicked, this, &RegistroWindow::askToForget);
     connect(&model_, &QAbstractItemModel::modelReset, this, [this] {
@@ -130,6 +143,12 @@ RegistroWindow::RegistroWindow(RegisterSource& source, QDate today, QWidget* par
         refresh();
     };
     connect(period_, &QComboBox::currentIndexChanged, this, chosen);
+    connect(machine_, &QComboBox::currentIndexChanged, this, [this](int index) {
+        source_.chooseMachine(index > 0 && size_t(index) <= machines_.size()
+                                  ? machines_[size_t(index - 1)]
+                                  : std::string());
+        refresh();
+    });
     connect(from_, &QDateEdit::dateChanged, this, &RegistroWindow::refresh);
     connect(to_, &QDateEdit::dateChanged, this, &RegistroWindow::refresh);
     from_->setEnabled(false);
@@ -202,6 +221,13 @@ void RegistroWindow::refresh() {
     case RegisterRead::Status::NoKeeper:
         said = QStringLiteral("Il custode dei record di questo computer non risponde: chiedi a "
                               "chi cura il computer di controllarlo.");
+        break;
+    case RegisterRead::Status::ServerAway:
+        said = QStringLiteral("Il server della scuola ora non risponde: riprova fra poco.");
+        break;
+    case RegisterRead::Status::ServerRefused:
+        said = QStringLiteral("Il server della scuola non dà il registro con le credenziali di "
+                              "registro.conf: chiedi all'amministratore della scuola.");
         break;
     }
     model_.setGrid(read.status == RegisterRead::Status::Read ? gridOf(read.rows) : Grid{});

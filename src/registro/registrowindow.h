@@ -41,6 +41,8 @@ private:
     QDate today_;
     GridModel model_;
     QComboBox* period_ = nullptr;
+    QComboBox* machine_ = nullptr;
+    std::vector<std::string> machines_;
     QDateEdit* from_ = nullptr;
     QDateEdit* to_ = nullptr;
     QTableView* grid_ = nullptr;

@@ -12,6 +12,7 @@
 #include <pwd.h>
 #include <sys/socket.h>
 #include <unistd.h>
+#include <vector>
 
 namespace quinzetta {
 
@@ -34,6 +35,14 @@ KeeperRecordStore::KeeperRecordStore(int socket, RecordProblem withoutKeeper, QO
     patience_->setInterval(kAnswerWaitMs);
     connect(patience_, &QTimer::timeout, this, &KeeperRecordStore::giveUp);
     if (socket_ >= 0) {
+        loginLookup_ = std::async(std::launch::async, [] {
+            std::vector<char> buffer(16384);
+            passwd entry{};
+            passwd* found = nullptr;
+            if (getpwuid_r(getuid(), &entry, buffer.data(), buffer.size(), &found) != 0 || !found)
+                return std::string();
+            return std::string(found->pw_name);
+        });
         ready_ = new QSocketNotifier(socket_, QSocketNotifier::Read, this);
         ready_->setEnabled(false);
         connect(ready_, &QSocketNotifier::activated, this, &KeeperRecordStore::receive);
@@ -129,12 +138,8 @@ void KeeperRecordStore::deliver(const std::optional<KeeperAnswer>& reply, bool s
 }
 
 void KeeperRecordStore::clockStarted(const QString& playerName) {
-    // The player's login as the game knows it (the keeper may not reach every user database),
-    // looked up once.
-    if (!login_) {
-        const passwd* account = getpwuid(getuid());
-        login_ = account ? account->pw_name : "";
-    }
+    if (!login_)
+        login_ = loginLookup_.valid() ? loginLookup_.get() : std::string();
     tell(keeper::clockStartedRequest(*login_, playerName.toStdString()));
 }
 

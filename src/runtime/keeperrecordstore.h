@@ -8,6 +8,7 @@
 #include <QObject>
 #include <deque>
 #include <functional>
+#include <future>
 #include <optional>
 #include <string>
 
@@ -51,6 +52,10 @@ private:
     QSocketNotifier* ready_ = nullptr;
     QSocketNotifier* writable_ = nullptr;
     std::deque<std::string> unsent_;
+    // The player's login as the game knows it (the keeper may not reach every user database),
+    // looked up once, off the way to the first question (a user database's module can take
+    // milliseconds to load).
+    std::future<std::string> loginLookup_;
     std::optional<std::string> login_;
     QTimer* patience_ = nullptr;
     Answered pending_;

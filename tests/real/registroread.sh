@@ -15,22 +15,22 @@ game_pid=$!
 wait_window "Il registro della quinzetta del 5" >/dev/null
 export ATSPI_APP=quinzetta-registro
 for _ in $(seq 50); do
-    python3 "$here/atspi.py" windows 2>/dev/null | grep -q . && break
+    /usr/bin/python3 "$here/atspi.py" windows 2>/dev/null | grep -q . && break
     sleep 0.1
 done
 sleep 0.5
 show() {
     echo "table:"
-    python3 "$here/atspi.py" table 2>&1 || true
+    /usr/bin/python3 "$here/atspi.py" table 2>&1 || true
     echo "controls:"
     controls
 }
 show
 screenshot "$work/registro.png"
 if [ "${3:-}" = forget ]; then
-    python3 "$here/atspi.py" press "Dimentica le partite del bambino scelto…"
+    /usr/bin/python3 "$here/atspi.py" press "Dimentica le partite del bambino scelto…"
     for _ in $(seq 50); do
-        python3 "$here/atspi.py" press "Sì" 2>/dev/null && break
+        /usr/bin/python3 "$here/atspi.py" press "Sì" 2>/dev/null && break
         sleep 0.1
     done
     sleep 0.5

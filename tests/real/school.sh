@@ -23,6 +23,7 @@ keeper=$4
 prefix=$5
 schema=$6
 readme=$7
+registro=$8
 here=$(cd "$(dirname "$0")" && pwd)
 . "$here/lib.sh"
 dba=quinzetta-school-db
@@ -40,7 +41,8 @@ forget() {
 trap forget EXIT
 rm -rf "$prefix"
 mkdir -p "$prefix/db" "$prefix/tls" "$prefix/wrong" "$prefix/scripts" "$prefix/bin"
-cp "$here/lib.sh" "$here/atspi.py" "$here/keeperclient.py" "$here/schoolgame.sh" "$prefix/scripts/"
+cp "$here/lib.sh" "$here/atspi.py" "$here/keeperclient.py" "$here/schoolgame.sh" "$here/registroread.sh" \
+    "$prefix/scripts/"
 port=$(python3 -c 'import socket; s = socket.socket(); s.bind(("127.0.0.1", 0)); print(s.getsockname()[1])')
 secret_admin=admin-k3y-$$
 
@@ -505,6 +507,22 @@ chmod 0600 "$prefix/teacher.pgpass"
     --games --name ivo >"$prefix/games.csv" 2>&1 || fail "a teacher's --games: $(cat "$prefix/games.csv")"
 [ "$(grep -c "^[^,]*,aula-2,.*,Esci,.*,Ivo,26,0,26,5 x [0-9],sì," "$prefix/games.csv")" = 26 ] ||
     fail "Ivo's game in CSV: $(cat "$prefix/games.csv")"
+# The teacher's registro reads the school's server with the teacher's own credentials (a line
+# and a password file in the teacher's folder): Ivo's row holds his 26 answers; the machines
+# are there to choose from; the teacher cannot forget a child.
+mkdir -p "$prefix/teacher/.config/quinzetta"
+echo "host=$prefix/db port=$port dbname=quinzetta user=maestra" >"$prefix/teacher/.config/quinzetta/registro.conf"
+cp "$prefix/teacher.pgpass" "$prefix/teacher/.config/quinzetta/registro.pgpass"
+env -i PATH="$PATH" HOME="$prefix/teacher" sh "$prefix/scripts/registroread.sh" "$registro" \
+    "$prefix/teacher/registro" forget >"$prefix/teacher.txt" 2>&1 || { cat "$prefix/teacher.txt"; fail "the teacher's registro"; }
+asked=$(sed '/^forgotten:/q' "$prefix/teacher.txt" | grep "^Ivo" | grep -o "su [0-9]*" | awk '{ n += $2 } END { print n + 0 }')
+[ "$asked" = 26 ] || { cat "$prefix/teacher.txt"; fail "Ivo's row in the teacher's registro"; }
+grep -q "^5 × 0 | 5 × 1 | .* | 5 × 9$" "$prefix/teacher.txt" && grep -q "^Tutta la classe: " "$prefix/teacher.txt" ||
+    { cat "$prefix/teacher.txt"; fail "the teacher's grid"; }
+grep -q "label | Computer:" "$prefix/teacher.txt" && grep -q "combo box | Tutti" "$prefix/teacher.txt" || { cat "$prefix/teacher.txt"; fail "no machine to choose"; }
+sed -n '/^forgotten:/,$p' "$prefix/teacher.txt" | grep -q "non sono state dimenticate" &&
+    [ "$(sql "SELECT count(*) FROM quinzetta.games WHERE name = 'Ivo'")" = 1 ] ||
+    { cat "$prefix/teacher.txt"; fail "a teacher forgot a child"; }
 "$keeper" --forget ivo --dry-run | grep -q "Sarebbero dimenticate 1 partite della scuola, e il nome in 2 righe" ||
     fail "--forget --dry-run on the school: $("$keeper" --forget ivo --dry-run)"
 "$keeper" --forget IVO >"$prefix/forget.txt" || fail "--forget: $(cat "$prefix/forget.txt")"

@@ -1,0 +1,29 @@
+// SPDX-License-Identifier: MIT
+// Il registro of a school's lab, read from the school's PostgreSQL server with the teacher's
+// own credentials (the teachers' group reads the games and nothing else; the administrator's
+// also forgets), never the machine keeper's.
+#pragma once
+
+#include "keeper/schoolserver.h"
+#include "registro/registersource.h"
+
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace quinzetta {
+
+class SchoolRegister final : public RegisterSource {
+public:
+    explicit SchoolRegister(const SchoolConnection& connection);
+    RegisterRead read(long long fromDay, long long toDay) override;
+    RegisterRead::Status forget(const std::string& name, long long& games) override;
+    std::vector<std::string> machines() override;
+    void chooseMachine(const std::string& machine) override { machine_ = machine; }
+
+private:
+    std::unique_ptr<SchoolServer> server_;
+    std::string machine_;
+};
+
+} // namespace quinzetta
