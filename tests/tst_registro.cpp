@@ -4,6 +4,8 @@
 #include "keeper/gamelog.h"
 #include "keeper/keeper.h"
 #include "keeper/keeperstore.h"
+#include "registro/childweeks.h"
+#include "registro/childwindow.h"
 #include "registro/grid.h"
 #include "registro/gridmodel.h"
 #include "registro/registrowindow.h"
@@ -12,6 +14,7 @@
 
 #include <QAbstractButton>
 #include <QMessageBox>
+#include <QTableWidget>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -34,6 +37,12 @@ public:
     RegisterRead read(long long fromDay, long long toDay) override {
         asked = {fromDay, toDay};
         return given;
+    }
+    GameSummary::ChildPage page;
+    RegisterRead::Status childPage(const std::string&, long long, long long,
+                                   GameSummary::ChildPage& found) override {
+        found = page;
+        return RegisterRead::Status::Read;
     }
     RegisterRead::Status forget(const std::string& name, long long& games) override {
         forgotten = name;
@@ -182,8 +191,11 @@ private slots:
         QCOMPARE(read->rows.size(), size_t(1));
         QCOMPARE(games.games().size(), size_t(1));
         // Pages of a bounded size, however many children.
-        for (int child = 0; child < keeper::kRegisterPageRows; ++child)
-            games.counted("Bimbo " + std::to_string(child), "b", now, 1, true);
+        for (int child = 0; child < keeper::kRegisterPageRows; ++child) {
+            const std::string id = "many" + std::to_string(child);
+            games.begin(id, now, 1003, "b", "Bimbo " + std::to_string(child));
+            games.answer(id, answer);
+        }
         read = page(parent, 0);
         QCOMPARE(read->pages, 2);
         QCOMPARE(read->rows.size(), size_t(keeper::kRegisterPageRows));
@@ -195,6 +207,99 @@ private slots:
         QCOMPARE(int(read->status), int(keeper::RegisterStatus::Refused));
         QVERIFY(read->rows.empty());
         QCOMPARE(int(forget(stranger)->status), int(keeper::RegisterStatus::Refused));
+    }
+
+    // A child's page from the keeper: their games (how long, how they ended, the counts) and
+    // their answers' median times, the same from the live summary as from the file.
+    void keeperChildPage() {
+        QTemporaryDir folder;
+        const std::string path = folder.path().toStdString();
+        RecordFiles files = RecordFiles::open(path, true);
+        GameLog games(path, true);
+        FileStore store(files, &games);
+        const long long now = std::time(nullptr);
+        const long long today = GameSummary::dayOf(now);
+        const auto pageOf = [&](GameLog& log) {
+            FileStore from(files, &log);
+            keeper::Session parent;
+            parent.user = 0;
+            std::optional<keeper::ChildPageReply> read;
+            keeper::respond(
+                from, parent, keeper::childPageRequest(today - 1, today, "pia"), 0,
+                [&read](std::string reply) { read = keeper::parseChildPageReply(reply); });
+            return read;
+        };
+        QVERIFY(pageOf(games)->page.games.empty()); // the summary built, empty
+        games.begin("one", now - 600, 1001, "bimbo", "Pia");
+        for (const auto& [factor, ms] : {std::pair{7, 4100}, {7, 3900}, {7, 6000}, {3, 900}}) {
+            GameAnswer answer;
+            answer.factor = factor;
+            answer.right = factor == 3;
+            answer.atMs = 30000;
+            answer.answerMs = ms;
+            games.answer("one", answer);
+        }
+        games.end("one", now - 300, GameEnd::Exit, 1, 3, 1);
+        games.begin("gone", now - 200, 1001, "bimbo", "PIA");
+        GameAnswer answer;
+        answer.factor = 3;
+        answer.right = true;
+        answer.atMs = 45000;
+        answer.answerMs = 1000;
+        games.answer("gone", answer);
+        QVERIFY(!games.flush(now));
+        for (GameLog* log : {&games, new GameLog(path, false)}) {
+            const std::optional<keeper::ChildPageReply> read = pageOf(*log);
+            QVERIFY(read);
+            const GameSummary::ChildPage& page = read->page;
+            QCOMPARE(page.games.size(), size_t(2));
+            QCOMPARE(page.games[0].seconds, 300LL);
+            QCOMPARE(page.games[0].how, char(GameEnd::Exit));
+            QCOMPARE(page.games[0].wrong, 3);
+            QCOMPARE(page.games[1].how, char(GameEnd::Gone));
+            QCOMPARE(page.games[1].seconds, 45LL); // to its last answer
+            QCOMPARE(page.times.size(), size_t(2));
+            QCOMPARE(page.times[1].factor, 7);
+            QCOMPARE(page.times[1].answers, 3LL);
+            QVERIFY(page.times[1].medianMs >= 4000 && page.times[1].medianMs <= 4250);
+            if (log != &games)
+                delete log;
+        }
+    }
+
+    // A child's weeks, Monday to Sunday, and their facts from the slowest; the page shows
+    // them as tables, the same figures as its chart.
+    void childWeeksAndPage() {
+        const auto at = [](int year, int month, int day, int hour) {
+            return QDateTime(QDate(year, month, day), QTime(hour, 0)).toSecsSinceEpoch();
+        };
+        const std::vector<GameSummary::PlayedGame> games = {
+            {at(2027, 1, 4, 10), 300, 'X', 20, 5},  // a Monday
+            {at(2027, 1, 10, 18), 90, 'G', 3, 1},   // its Sunday
+            {at(2027, 1, 11, 9), 305, 'T', 30, 10}, // the next Monday
+        };
+        const std::vector<ChildWeek> weeks = childWeeks(games);
+        QCOMPARE(weeks.size(), size_t(2));
+        QCOMPARE(QDate(1970, 1, 1).addDays(weeks[0].monday), QDate(2027, 1, 4));
+        QCOMPARE(weeks[0].games, 2);
+        QCOMPARE(weeks[0].seconds, 390LL);
+        QCOMPARE(weeks[0].bestScore, 20);
+        QCOMPARE(weeks[1].right, 30LL);
+        const std::vector<GameSummary::FactTime> slow =
+            slowestFacts({{3, 900, 10}, {7, 4100, 6}, {8, 2000, 4}});
+        QCOMPARE(slow.front().factor, 7);
+        QCOMPARE(slow.back().factor, 3);
+
+        ChildWindow page(QStringLiteral("Pia (bimbo)"), {games, {{3, 900, 10}, {7, 4100, 6}}});
+        QCOMPARE(page.windowTitle(), QStringLiteral("La pagina di Pia (bimbo)"));
+        QCOMPARE(page.weeks()->rowCount(), 2);
+        QCOMPARE(page.weeks()->item(0, 0)->text(), QStringLiteral("04/01/2027"));
+        QCOMPARE(page.weeks()->item(0, 2)->text(), QStringLiteral("6 min 30 s"));
+        QCOMPARE(page.weeks()->item(0, 3)->text(), QStringLiteral("79 %"));
+        QCOMPARE(page.slowest()->item(0, 0)->text(), QStringLiteral("5 × 7"));
+        QCOMPARE(page.lastGames()->item(0, 1)->text(), QStringLiteral("tempo scaduto"));
+        QCOMPARE(page.lastGames()->item(2, 1)->text(), QStringLiteral("Esci"));
+        QCOMPARE(ChildWindow::durationText(45), QStringLiteral("45 s"));
     }
 
     // The window asks for the period chosen and shows the grid: the facts as column

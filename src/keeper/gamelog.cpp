@@ -149,6 +149,8 @@ RecordError GameLog::reopenIfReplaced() {
 
 void GameLog::begin(std::string_view id, long long started, long long user, std::string_view login,
                     std::string_view name) {
+    if (summarized_)
+        summary_.begin(escapedField(id), name, login, started);
     buffer_ += "G\t" + escapedField(id) + '\t' + std::to_string(started) + '\t' +
                std::to_string(user) + '\t' + escapedField(login) + '\t' + escapedField(name) + '\n';
 }
@@ -158,6 +160,9 @@ void GameLog::answer(std::string_view id, const GameAnswer& answer) {
                std::to_string(answer.factor) + '\t' + (answer.right ? '1' : '0') + '\t' +
                std::to_string(answer.answerMs) + '\t' +
                escapedField(std::string_view(answer.typed).substr(0, kTypedLimit)) + '\n';
+    if (summarized_)
+        summary_.answer(escapedField(id), answer.factor, answer.right, answer.atMs,
+                        answer.answerMs);
 }
 
 void GameLog::end(std::string_view id, long long ended, GameEnd how, int right, int wrong,
@@ -165,6 +170,8 @@ void GameLog::end(std::string_view id, long long ended, GameEnd how, int right, 
     buffer_ += "E\t" + escapedField(id) + '\t' + std::to_string(ended) + '\t' + char(how) + '\t' +
                std::to_string(right) + '\t' + std::to_string(wrong) + '\t' + std::to_string(score) +
                '\n';
+    if (summarized_)
+        summary_.end(escapedField(id), ended, char(how));
 }
 
 bool GameLog::mayBegin(long long user, long long nowMs, int perHour) {
@@ -390,12 +397,6 @@ const GameSummary& GameLog::summary(long long now) {
     return summary_;
 }
 
-void GameLog::counted(std::string_view name, std::string_view login, long long started, int factor,
-                      bool right) {
-    if (summarized_)
-        summary_.add(name, login, started, factor, right);
-}
-
 RecordError GameLog::summarize() {
     summary_.clear();
     summarized_ = false;
@@ -403,33 +404,23 @@ RecordError GameLog::summarize() {
         return problem_;
     if (RecordError error = lockNamed(LOCK_SH))
         return error;
-    struct Begun {
-        std::string name;
-        std::string login;
-        long long started = 0;
-    };
-    std::map<std::string, Begun, std::less<>> begun;
-    const auto each = [&](std::string_view, const std::vector<std::string_view>& field) {
-        long long number_ = 0;
-        if (field.size() == 6 && field[0] == "G" && number(field[2], number_) &&
-            !begun.contains(field[1])) {
-            begun.emplace(std::string(field[1]),
-                          Begun{unescaped(field[5]), unescaped(field[4]), number_});
-            return;
-        }
-        if (field.size() == 7 && field[0] == "A" && number(field[3], number_) &&
-            (field[4] == "0" || field[4] == "1")) {
-            if (const auto game = begun.find(field[1]); game != begun.end())
-                summary_.add(game->second.name, game->second.login, game->second.started,
-                             int(number_), field[4] == "1");
-        }
+    const auto each = [this](std::string_view, const std::vector<std::string_view>& field) {
+        long long a = 0;
+        long long b = 0;
+        long long c = 0;
+        if (field.size() == 6 && field[0] == "G" && number(field[2], a))
+            summary_.begin(field[1], unescaped(field[5]), unescaped(field[4]), a);
+        else if (field.size() == 7 && field[0] == "A" && number(field[2], a) &&
+                 number(field[3], b) && (field[4] == "0" || field[4] == "1") && number(field[5], c))
+            summary_.answer(field[1], int(b), field[4] == "1", a, c);
+        else if (field.size() == 7 && field[0] == "E" && number(field[2], a) &&
+                 field[3].size() == 1 && isGameEnd(field[3][0]))
+            summary_.end(field[1], a, field[3][0]);
     };
     const bool read = eachLineOf(fd_, each);
     const int error = errno;
     flock(fd_, LOCK_UN);
     eachLine(buffer_, each); // and what is still to be written
-    begun.clear();
-    malloc_trim(0); // the map of every game goes back to the system
     if (!read) {
         summary_.clear();
         return errorFor(error ? error : EIO);

@@ -100,11 +100,8 @@ public:
     // Every game kept, in the order they began.
     std::vector<KeptGame> games() const;
     // What il registro shows of them: built from the file the first time (what was written
-    // since is flushed first), then kept current by counted() and by every rewrite.
+    // since is flushed first), then kept current as games are written, and by every rewrite.
     const GameSummary& summary(long long now);
-    // An answer kept for the game of that child, begun at started, counted in the summary.
-    void counted(std::string_view name, std::string_view login, long long started, int factor,
-                 bool right);
     static std::vector<KeptGame> parse(std::string_view text);
 
 private:

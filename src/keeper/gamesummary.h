@@ -1,10 +1,12 @@
 // SPDX-License-Identifier: MIT
-// What il registro shows of the games kept on this machine, kept current as answers arrive:
-// for each child (their name folded) and each day, how many times each 5 × n was asked and
-// how many were right. Small whatever the games: a child's day is ten pairs of counts.
+// What il registro shows of the games kept on this machine, kept current as the games are
+// told: for each child (their name folded), each day and each 5 × n, how many times it was
+// asked, how many were right and how long the answers took; and each child's games, one line
+// each. Small whatever the answers: a child's day is ten counts and ten histograms.
 #pragma once
 
 #include <array>
+#include <cstdint>
 #include <map>
 #include <set>
 #include <string>
@@ -24,28 +26,66 @@ public:
         long long asked = 0;
         long long right = 0;
     };
+    // One game of a child.
+    struct PlayedGame {
+        long long started = 0; // seconds since 1970
+        long long seconds = 0; // from its first question to its end (its last answer if gone)
+        char how = 'G';        // a GameEnd
+        int right = 0;
+        int wrong = 0;
+    };
+    // How long a child takes to answer a fact: the median, over how many answers.
+    struct FactTime {
+        int factor = 0;
+        long long medianMs = 0;
+        long long answers = 0;
+    };
+    struct ChildPage {
+        std::vector<PlayedGame> games; // oldest first
+        std::vector<FactTime> times;   // the facts answered, in order
+    };
+
+    // Answer times are counted in steps of this long, up to the last step (and longer).
+    static constexpr long long kTimeStepMs = 250;
+    static constexpr size_t kTimeSteps = 60;
 
     // The day of a time (seconds since 1970), in this machine's time zone, as days since 1970.
     static long long dayOf(long long seconds);
 
-    void add(std::string_view name, std::string_view login, long long started, int factor,
-             bool right);
-    void clear() { children_.clear(); }
+    void begin(std::string_view id, std::string_view name, std::string_view login,
+               long long started);
+    void answer(std::string_view id, int factor, bool right, long long atMs, long long answerMs);
+    void end(std::string_view id, long long ended, char how);
+    void clear();
+
     // Every child's counts for the days from fromDay to toDay, both included, children in the
     // order of their folded names, facts in order; a child with nothing asked then has no row.
     std::vector<Row> rows(long long fromDay, long long toDay) const;
+    // One child's games begun on those days, and their answers' times.
+    ChildPage page(std::string_view folded, long long fromDay, long long toDay) const;
 
 private:
     struct Counts {
         long long asked = 0;
         long long right = 0;
     };
+    struct Day {
+        std::array<Counts, 10> counts{};
+        std::array<std::array<std::uint32_t, kTimeSteps>, 10> times{};
+    };
     struct Child {
         std::string name;
         std::set<std::string, std::less<>> logins;
-        std::map<long long, std::array<Counts, 10>> days;
+        std::map<long long, Day> days;
+        std::vector<PlayedGame> games;
+    };
+    struct Live {
+        std::string folded;
+        size_t game = 0; // in its child's games
+        long long day = 0;
     };
     std::map<std::string, Child, std::less<>> children_;
+    std::map<std::string, Live, std::less<>> live_; // the games not ended yet, by id
 };
 
 } // namespace quinzetta

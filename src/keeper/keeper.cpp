@@ -132,6 +132,61 @@ std::string forgetChildRequest(std::string_view name) {
     return std::string(1, kForgetChild) + std::string(name.substr(0, RecordFiles::kNameLimit));
 }
 
+std::string childPageRequest(long long fromDay, long long toDay, std::string_view name) {
+    std::string request = registerRequest(fromDay, toDay, 0);
+    request[0] = kChildPage;
+    request.resize(1 + 2 * sizeof(std::int32_t));
+    return request + std::string(name.substr(0, RecordFiles::kNameLimit));
+}
+
+std::string childPageReply(const ChildPageReply& reply) {
+    RegisterHeader header;
+    header.status = static_cast<std::uint8_t>(reply.status);
+    std::string bytes(reinterpret_cast<const char*>(&header), sizeof header);
+    for (const GameSummary::PlayedGame& game : reply.page.games)
+        bytes += "G\t" + std::to_string(game.started) + '\t' + std::to_string(game.seconds) + '\t' +
+                 game.how + '\t' + std::to_string(game.right) + '\t' + std::to_string(game.wrong) +
+                 '\n';
+    for (const GameSummary::FactTime& time : reply.page.times)
+        bytes += "T\t" + std::to_string(time.factor) + '\t' + std::to_string(time.medianMs) + '\t' +
+                 std::to_string(time.answers) + '\n';
+    return bytes;
+}
+
+std::optional<ChildPageReply> parseChildPageReply(std::string_view bytes) {
+    RegisterHeader header;
+    if (bytes.size() < sizeof header)
+        return std::nullopt;
+    std::memcpy(&header, bytes.data(), sizeof header);
+    bytes.remove_prefix(sizeof header);
+    if (header.status > static_cast<std::uint8_t>(RegisterStatus::NotKept))
+        return std::nullopt;
+    ChildPageReply reply;
+    reply.status = static_cast<RegisterStatus>(header.status);
+    while (!bytes.empty()) {
+        const size_t end = bytes.find('\n');
+        if (end == std::string_view::npos)
+            return std::nullopt;
+        const std::vector<std::string_view> field = fieldsOf(bytes.substr(0, end));
+        bytes.remove_prefix(end + 1);
+        std::vector<long long> number;
+        for (size_t i = 1; i < field.size(); ++i)
+            number.push_back(field[0] == "G" && i == 3 ? 0 : fieldNumber(field[i]).value_or(-1));
+        if (field.size() == 6 && field[0] == "G" && field[3].size() == 1 &&
+            isGameEnd(field[3][0]) && number[0] >= 0 && number[1] >= 0 && number[3] >= 0 &&
+            number[4] >= 0) {
+            reply.page.games.push_back(
+                {number[0], number[1], field[3][0], int(number[3]), int(number[4])});
+        } else if (field.size() == 4 && field[0] == "T" && number[0] >= 0 && number[0] <= 9 &&
+                   number[1] >= 0 && number[2] >= 0) {
+            reply.page.times.push_back({int(number[0]), number[1], number[2]});
+        } else {
+            return std::nullopt;
+        }
+    }
+    return reply;
+}
+
 std::string registerReply(const RegisterPage& page) {
     RegisterHeader header;
     header.status = static_cast<std::uint8_t>(page.status);
@@ -291,7 +346,6 @@ const char* keepAnswer(KeeperStore& records, Session& session, std::string_view 
     answer.answerMs = answerMs;
     answer.typed = typed;
     games->answer(session.gameId, answer);
-    games->counted(session.name, session.login, session.gameStarted, factor, right == 1);
     return nullptr;
 }
 
@@ -315,6 +369,31 @@ bool respond(KeeperStore& records, Session& session, std::string_view request, l
         request.size() == 1 + 3 * sizeof(std::int32_t) && request[0] == kRegister;
     const bool forgets = request.size() > 1 && request.size() <= 1 + RecordFiles::kNameLimit &&
                          request[0] == kForgetChild;
+    if (request.size() > 1 + 2 * sizeof(std::int32_t) &&
+        request.size() <= 1 + 2 * sizeof(std::int32_t) + RecordFiles::kNameLimit &&
+        request[0] == kChildPage) {
+        if (session.readsRegister < 0)
+            session.readsRegister = mayReadRegister(session.user) ? 1 : 0;
+        ChildPageReply page;
+        GameLog* games = records.games();
+        if (session.readsRegister == 0) {
+            page.status = RegisterStatus::Refused;
+            if (refusal)
+                *refusal = "il registro for a user outside its group";
+        } else if (!games) {
+            page.status = RegisterStatus::NotKept;
+        } else {
+            std::int32_t field[2] = {};
+            std::memcpy(field, request.data() + 1, sizeof field);
+            page.page = games->summary(std::time(nullptr))
+                            .page(foldedName(request.substr(1 + sizeof field)), field[0], field[1]);
+            if (page.page.games.size() > kChildPageGames)
+                page.page.games.erase(page.page.games.begin(),
+                                      page.page.games.end() - long(kChildPageGames));
+        }
+        reply(childPageReply(page));
+        return true;
+    }
     if (asksRegister || forgets) {
         if (session.readsRegister < 0)
             session.readsRegister = mayReadRegister(session.user) ? 1 : 0;

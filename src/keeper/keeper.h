@@ -51,6 +51,9 @@ constexpr char kGameEnded = 'E';
 constexpr char kRegister = 'Q';
 // Il registro's forgetting of a child, by name, answered as a page with the games forgotten.
 constexpr char kForgetChild = 'F';
+// Il registro's page of one child, by name, over a period: their games and answers' times.
+constexpr char kChildPage = 'P';
+constexpr size_t kChildPageGames = 2000; // the latest, at most
 constexpr int kRegisterPageRows = 200;
 // The group whose members may read il registro of this machine.
 extern const char* const kRegisterGroup;
@@ -126,6 +129,13 @@ struct RegisterPage {
 };
 std::string registerRequest(long long fromDay, long long toDay, int page);
 std::string forgetChildRequest(std::string_view name);
+std::string childPageRequest(long long fromDay, long long toDay, std::string_view name);
+struct ChildPageReply {
+    RegisterStatus status = RegisterStatus::Page;
+    GameSummary::ChildPage page;
+};
+std::string childPageReply(const ChildPageReply& reply);
+std::optional<ChildPageReply> parseChildPageReply(std::string_view bytes);
 std::string registerReply(const RegisterPage& page);
 std::optional<RegisterPage> parseRegisterReply(std::string_view bytes);
 // The longest page's reply.

@@ -437,22 +437,6 @@ bool openGames(std::optional<GameLog>& games, const std::string& folder) {
     return true;
 }
 
-const char* howWords(GameEnd how) {
-    switch (how) {
-    case GameEnd::TimeUp:
-        return "tempo scaduto";
-    case GameEnd::Exit:
-        return "Esci";
-    case GameEnd::Restart:
-        return "ricominciata";
-    case GameEnd::Closed:
-        return "finestra chiusa";
-    case GameEnd::Gone:
-        break;
-    }
-    return "interrotta";
-}
-
 // Every answer of the games asked for, a CSV line each, the game's facts on each line.
 // From this machine's games, or with the school's credentials (the administrator's or a
 // teacher's) from the school's.
@@ -482,7 +466,7 @@ int showGames(const Options& options, const std::optional<SchoolConnection>& sch
         const KeptGame& game = games[i];
         const std::string facts = csvField(game.id) + ',' + csvField(machines[i]) + ',' +
                                   localTime(game.started) + ',' + localTime(game.ended) + ',' +
-                                  howWords(game.how) + ',' + std::to_string(game.user) + ',' +
+                                  gameEndWords(game.how) + ',' + std::to_string(game.user) + ',' +
                                   csvField(game.login) + ',' + csvField(game.name) + ',' +
                                   std::to_string(game.right) + ',' + std::to_string(game.wrong) +
                                   ',' + std::to_string(game.score) + ',';

@@ -508,6 +508,52 @@ RecordError SchoolServer::summary(long long from, long long until, const std::st
     });
 }
 
+RecordError SchoolServer::childPage(const std::string& foldedName, long long from, long long until,
+                                    const std::string& machine, GameSummary::ChildPage& page) {
+    return attempt([&]() -> RecordError {
+        if (RecordError error = connect())
+            return error;
+        const std::string first = std::to_string(from);
+        const std::string last = std::to_string(until);
+        const char* values[] = {foldedName.c_str(), first.c_str(), last.c_str(),
+                                machine.empty() ? nullptr : machine.c_str()};
+        const char* chosen = "g.folded_name = $1 AND g.started >= to_timestamp($2::bigint) AND "
+                             "g.started < to_timestamp($3::bigint) AND "
+                             "($4::text IS NULL OR g.machine = $4)";
+        Result games{PQexecParams(
+            conn_,
+            (std::string("SELECT extract(epoch FROM g.started)::bigint, "
+                         "extract(epoch FROM g.ended - g.started)::bigint, g.how, "
+                         "g.right_answers, g.wrong_answers FROM quinzetta.games g WHERE ") +
+             chosen + " ORDER BY g.started")
+                .c_str(),
+            4, nullptr, values, nullptr, nullptr, 0)};
+        if (PQresultStatus(games.result) != PGRES_TUPLES_OK)
+            return queryFailed(games.result);
+        Result times{PQexecParams(
+            conn_,
+            (std::string("SELECT a.factor, percentile_disc(0.5) WITHIN GROUP (ORDER BY "
+                         "a.answer_ms), count(*) FROM quinzetta.games g JOIN quinzetta.answers "
+                         "a USING (machine, game_id) WHERE ") +
+             chosen + " GROUP BY a.factor ORDER BY a.factor")
+                .c_str(),
+            4, nullptr, values, nullptr, nullptr, 0)};
+        if (PQresultStatus(times.result) != PGRES_TUPLES_OK)
+            return queryFailed(times.result);
+        page = {};
+        for (int row = 0; row < PQntuples(games.result); ++row)
+            page.games.push_back(
+                {std::atoll(games.text(row, 0).c_str()), std::atoll(games.text(row, 1).c_str()),
+                 char(howOf(games.text(row, 2))), std::atoi(games.text(row, 3).c_str()),
+                 std::atoi(games.text(row, 4).c_str())});
+        for (int row = 0; row < PQntuples(times.result); ++row)
+            page.times.push_back({std::atoi(times.text(row, 0).c_str()),
+                                  std::atoll(times.text(row, 1).c_str()),
+                                  std::atoll(times.text(row, 2).c_str())});
+        return {};
+    });
+}
+
 RecordError SchoolServer::gameMachines(std::vector<std::string>& machines) {
     return attempt([&]() -> RecordError {
         if (RecordError error = connect())

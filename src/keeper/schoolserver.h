@@ -93,6 +93,10 @@ public:
     RecordError summary(long long from, long long until, const std::string& machine,
                         std::vector<GameSummary::Row>& rows);
     RecordError gameMachines(std::vector<std::string>& machines);
+    // A teacher's: one child's page, their games begun from (included) to until (excluded)
+    // and their answers' median times, of one machine unless machine is empty.
+    RecordError childPage(const std::string& foldedName, long long from, long long until,
+                          const std::string& machine, GameSummary::ChildPage& page);
     // The administrator's: erases the games of the name that folds to foldedName and puts a
     // mark for it in the history (with dryRun only counts them): how many games, and lines.
     RecordError forgetName(const std::string& foldedName, bool dryRun, long long& games,

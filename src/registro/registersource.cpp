@@ -24,7 +24,7 @@ KeeperRegister::~KeeperRegister() {
         ::close(socket_);
 }
 
-std::optional<keeper::RegisterPage> KeeperRegister::ask(const std::string& request) {
+std::optional<std::string> KeeperRegister::ask(const std::string& request) {
     pollfd ready{socket_, POLLIN, 0};
     if (socket_ < 0 || send(socket_, request.data(), request.size(), MSG_NOSIGNAL) < 0 ||
         poll(&ready, 1, kPageWaitMs) != 1)
@@ -33,7 +33,8 @@ std::optional<keeper::RegisterPage> KeeperRegister::ask(const std::string& reque
     const ssize_t n = recv(socket_, reply.data(), reply.size(), 0);
     if (n <= 0)
         return std::nullopt;
-    return keeper::parseRegisterReply(std::string_view(reply.data(), size_t(n)));
+    reply.resize(size_t(n));
+    return reply;
 }
 
 namespace {
@@ -55,8 +56,9 @@ RegisterRead::Status statusOf(keeper::RegisterStatus status) {
 RegisterRead KeeperRegister::read(long long fromDay, long long toDay) {
     RegisterRead found;
     for (int page = 0, pages = 1; page < pages; ++page) {
+        const std::optional<std::string> bytes = ask(keeper::registerRequest(fromDay, toDay, page));
         const std::optional<keeper::RegisterPage> answer =
-            ask(keeper::registerRequest(fromDay, toDay, page));
+            bytes ? keeper::parseRegisterReply(*bytes) : std::nullopt;
         if (!answer)
             return {RegisterRead::Status::NoKeeper, {}};
         if (answer->status != keeper::RegisterStatus::Page)
@@ -69,10 +71,23 @@ RegisterRead KeeperRegister::read(long long fromDay, long long toDay) {
 }
 
 RegisterRead::Status KeeperRegister::forget(const std::string& name, long long& games) {
-    const std::optional<keeper::RegisterPage> answer = ask(keeper::forgetChildRequest(name));
+    const std::optional<std::string> bytes = ask(keeper::forgetChildRequest(name));
+    const std::optional<keeper::RegisterPage> answer =
+        bytes ? keeper::parseRegisterReply(*bytes) : std::nullopt;
     if (!answer)
         return RegisterRead::Status::NoKeeper;
     games = answer->pages;
+    return statusOf(answer->status);
+}
+
+RegisterRead::Status KeeperRegister::childPage(const std::string& name, long long fromDay,
+                                               long long toDay, GameSummary::ChildPage& page) {
+    const std::optional<std::string> bytes = ask(keeper::childPageRequest(fromDay, toDay, name));
+    const std::optional<keeper::ChildPageReply> answer =
+        bytes ? keeper::parseChildPageReply(*bytes) : std::nullopt;
+    if (!answer)
+        return RegisterRead::Status::NoKeeper;
+    page = answer->page;
     return statusOf(answer->status);
 }
 

@@ -35,6 +35,9 @@ public:
     virtual RegisterRead::Status forget(const std::string& name, long long& games) = 0;
     // The machines whose games it reads (a school's lab), none for one machine's; the games
     // of one of them only, or of all (empty).
+    // One child's page over the days fromDay to toDay.
+    virtual RegisterRead::Status childPage(const std::string& name, long long fromDay,
+                                           long long toDay, GameSummary::ChildPage& page) = 0;
     virtual std::vector<std::string> machines() { return {}; }
     virtual void chooseMachine(const std::string& /*machine*/) {}
 };
@@ -49,10 +52,12 @@ public:
     KeeperRegister& operator=(const KeeperRegister&) = delete;
     RegisterRead read(long long fromDay, long long toDay) override;
     RegisterRead::Status forget(const std::string& name, long long& games) override;
+    RegisterRead::Status childPage(const std::string& name, long long fromDay, long long toDay,
+                                   GameSummary::ChildPage& page) override;
 
 private:
     // The keeper's answer to request, or none when it gives none in time.
-    std::optional<keeper::RegisterPage> ask(const std::string& request);
+    std::optional<std::string> ask(const std::string& request);
     int socket_;
 };
 

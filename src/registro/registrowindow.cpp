@@ -2,6 +2,7 @@
 #include "registro/registrowindow.h"
 
 #include "keeper/keeper.h"
+#include "registro/childwindow.h"
 
 #include <QComboBox>
 #include <QDateEdit>
@@ -117,6 +118,8 @@ RegistroWindow::RegistroWindow(RegisterSource& source, QDate today, QWidget* par
     hardest_ = plainLabel({}, central);
     layout->addWidget(hardest_);
     auto* buttons = new QHBoxLayout;
+    open_ = new QPushButton(QStringLiteral("&Apri la pagina del bambino scelto…"), central);
+    buttons->addWidget(open_);
     forget_ = new QPushButton(QStringLiteral("D&imentica le partite del bambino scelto…"), central);
     buttons->addWidget(forget_);
     buttons->addStretch();
@@ -126,8 +129,11 @@ RegistroWindow::RegistroWindow(RegisterSource& source, QDate today, QWidget* par
     setTabOrder(from_, to_);
     setTabOrder(to_, machine_);
     setTabOrder(machine_, grid_);
-    setTabOrder(grid_, forget_);
+    setTabOrder(grid_, open_);
+    setTabOrder(open_, forget_);
     connect(forget_, &QPushButton::clicked, this, &RegistroWindow::askToForget);
+    connect(open_, &QPushButton::clicked, this, &RegistroWindow::openChild);
+    connect(grid_, &QAbstractItemView::activated, this, &RegistroWindow::openChild);
     connect(&model_, &QAbstractItemModel::modelReset, this, [this] {
         if (model_.rowCount() > 0)
             grid_->setCurrentIndex(model_.index(0, 0));
@@ -160,16 +166,43 @@ QString RegistroWindow::message() const {
     return message_->text();
 }
 
-void RegistroWindow::currentChanged() {
+const GridChild* RegistroWindow::currentChild() const {
     const QModelIndex current = grid_->currentIndex();
-    forget_->setEnabled(current.isValid() && size_t(current.row()) < model_.grid().children.size());
+    if (!current.isValid() || size_t(current.row()) >= model_.grid().children.size())
+        return nullptr;
+    return &model_.grid().children[size_t(current.row())];
+}
+
+void RegistroWindow::currentChanged() {
+    forget_->setEnabled(currentChild() != nullptr);
+    open_->setEnabled(currentChild() != nullptr);
+}
+
+std::pair<long long, long long> RegistroWindow::shownDays() const {
+    return daysOf(Period(period_->currentIndex()), today_, from_->date(), to_->date());
+}
+
+void RegistroWindow::openChild() {
+    const GridChild* child = currentChild();
+    if (!child)
+        return;
+    const auto [first, last] = shownDays();
+    GameSummary::ChildPage page;
+    if (source_.childPage(child->name, first, last, page) != RegisterRead::Status::Read) {
+        message_->setText(QStringLiteral("La pagina di %1 ora non si può leggere.")
+                              .arg(GridModel::childHeader(*child)));
+        message_->setVisible(true);
+        return;
+    }
+    auto* window = new ChildWindow(GridModel::childHeader(*child), page, this);
+    window->setAttribute(Qt::WA_DeleteOnClose);
+    window->open();
 }
 
 void RegistroWindow::askToForget() {
-    const QModelIndex current = grid_->currentIndex();
-    if (!current.isValid() || size_t(current.row()) >= model_.grid().children.size())
+    if (!currentChild())
         return;
-    const GridChild child = model_.grid().children[size_t(current.row())];
+    const GridChild child = *currentChild();
     auto* box = new QMessageBox(QMessageBox::Question, kTitle,
                                 QStringLiteral("Dimenticare tutte le partite di %1 su questo "
                                                "computer? Il nome sparisce anche dalla storia "
@@ -201,8 +234,7 @@ void RegistroWindow::forgetChild(const GridChild& child) {
 }
 
 void RegistroWindow::refresh() {
-    const auto [first, last] =
-        daysOf(Period(period_->currentIndex()), today_, from_->date(), to_->date());
+    const auto [first, last] = shownDays();
     const RegisterRead read = source_.read(first, last);
     QString said;
     switch (read.status) {

@@ -32,6 +32,8 @@ public:
     void refresh();
     // Asks whether to forget the child of the grid's current row, and does if told yes.
     void askToForget();
+    // Opens the page of the child of the grid's current row, over the period shown.
+    void openChild();
 
     const GridModel& model() const { return model_; }
     QString message() const;
@@ -49,10 +51,13 @@ private:
     QLabel* hardest_ = nullptr;
     QLabel* message_ = nullptr;
     QPushButton* forget_ = nullptr;
+    QPushButton* open_ = nullptr;
     QString said_; // what the last forgetting did, shown once the grid is read again
 
     void forgetChild(const GridChild& child);
     void currentChanged();
+    std::pair<long long, long long> shownDays() const;
+    const GridChild* currentChild() const;
 };
 
 } // namespace quinzetta

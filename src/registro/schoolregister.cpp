@@ -43,6 +43,12 @@ RegisterRead::Status SchoolRegister::forget(const std::string& name, long long& 
     return statusOf(server_->forgetName(foldedName(name), false, games, lines));
 }
 
+RegisterRead::Status SchoolRegister::childPage(const std::string& name, long long fromDay,
+                                               long long toDay, GameSummary::ChildPage& page) {
+    return statusOf(
+        server_->childPage(foldedName(name), startOf(fromDay), startOf(toDay + 1), machine_, page));
+}
+
 std::vector<std::string> SchoolRegister::machines() {
     std::vector<std::string> found;
     if (server_->gameMachines(found))

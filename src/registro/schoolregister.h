@@ -18,6 +18,8 @@ public:
     explicit SchoolRegister(const SchoolConnection& connection);
     RegisterRead read(long long fromDay, long long toDay) override;
     RegisterRead::Status forget(const std::string& name, long long& games) override;
+    RegisterRead::Status childPage(const std::string& name, long long fromDay, long long toDay,
+                                   GameSummary::ChildPage& page) override;
     std::vector<std::string> machines() override;
     void chooseMachine(const std::string& machine) override { machine_ = machine; }
 

@@ -18,4 +18,21 @@ inline bool isGameEnd(char how) {
            how == char(GameEnd::Gone);
 }
 
+// How a game ended, in the words the administrator and il registro read.
+inline const char* gameEndWords(GameEnd how) {
+    switch (how) {
+    case GameEnd::TimeUp:
+        return "tempo scaduto";
+    case GameEnd::Exit:
+        return "Esci";
+    case GameEnd::Restart:
+        return "ricominciata";
+    case GameEnd::Closed:
+        return "finestra chiusa";
+    case GameEnd::Gone:
+        break;
+    }
+    return "interrotta";
+}
+
 } // namespace quinzetta

@@ -49,21 +49,30 @@ client game Pia 3:1 3:1 3:1 7:0 7:0 7:0
 client game Ugo 3:1 3:1 3:1 7:1 7:1 7:1 2:0
 client game Ugo 3:1 3:1 3:1 7:1 7:1 7:1 2:0
 
-read_as() { # USER HOME [forget]
+read_as() { # USER HOME [ACTIONS]
     runuser -u "$1" -- env -i PATH="$PATH" HOME="$2" sh "$prefix/scripts/registroread.sh" \
-        "$prefix/bin/quinzetta-registro" "$2/registro" ${3:-}
+        "$prefix/bin/quinzetta-registro" "$2/registro" "${3:-}"
 }
-read_as "$parent" "$prefix/work" forget >"$prefix/parent.txt" 2>&1 || { cat "$prefix/parent.txt"; fail "the parent's registro"; }
+read_as "$parent" "$prefix/work" "child forget" >"$prefix/parent.txt" 2>&1 || { cat "$prefix/parent.txt"; fail "the parent's registro"; }
 grep -qx "5 × 0 | 5 × 1 | 5 × 2 | 5 × 3 | 5 × 4 | 5 × 5 | 5 × 6 | 5 × 7 | 5 × 8 | 5 × 9" "$prefix/parent.txt" ||
     { cat "$prefix/parent.txt"; fail "the grid's column headers"; }
 never="mai chiesto | mai chiesto"
-rows=$(sed '/^forgotten:/q' "$prefix/parent.txt" | grep -E "^(Pia|Ugo|Tutta la classe)")
+rows=$(sed '/^child:/q' "$prefix/parent.txt" | grep -E "^(Pia|Ugo|Tutta la classe)")
 expected="Pia (root): mai chiesto | mai chiesto | mai chiesto | 100 % su 6, bene | mai chiesto | mai chiesto | mai chiesto | 17 % su 6, da ripassare | $never
 Ugo (root): mai chiesto | mai chiesto | 0 giuste su 2, pochi dati | 100 % su 6, bene | mai chiesto | mai chiesto | mai chiesto | 100 % su 6, bene | $never
 Tutta la classe: mai chiesto | mai chiesto | 0 giuste su 2, pochi dati | 100 % su 12, bene | mai chiesto | mai chiesto | mai chiesto | 58 % su 12, da ripassare, tra i più difficili | $never"
 [ "$rows" = "$expected" ] || { cat "$prefix/parent.txt"; fail "the grid's rows"; }
 grep -q "label | I fatti più difficili per la classe: 5 × 7. |" "$prefix/parent.txt" ||
     { cat "$prefix/parent.txt"; fail "the class's hardest facts"; }
+# Pia's page: her two games, each ended with Exit, her facts' times and her weeks; the chart
+# says where its figures are.
+page=$(sed -n '/^child:/,/^forgotten:/p' "$prefix/parent.txt")
+for wanted in "dialog | La pagina di Pia (root) |" "label | Pia (root): 2 partite nel periodo, " \
+    "table | Settimane |" "table | I fatti più lenti |" "table | Le ultime partite |" \
+    "| Grafico delle settimane | Le stesse cifre sono nella tabella Settimane." "table cell | Esci |"; do
+    echo "$page" | grep -qF "$wanted" || { cat "$prefix/parent.txt"; fail "Pia's page lacks: $wanted"; }
+done
+[ "$(echo "$page" | grep -c "table cell | Esci |")" = 2 ] || { cat "$prefix/parent.txt"; fail "Pia's last games"; }
 # Pia forgotten from the registro: gone from the grid and from the games file, the keeper's
 # log counting what went and never naming her.
 after=$(sed -n '/^forgotten:/,$p' "$prefix/parent.txt")
@@ -89,3 +98,4 @@ grep -q "il registro for a user outside its group" "$prefix/service.log" ||
 cp "$prefix/work/registro/registro.png" "${SCREENSHOTS:-/tmp}/registro-parent.png" 2>/dev/null || true
 cp "$prefix/other/registro/registro.png" "${SCREENSHOTS:-/tmp}/registro-other.png" 2>/dev/null || true
 cp "$prefix/work/registro/forgotten.png" "${SCREENSHOTS:-/tmp}/registro-forgotten.png" 2>/dev/null || true
+cp "$prefix/work/registro/child.png" "${SCREENSHOTS:-/tmp}/registro-child.png" 2>/dev/null || true

@@ -2,9 +2,11 @@
 # SPDX-License-Identifier: MIT
 # Opens il registro as the user this runs as and prints what a screen reader finds in it: the
 # grid (its column headers, then each row's header and cells), then every control; leaves a
-# screenshot in WORKDIR/registro.png. With "forget", it then forgets the child of the grid's
-# first row, as a person would (the button, then Sì), and prints the grid and controls again.
-# Usage: registroread.sh PROGRAM WORKDIR [forget]
+# screenshot in WORKDIR/registro.png. Then, for each of ACTIONS in turn: "child" opens the page
+# of the child of the grid's first row and prints its controls (child.png), then closes it;
+# "forget" forgets that child, as a person would (the button, then Sì), and prints the grid
+# and controls again (forgotten.png).
+# Usage: registroread.sh PROGRAM WORKDIR ["ACTIONS"]
 set -eu
 here=$(cd "$(dirname "$0")" && pwd)
 . "$here/lib.sh"
@@ -27,14 +29,28 @@ show() {
 }
 show
 screenshot "$work/registro.png"
-if [ "${3:-}" = forget ]; then
-    /usr/bin/python3 "$here/atspi.py" press "Dimentica le partite del bambino scelto…"
-    for _ in $(seq 50); do
-        /usr/bin/python3 "$here/atspi.py" press "Sì" 2>/dev/null && break
-        sleep 0.1
-    done
-    sleep 0.5
-    echo "forgotten:"
-    show
-    screenshot "$work/forgotten.png"
-fi
+for action in ${3:-}; do
+    case $action in
+    child)
+        /usr/bin/python3 "$here/atspi.py" press "Apri la pagina del bambino scelto…"
+        wait_window "La pagina di .*" >/dev/null
+        sleep 0.5
+        echo "child:"
+        controls
+        screenshot "$work/child.png"
+        /usr/bin/python3 "$here/atspi.py" press "Chiudi"
+        sleep 0.5
+        ;;
+    forget)
+        /usr/bin/python3 "$here/atspi.py" press "Dimentica le partite del bambino scelto…"
+        for _ in $(seq 50); do
+            /usr/bin/python3 "$here/atspi.py" press "Sì" 2>/dev/null && break
+            sleep 0.1
+        done
+        sleep 0.5
+        echo "forgotten:"
+        show
+        screenshot "$work/forgotten.png"
+        ;;
+    esac
+done

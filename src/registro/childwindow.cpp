@@ -1,0 +1,129 @@
+// SPDX-License-Identifier: MIT
+#include "registro/childwindow.h"
+
+#include "registro/childchart.h"
+#include "registro/childweeks.h"
+#include "rules/gameend.h"
+
+#include <QDate>
+#include <QDateTime>
+#include <QDialogButtonBox>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLocale>
+#include <QPushButton>
+#include <QTableWidget>
+#include <QVBoxLayout>
+
+namespace quinzetta {
+
+namespace {
+
+QLabel* plainLabel(const QString& text, QWidget* parent) {
+    auto* label = new QLabel(text, parent);
+    label->setTextFormat(Qt::PlainText);
+    label->setWordWrap(true);
+    return label;
+}
+
+// A read-only table with these column headers and rows of text, named as its caption.
+QTableWidget* tableOf(const QString& caption, const QStringList& headers,
+                      const std::vector<QStringList>& rows, QWidget* parent) {
+    auto* table = new QTableWidget(int(rows.size()), int(headers.size()), parent);
+    table->setAccessibleName(caption);
+    table->setHorizontalHeaderLabels(headers);
+    table->verticalHeader()->setVisible(false);
+    table->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    table->setTabKeyNavigation(false);
+    table->horizontalHeader()->setSectionResizeMode(QHeaderView::Stretch);
+    for (size_t row = 0; row < rows.size(); ++row)
+        for (int column = 0; column < rows[row].size(); ++column)
+            table->setItem(int(row), column, new QTableWidgetItem(rows[row][column]));
+    return table;
+}
+
+QString percentText(long long right, long long wrong) {
+    if (right + wrong <= 0)
+        return QStringLiteral("—");
+    return QStringLiteral("%1 %").arg((right * 100 + (right + wrong) / 2) / (right + wrong));
+}
+
+} // namespace
+
+QString ChildWindow::durationText(long long seconds) {
+    seconds = std::max(seconds, 0LL);
+    if (seconds < 60)
+        return QStringLiteral("%1 s").arg(seconds);
+    if (seconds % 60 == 0)
+        return QStringLiteral("%1 min").arg(seconds / 60);
+    return QStringLiteral("%1 min %2 s").arg(seconds / 60).arg(seconds % 60);
+}
+
+ChildWindow::ChildWindow(const QString& child, const GameSummary::ChildPage& page, QWidget* parent)
+    : QDialog(parent) {
+    setWindowTitle(QStringLiteral("La pagina di %1").arg(child));
+    auto* layout = new QVBoxLayout(this);
+    const std::vector<ChildWeek> weeks = childWeeks(page.games);
+    long long seconds = 0;
+    for (const ChildWeek& week : weeks)
+        seconds += week.seconds;
+    layout->addWidget(plainLabel(QStringLiteral("%1: %2 partite nel periodo, %3 di esercizio.")
+                                     .arg(child)
+                                     .arg(page.games.size())
+                                     .arg(durationText(seconds)),
+                                 this));
+
+    auto* chart = new ChildChart(this);
+    chart->setSeries(weeks, page.games);
+    layout->addWidget(chart, 1);
+
+    std::vector<QStringList> weekRows;
+    for (const ChildWeek& week : weeks)
+        weekRows.push_back(
+            {QDate(1970, 1, 1).addDays(week.monday).toString(QStringLiteral("dd/MM/yyyy")),
+             QString::number(week.games), durationText(week.seconds),
+             percentText(week.right, week.wrong), QString::number(week.bestScore)});
+    layout->addWidget(plainLabel(QStringLiteral("Settimane"), this));
+    weeks_ = tableOf(QStringLiteral("Settimane"),
+                     {QStringLiteral("Settimana dal"), QStringLiteral("Partite"),
+                      QStringLiteral("Esercizio"), QStringLiteral("Giuste"),
+                      QStringLiteral("Punti migliori")},
+                     weekRows, this);
+    layout->addWidget(weeks_, 1);
+
+    std::vector<QStringList> slowRows;
+    for (const GameSummary::FactTime& time : slowestFacts(page.times))
+        slowRows.push_back(
+            {QStringLiteral("5 × %1").arg(time.factor),
+             QLocale().toString(double(time.medianMs) / 1000.0, 'f', 1) + QStringLiteral(" s"),
+             QString::number(time.answers)});
+    layout->addWidget(plainLabel(QStringLiteral("I fatti più lenti"), this));
+    slowest_ = tableOf(
+        QStringLiteral("I fatti più lenti"),
+        {QStringLiteral("Fatto"), QStringLiteral("Tempo mediano"), QStringLiteral("Risposte")},
+        slowRows, this);
+    layout->addWidget(slowest_, 1);
+
+    std::vector<QStringList> lastRows;
+    for (auto game = page.games.rbegin(); game != page.games.rend() && lastRows.size() < 10; ++game)
+        lastRows.push_back({QDateTime::fromSecsSinceEpoch(game->started)
+                                .toString(QStringLiteral("dd/MM/yyyy HH:mm")),
+                            QString::fromUtf8(gameEndWords(GameEnd(game->how))),
+                            QString::number(game->right), QString::number(game->wrong),
+                            durationText(game->seconds)});
+    layout->addWidget(plainLabel(QStringLiteral("Le ultime partite"), this));
+    lastGames_ =
+        tableOf(QStringLiteral("Le ultime partite"),
+                {QStringLiteral("Inizio"), QStringLiteral("Come è finita"),
+                 QStringLiteral("Giuste"), QStringLiteral("Sbagliate"), QStringLiteral("Durata")},
+                lastRows, this);
+    layout->addWidget(lastGames_, 1);
+
+    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Close, this);
+    buttons->button(QDialogButtonBox::Close)->setText(QStringLiteral("Chiudi"));
+    connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
+    layout->addWidget(buttons);
+    resize(900, 760);
+}
+
+} // namespace quinzetta
