@@ -6,6 +6,7 @@
 #include "keeper/keeperstore.h"
 #include "registro/childweeks.h"
 #include "registro/childwindow.h"
+#include "registro/export.h"
 #include "registro/grid.h"
 #include "registro/gridmodel.h"
 #include "registro/registrowindow.h"
@@ -13,10 +14,12 @@
 #include "window/contrast.h"
 
 #include <QAbstractButton>
+#include <QFile>
 #include <QMessageBox>
 #include <QTableWidget>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTextDocument>
 
 #include <ctime>
 
@@ -300,6 +303,53 @@ private slots:
         QCOMPARE(page.lastGames()->item(0, 1)->text(), QStringLiteral("tempo scaduto"));
         QCOMPARE(page.lastGames()->item(2, 1)->text(), QStringLiteral("Esci"));
         QCOMPARE(ChildWindow::durationText(45), QStringLiteral("45 s"));
+    }
+
+    // CSV as a spreadsheet in Italian reads it: ';', a decimal comma, UTF-8 with its mark, a
+    // name never read as a formula nor split at a ';'.
+    void csv_data() {
+        QTest::addColumn<QString>("given");
+        QTest::addColumn<QString>("cell");
+        QTest::newRow("plain") << "Pia"
+                               << "Pia";
+        QTest::newRow("a formula") << "=HYPERLINK(1)"
+                                   << "'=HYPERLINK(1)";
+        QTest::newRow("a plus") << "+39"
+                                << "'+39";
+        QTest::newRow("a minus") << "-1+2"
+                                 << "'-1+2";
+        QTest::newRow("a semicolon") << "Pia; Ugo"
+                                     << "\"Pia; Ugo\"";
+        QTest::newRow("a quote") << "Pia \"la\""
+                                 << "\"Pia \"\"la\"\"\"";
+    }
+    void csv() {
+        QFETCH(QString, given);
+        QFETCH(QString, cell);
+        QCOMPARE(csvCell(given), cell);
+    }
+    void gridOut() {
+        const Grid grid = gridOf({rowOf("Pia", 7, 6, 1), rowOf("Ugo", 3, 3, 3)});
+        const QStringList lines = gridCsv(grid).split(QStringLiteral("\r\n"));
+        QVERIFY(
+            lines[0].startsWith(QStringLiteral("\uFEFFBambino;Login;5 × 0 giuste %;5 × 0 volte;")));
+        QCOMPARE(lines[1].section(QLatin1Char(';'), 0, 1), QStringLiteral("Pia;bimbo"));
+        QCOMPARE(lines[1].section(QLatin1Char(';'), 16, 17), QStringLiteral("16,7;6"));
+        QCOMPARE(lines[3].section(QLatin1Char(';'), 0, 0), QStringLiteral("Tutta la classe"));
+        QCOMPARE(lines[3].section(QLatin1Char(';'), 22, 23), QStringLiteral("44,4;9"));
+        QTemporaryDir folder;
+        const QString path = folder.filePath(QStringLiteral("registro.pdf"));
+        QTextDocument document;
+        gridDocument(grid, QStringLiteral("Questo mese"), document);
+        QVERIFY(document.toPlainText().contains(QStringLiteral("17 % su 6, da ripassare")));
+        QVERIFY(writePdf(document, path));
+        QFile pdf(path);
+        QVERIFY(pdf.open(QIODevice::ReadOnly));
+        QVERIFY(pdf.read(5) == "%PDF-");
+        QVERIFY(!writePdf(document, folder.filePath(QStringLiteral("no/such/folder.pdf"))));
+        const QString child = childCsv({{{1799000000, 300, 'X', 4, 2}}, {{7, 4125, 6}}});
+        QVERIFY(child.contains(QStringLiteral("5 × 7;4,1;6\r\n")));
+        QVERIFY(child.contains(QStringLiteral(";Esci;4;2;300\r\n")));
     }
 
     // The window asks for the period chosen and shows the grid: the facts as column

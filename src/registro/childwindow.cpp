@@ -3,14 +3,17 @@
 
 #include "registro/childchart.h"
 #include "registro/childweeks.h"
+#include "registro/export.h"
 #include "rules/gameend.h"
 
 #include <QDate>
 #include <QDateTime>
 #include <QDialogButtonBox>
+#include <QFileDialog>
 #include <QHeaderView>
 #include <QLabel>
 #include <QLocale>
+#include <QMessageBox>
 #include <QPushButton>
 #include <QTableWidget>
 #include <QVBoxLayout>
@@ -60,7 +63,8 @@ QString ChildWindow::durationText(long long seconds) {
 }
 
 ChildWindow::ChildWindow(const QString& child, const GameSummary::ChildPage& page, QWidget* parent)
-    : QDialog(parent) {
+    : QDialog(parent)
+    , page_(page) {
     setWindowTitle(QStringLiteral("La pagina di %1").arg(child));
     auto* layout = new QVBoxLayout(this);
     const std::vector<ChildWeek> weeks = childWeeks(page.games);
@@ -121,6 +125,22 @@ ChildWindow::ChildWindow(const QString& child, const GameSummary::ChildPage& pag
 
     auto* buttons = new QDialogButtonBox(QDialogButtonBox::Close, this);
     buttons->button(QDialogButtonBox::Close)->setText(QStringLiteral("Chiudi"));
+    QPushButton* csv =
+        buttons->addButton(QStringLiteral("Esporta in &CSV…"), QDialogButtonBox::ActionRole);
+    connect(csv, &QPushButton::clicked, this, [this, child] {
+        auto* dialog = new QFileDialog(this, QStringLiteral("Esporta la pagina in CSV"), QString(),
+                                       QStringLiteral("CSV (*.csv)"));
+        dialog->setAcceptMode(QFileDialog::AcceptSave);
+        dialog->setDefaultSuffix(QStringLiteral("csv"));
+        dialog->selectFile(child + QStringLiteral(".csv"));
+        dialog->setAttribute(Qt::WA_DeleteOnClose);
+        connect(dialog, &QFileDialog::fileSelected, this, [this](const QString& path) {
+            if (!writeText(childCsv(page_), path))
+                QMessageBox::warning(this, windowTitle(),
+                                     QStringLiteral("Non ho potuto scrivere %1.").arg(path));
+        });
+        dialog->open();
+    });
     connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
     layout->addWidget(buttons);
     resize(900, 760);

@@ -26,6 +26,7 @@ public:
     static QString durationText(long long seconds);
 
 private:
+    GameSummary::ChildPage page_;
     QTableWidget* weeks_ = nullptr;
     QTableWidget* slowest_ = nullptr;
     QTableWidget* lastGames_ = nullptr;

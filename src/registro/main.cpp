@@ -15,6 +15,7 @@
 #include <QStyleFactory>
 
 #include <cerrno>
+#include <cstdio>
 #include <cstdlib>
 #include <memory>
 
@@ -76,6 +77,26 @@ int main(int argc, char* argv[]) {
     else
         source = std::make_unique<KeeperRegister>(keeper);
     RegistroWindow window(*source, QDate::currentDate());
+    // --csv FILE, --pdf FILE: the school year's grid written there, with no window.
+    const QStringList arguments = QApplication::arguments();
+    bool written = false;
+    for (qsizetype i = 1; i + 1 < arguments.size(); i += 2) {
+        const QString& option = arguments[i];
+        if (option != QStringLiteral("--csv") && option != QStringLiteral("--pdf"))
+            break;
+        const bool done = option == QStringLiteral("--csv") ? window.exportCsv(arguments[i + 1])
+                                                            : window.exportPdf(arguments[i + 1]);
+        if (!window.read() || !done) {
+            const QString problem =
+                window.read() ? QStringLiteral("non ho potuto scrivere ") + arguments[i + 1]
+                              : window.message();
+            std::fprintf(stderr, "quinzetta-registro: %s\n", problem.toLocal8Bit().constData());
+            return 1;
+        }
+        written = true;
+    }
+    if (written)
+        return 0;
     window.resize(1100, 640);
     window.show();
     return app.exec();

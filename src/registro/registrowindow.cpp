@@ -3,15 +3,20 @@
 
 #include "keeper/keeper.h"
 #include "registro/childwindow.h"
+#include "registro/export.h"
 
 #include <QComboBox>
 #include <QDateEdit>
+#include <QFileDialog>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
 #include <QMessageBox>
+#include <QPrintDialog>
+#include <QPrinter>
 #include <QPushButton>
 #include <QTableView>
+#include <QTextDocument>
 #include <QVBoxLayout>
 
 #include <utility>
@@ -123,6 +128,20 @@ RegistroWindow::RegistroWindow(RegisterSource& source, QDate today, QWidget* par
     forget_ = new QPushButton(QStringLiteral("D&imentica le partite del bambino scelto…"), central);
     buttons->addWidget(forget_);
     buttons->addStretch();
+    auto* csv = new QPushButton(QStringLiteral("Esporta in &CSV…"), central);
+    auto* pdf = new QPushButton(QStringLiteral("Esporta in P&DF…"), central);
+    auto* print = new QPushButton(QStringLiteral("&Stampa…"), central);
+    for (QPushButton* each : {csv, pdf, print})
+        buttons->addWidget(each);
+    connect(csv, &QPushButton::clicked, this, [this] {
+        saveAs(QStringLiteral("Esporta il registro in CSV"), QStringLiteral("CSV (*.csv)"),
+               QStringLiteral(".csv"), [this](const QString& path) { return exportCsv(path); });
+    });
+    connect(pdf, &QPushButton::clicked, this, [this] {
+        saveAs(QStringLiteral("Esporta il registro in PDF"), QStringLiteral("PDF (*.pdf)"),
+               QStringLiteral(".pdf"), [this](const QString& path) { return exportPdf(path); });
+    });
+    connect(print, &QPushButton::clicked, this, &RegistroWindow::print);
     layout->addLayout(buttons);
     setCentralWidget(central);
     setTabOrder(period_, from_);
@@ -176,6 +195,55 @@ const GridChild* RegistroWindow::currentChild() const {
 void RegistroWindow::currentChanged() {
     forget_->setEnabled(currentChild() != nullptr);
     open_->setEnabled(currentChild() != nullptr);
+}
+
+QString RegistroWindow::periodText() const {
+    const auto [first, last] = shownDays();
+    return QStringLiteral("%1, dal %2 al %3")
+        .arg(period_->currentText(),
+             QDate(1970, 1, 1).addDays(first).toString(QStringLiteral("dd/MM/yyyy")),
+             QDate(1970, 1, 1).addDays(last).toString(QStringLiteral("dd/MM/yyyy")));
+}
+
+bool RegistroWindow::exportCsv(const QString& path) const {
+    return writeText(gridCsv(model_.grid()), path);
+}
+
+bool RegistroWindow::exportPdf(const QString& path) const {
+    QTextDocument document;
+    gridDocument(model_.grid(), periodText(), document);
+    return writePdf(document, path);
+}
+
+void RegistroWindow::saveAs(const QString& caption, const QString& filter, const QString& suffix,
+                            const std::function<bool(const QString&)>& write) {
+    auto* dialog = new QFileDialog(this, caption, QString(), filter);
+    dialog->setAcceptMode(QFileDialog::AcceptSave);
+    dialog->setDefaultSuffix(suffix.mid(1));
+    dialog->selectFile(QStringLiteral("registro") + suffix);
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    connect(dialog, &QFileDialog::fileSelected, this, [this, write](const QString& path) {
+        message_->setText(write(path) ? QStringLiteral("Scritto in %1.").arg(path)
+                                      : QStringLiteral("Non ho potuto scrivere %1.").arg(path));
+        message_->setVisible(true);
+    });
+    dialog->open();
+}
+
+void RegistroWindow::print() {
+    auto* printer = new QPrinter(QPrinter::HighResolution);
+    printer->setPageOrientation(QPageLayout::Landscape);
+    auto* dialog = new QPrintDialog(printer, this);
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    connect(dialog, &QDialog::finished, this, [this, printer](int result) {
+        if (result == QDialog::Accepted) {
+            QTextDocument document;
+            gridDocument(model_.grid(), periodText(), document);
+            document.print(printer);
+        }
+        delete printer;
+    });
+    dialog->open();
 }
 
 std::pair<long long, long long> RegistroWindow::shownDays() const {
@@ -263,7 +331,8 @@ void RegistroWindow::refresh() {
         break;
     }
     model_.setGrid(read.status == RegisterRead::Status::Read ? gridOf(read.rows) : Grid{});
-    grid_->setVisible(read.status == RegisterRead::Status::Read);
+    read_ = read.status == RegisterRead::Status::Read;
+    grid_->setVisible(read_);
     if (said.isEmpty() && model_.rowCount() == 0)
         said = QStringLiteral("Nessuna partita in questo periodo.");
     if (!said_.isEmpty())

@@ -9,6 +9,8 @@
 #include <QDate>
 #include <QMainWindow>
 
+#include <functional>
+
 class QComboBox;
 class QDateEdit;
 class QLabel;
@@ -34,8 +36,15 @@ public:
     void askToForget();
     // Opens the page of the child of the grid's current row, over the period shown.
     void openChild();
+    // The grid shown, out of the program: false when the file cannot be written.
+    bool exportCsv(const QString& path) const;
+    bool exportPdf(const QString& path) const;
+    // The period shown, in words: "Quest'anno scolastico, dal 01/09/2026 al 14/01/2027".
+    QString periodText() const;
 
     const GridModel& model() const { return model_; }
+    // Whether the summary was read, the last time it was asked for.
+    bool read() const { return read_; }
     QString message() const;
 
 private:
@@ -52,7 +61,13 @@ private:
     QLabel* message_ = nullptr;
     QPushButton* forget_ = nullptr;
     QPushButton* open_ = nullptr;
+
+    // Asks where to write, then writes with write.
+    void saveAs(const QString& caption, const QString& filter, const QString& suffix,
+                const std::function<bool(const QString&)>& write);
+    void print();
     QString said_; // what the last forgetting did, shown once the grid is read again
+    bool read_ = false;
 
     void forgetChild(const GridChild& child);
     void currentChanged();

@@ -84,6 +84,20 @@ echo "$after" | grep -q "label | Dimenticate 2 partite di Pia (root). |" &&
 grep -q "il registro forgot a child: 2 games" "$prefix/service.log" && ! grep -q Pia "$prefix/service.log" ||
     fail "the keeper's log of the forgetting: $(cat "$prefix/service.log")"
 
+# Out of the program, with no window: the CSV holds the grid's figures as a spreadsheet in
+# Italian reads them, the PDF the grid's text.
+runuser -u "$parent" -- env -i PATH="$PATH" HOME="$prefix/work" QT_QPA_PLATFORM=offscreen \
+    "$prefix/bin/quinzetta-registro" --csv "$prefix/work/registro.csv" --pdf "$prefix/work/registro.pdf" ||
+    fail "the registro's --csv and --pdf"
+grep -q "^Ugo;root;;0;;0;0,0;2;100,0;6;;0;;0;;0;100,0;6;;0;;0;85,7;14.$" "$prefix/work/registro.csv" ||
+    fail "Ugo's line in the CSV: $(cat "$prefix/work/registro.csv")"
+[ "$(head -c 3 "$prefix/work/registro.csv" | od -An -tx1 | tr -d ' ')" = efbbbf ] || fail "the CSV has no UTF-8 mark"
+pdftotext -layout "$prefix/work/registro.pdf" "$prefix/work/registro.txt"
+grep -q "Il registro della quinzetta del 5" "$prefix/work/registro.txt" &&
+    grep -q "100 % su 6, bene" "$prefix/work/registro.txt" && grep -q "^Ugo (root) " "$prefix/work/registro.txt" ||
+    fail "the PDF's text: $(cat "$prefix/work/registro.txt")"
+cp "$prefix/work/registro.pdf" "${SCREENSHOTS:-/tmp}/registro.pdf" 2>/dev/null || true
+
 # A user outside the group: one clear sentence, and nobody's name.
 read_as "$other" "$prefix/other" >"$prefix/other.txt" 2>&1 || { cat "$prefix/other.txt"; fail "the other user's registro"; }
 grep -q "Questo registro non si può leggere da questo utente: lo leggono solo l'amministratore del computer e chi è nel gruppo $group." \

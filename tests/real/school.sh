@@ -508,17 +508,19 @@ chmod 0600 "$prefix/teacher.pgpass"
 [ "$(grep -c "^[^,]*,aula-2,.*,Esci,.*,Ivo,26,0,26,5 x [0-9],sì," "$prefix/games.csv")" = 26 ] ||
     fail "Ivo's game in CSV: $(cat "$prefix/games.csv")"
 # The teacher's registro reads the school's server with the teacher's own credentials (a line
-# and a password file in the teacher's folder): Ivo's row holds his 26 answers; the machines
-# are there to choose from; the teacher cannot forget a child.
+# and a password file in the teacher's folder): Ivo's row holds his 26 answers, and his page
+# his game; the machines are there to choose from; the teacher cannot forget a child.
 mkdir -p "$prefix/teacher/.config/quinzetta"
 echo "host=$prefix/db port=$port dbname=quinzetta user=maestra" >"$prefix/teacher/.config/quinzetta/registro.conf"
 cp "$prefix/teacher.pgpass" "$prefix/teacher/.config/quinzetta/registro.pgpass"
 env -i PATH="$PATH" HOME="$prefix/teacher" sh "$prefix/scripts/registroread.sh" "$registro" \
-    "$prefix/teacher/registro" forget >"$prefix/teacher.txt" 2>&1 || { cat "$prefix/teacher.txt"; fail "the teacher's registro"; }
+    "$prefix/teacher/registro" "child forget" >"$prefix/teacher.txt" 2>&1 || { cat "$prefix/teacher.txt"; fail "the teacher's registro"; }
 asked=$(sed '/^forgotten:/q' "$prefix/teacher.txt" | grep "^Ivo" | grep -o "su [0-9]*" | awk '{ n += $2 } END { print n + 0 }')
 [ "$asked" = 26 ] || { cat "$prefix/teacher.txt"; fail "Ivo's row in the teacher's registro"; }
 grep -q "^5 × 0 | 5 × 1 | .* | 5 × 9$" "$prefix/teacher.txt" && grep -q "^Tutta la classe: " "$prefix/teacher.txt" ||
     { cat "$prefix/teacher.txt"; fail "the teacher's grid"; }
+sed -n '/^child:/,/^forgotten:/p' "$prefix/teacher.txt" | grep -q "label | Ivo (root): 1 partite nel periodo" ||
+    { cat "$prefix/teacher.txt"; fail "Ivo's page in the teacher's registro"; }
 grep -q "label | Computer:" "$prefix/teacher.txt" && grep -q "combo box | Tutti" "$prefix/teacher.txt" || { cat "$prefix/teacher.txt"; fail "no machine to choose"; }
 sed -n '/^forgotten:/,$p' "$prefix/teacher.txt" | grep -q "non sono state dimenticate" &&
     [ "$(sql "SELECT count(*) FROM quinzetta.games WHERE name = 'Ivo'")" = 1 ] ||
