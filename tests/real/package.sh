@@ -74,10 +74,12 @@ dpkg-deb -f "$deb" Depends Recommends | grep -q libcanberra-pulse &&
     fail "libcanberra-pulse must be only a Suggests: $(dpkg-deb -f "$deb" Depends Recommends)"
 dpkg-deb -f "$deb" Suggests | grep -q libcanberra-pulse || fail "libcanberra-pulse is not suggested"
 ls "$work/unpacked/usr/share/doc/quinzetta/README.md"* >/dev/null 2>&1 || fail "the README is not shipped"
-desktop-file-validate "$work/unpacked/usr/share/applications/io.github.quinzetta.Quinzetta.desktop" |
-    grep -v hint: | grep . && fail "desktop file"
-appstreamcli validate --no-net "$work/unpacked/usr/share/metainfo/io.github.quinzetta.Quinzetta.metainfo.xml" \
-    >/dev/null || fail "metainfo"
+for id in Quinzetta Registro; do
+    desktop-file-validate "$work/unpacked/usr/share/applications/io.github.quinzetta.$id.desktop" |
+        grep -v hint: | grep . && fail "desktop file of $id"
+    appstreamcli validate --no-net "$work/unpacked/usr/share/metainfo/io.github.quinzetta.$id.metainfo.xml" \
+        >/dev/null || fail "metainfo of $id"
+done
 
 # A brand-new Debian 12 root, from the mirror (and proxy) this machine's apt uses.
 mirror=$(sed -n -e 's/^URIs:[[:space:]]*\([^[:space:]]*\).*/\1/p' -e 's/^deb[[:space:]]\{1,\}\(\[[^]]*\][[:space:]]*\)\{0,1\}\([^[:space:]]*\).*/\2/p' \
