@@ -17,6 +17,10 @@ sequence.py answers RUNS ANSWERS PROGRAM...
     Enter, and takes the time from Enter to the feedback drawn (the last drawing into the main
     window before FEEDBACK_QUIET seconds without any); interleaved. One line a run: index and
     the median of its answers' times, in seconds.
+sequence.py window RUNS TITLE PROGRAM...
+    Runs each program RUNS times, interleaved, and takes the time from exec to its window
+    called TITLE drawn (no drawing into it for QUIET seconds). One line a run: index and the
+    time in seconds.
 sequence.py memory RUNS ANSWERS GAME BARE [BARE_SEQUENCE]
     Plays GAME to its main window and answers ANSWERS questions, starts BARE (a bare
     maximized window), and takes BARE_SEQUENCE through its three windows; interleaved. One
@@ -228,6 +232,32 @@ def feedback_times(answers):
     return times[len(times) // 2]
 
 
+def window_drawn(program, wanted, timeout=60):
+    """Seconds from exec to the window titled wanted drawn."""
+    drain()
+    start = time.perf_counter()
+    child = subprocess.Popen(program.split(), stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+    event = Event()
+    window = last_drawn = None
+    while time.perf_counter() < start + timeout:
+        if last_drawn is not None and time.perf_counter() - last_drawn > QUIET:
+            return child, last_drawn - start
+        if not x11.XPending(display):
+            select.select([x11.XConnectionNumber(display)], [], [], 0.02)
+            continue
+        x11.XNextEvent(display, ctypes.byref(event))
+        if event.type == CREATE_NOTIFY and event.create.parent == root:
+            x11.XSelectInput(display, event.create.window, STRUCTURE_NOTIFY)
+            damage.XDamageCreate(display, event.create.window, DAMAGE_REPORT_RAW_RECTANGLES)
+        elif event.type == MAP_NOTIFY and event.map.event == event.map.window:
+            if title(event.map.window) == wanted:
+                window = event.map.window
+        elif event.type == DAMAGE_NOTIFY and window is not None and event.any.window == window:
+            last_drawn = time.perf_counter()
+    child.kill()
+    sys.exit("%s: no window drawn in %d s" % (program, timeout))
+
+
 def answer_dialogs(count):
     if count == 1:
         press("u", "g", "o", "Return")
@@ -289,6 +319,12 @@ if mode == "start":
         stop(child)
         print(index, "%.6f %.6f %.6f %d %.6f" % (dialog, question, drawing, faces, greeting),
               flush=True)
+elif mode == "window":
+    runs, wanted, programs = int(sys.argv[2]), sys.argv[3].encode(), sys.argv[4:]
+    for index in interleaved(runs, len(programs)):
+        child, drawn = window_drawn(programs[index], wanted)
+        print(index, "%.6f" % drawn, flush=True)
+        stop(child)
 elif mode == "answers":
     runs, answers, programs = int(sys.argv[2]), int(sys.argv[3]), sys.argv[4:]
     for index in interleaved(runs, len(programs)):
