@@ -260,6 +260,32 @@ private slots:
         QVERIFY(calls.sockets[game].requests.empty());
     }
 
+    // Il registro asking page after page never keeps a game's answers waiting: each turn
+    // gives it one page, and reads the game's next request too.
+    void registroNeverKeepsAGameWaiting() {
+        FakeCalls calls;
+        QTemporaryDir kept;
+        GameLog games(kept.path().toStdString(), true);
+        HeldStore store(games);
+        UserOwners whose = owners();
+        GameService service(kListener, store, whose, {}, calls);
+        const int registro = calls.connect(0);
+        for (int page = 0; page < 50; ++page)
+            calls.sockets[registro].requests.push_back(keeper::registerRequest(0, 100000, page));
+        const int game = calls.connect(1001);
+        calls.sockets[game].requests = {keeper::clockStartedRequest("bea", "Bea"),
+                                        keeper::answerRequest(3, true, 900, "15")};
+        for (int turn = 0; turn < 3; ++turn)
+            service.step();
+        QVERIFY(calls.sockets[game].requests.empty());
+        QVERIFY(calls.sockets[registro].answers.size() <= 3);
+        QVERIFY(!calls.sockets[registro].answers.empty());
+        const std::optional<keeper::RegisterPage> page =
+            keeper::parseRegisterReply(calls.sockets[registro].answers.back());
+        QVERIFY(page);
+        QCOMPARE(int(page->status), int(keeper::RegisterStatus::Page));
+    }
+
     // The log tells a flood as counts, a line a second at most, naming each user and why
     // its games were turned away.
     void logCountsOncePerSecond() {
