@@ -50,7 +50,8 @@ client game Ugo 3:1 3:1 3:1 7:1 7:1 7:1 2:0
 client game Ugo 3:1 3:1 3:1 7:1 7:1 7:1 2:0
 
 read_as() { # USER HOME [ACTIONS]
-    runuser -u "$1" -- env -i PATH="$PATH" HOME="$2" sh "$prefix/scripts/registroread.sh" \
+    runuser -u "$1" -- env -i PATH="$PATH" HOME="$2" QT_SCALE_FACTOR="${QT_SCALE_FACTOR:-1}" \
+        SCREEN_SIZE="${SCREEN_SIZE:-1280x1024x24}" sh "$prefix/scripts/registroread.sh" \
         "$prefix/bin/quinzetta-registro" "$2/registro" "${3:-}"
 }
 read_as "$parent" "$prefix/work" "child forget" >"$prefix/parent.txt" 2>&1 || { cat "$prefix/parent.txt"; fail "the parent's registro"; }
@@ -83,6 +84,13 @@ echo "$after" | grep -q "label | Dimenticate 2 partite di Pia (root). |" &&
     fail "the games file after forgetting Pia: $(cat "$prefix/records/partite/partite.log")"
 grep -q "il registro forgot a child: 2 games" "$prefix/service.log" && ! grep -q Pia "$prefix/service.log" ||
     fail "the keeper's log of the forgetting: $(cat "$prefix/service.log")"
+
+# At 200 %, the same grid, drawn twice as large.
+QT_SCALE_FACTOR=2 SCREEN_SIZE=2560x2048x24 read_as "$parent" "$prefix/work" "child" >"$prefix/large.txt" 2>&1 ||
+    { cat "$prefix/large.txt"; fail "the registro at 200 %"; }
+grep -q "^Ugo (root): " "$prefix/large.txt" || { cat "$prefix/large.txt"; fail "the grid at 200 %"; }
+cp "$prefix/work/registro/registro.png" "${SCREENSHOTS:-/tmp}/registro-200.png" 2>/dev/null || true
+cp "$prefix/work/registro/child.png" "${SCREENSHOTS:-/tmp}/registro-child-200.png" 2>/dev/null || true
 
 # Out of the program, with no window: the CSV holds the grid's figures as a spreadsheet in
 # Italian reads them, the PDF the grid's text.
