@@ -369,6 +369,9 @@ private slots:
         QCOMPARE(model.headerData(2, Qt::Vertical).toString(), QStringLiteral("Tutta la classe"));
         QCOMPARE(model.data(model.index(2, 7)).toString(),
                  QStringLiteral("58 % su 12, da ripassare, tra i più difficili"));
+        QCOMPARE(model.data(model.index(0, 0), Qt::AccessibleTextRole).toString(),
+                 QStringLiteral("Pia (bimbo): mai chiesto"));
+        QCOMPARE(model.data(model.index(0, 0)).toString(), QStringLiteral("mai chiesto"));
         QCOMPARE(RegistroWindow::daysOf(RegistroWindow::Period::Week, today, {}, {}),
                  std::make_pair(day - 3, day));
         QCOMPARE(RegistroWindow::daysOf(RegistroWindow::Period::Month, today, {}, {}),

@@ -94,6 +94,10 @@ QVariant GridModel::data(const QModelIndex& index, int role) const {
         if (classRow && std::find(grid_.hardestFacts.begin(), grid_.hardestFacts.end(),
                                   index.column()) != grid_.hardestFacts.end())
             text += QStringLiteral(", tra i più difficili");
+        // A screen reader reads a row's cells, not its header, as the row is reached: its
+        // first cell says whose row it is.
+        if (role == Qt::AccessibleTextRole && index.column() == 0)
+            text = headerData(index.row(), Qt::Vertical).toString() + QStringLiteral(": ") + text;
         return text;
     }
     case Qt::BackgroundRole:

@@ -3,7 +3,7 @@
 # Il registro on a machine with the record files: the keeper service keeps games of known
 # answers; a parent in the registro's group reads the grid from its accessibility tree (the
 # facts as column headers, each child as a row header, who most needs help first, the class's
-# row last, every cell's words), and forgets the child who needs help most, everywhere the
+# row last, every cell's words, the first saying whose row it is), and forgets the child who needs help most, everywhere the
 # machine keeps them; a user outside the group is told why, and reads no name.
 # Needs root. Usage: registro.sh REGISTRO KEEPER PREFIX GAME
 set -eu
@@ -59,9 +59,9 @@ grep -qx "5 × 0 | 5 × 1 | 5 × 2 | 5 × 3 | 5 × 4 | 5 × 5 | 5 × 6 | 5 × 7 
     { cat "$prefix/parent.txt"; fail "the grid's column headers"; }
 never="mai chiesto | mai chiesto"
 rows=$(sed '/^child:/q' "$prefix/parent.txt" | grep -E "^(Pia|Ugo|Tutta la classe)")
-expected="Pia (root): mai chiesto | mai chiesto | mai chiesto | 100 % su 6, bene | mai chiesto | mai chiesto | mai chiesto | 17 % su 6, da ripassare | $never
-Ugo (root): mai chiesto | mai chiesto | 0 giuste su 2, pochi dati | 100 % su 6, bene | mai chiesto | mai chiesto | mai chiesto | 100 % su 6, bene | $never
-Tutta la classe: mai chiesto | mai chiesto | 0 giuste su 2, pochi dati | 100 % su 12, bene | mai chiesto | mai chiesto | mai chiesto | 58 % su 12, da ripassare, tra i più difficili | $never"
+expected="Pia (root): Pia (root): mai chiesto | mai chiesto | mai chiesto | 100 % su 6, bene | mai chiesto | mai chiesto | mai chiesto | 17 % su 6, da ripassare | $never
+Ugo (root): Ugo (root): mai chiesto | mai chiesto | 0 giuste su 2, pochi dati | 100 % su 6, bene | mai chiesto | mai chiesto | mai chiesto | 100 % su 6, bene | $never
+Tutta la classe: Tutta la classe: mai chiesto | mai chiesto | 0 giuste su 2, pochi dati | 100 % su 12, bene | mai chiesto | mai chiesto | mai chiesto | 58 % su 12, da ripassare, tra i più difficili | $never"
 [ "$rows" = "$expected" ] || { cat "$prefix/parent.txt"; fail "the grid's rows"; }
 grep -q "label | I fatti più difficili per la classe: 5 × 7. |" "$prefix/parent.txt" ||
     { cat "$prefix/parent.txt"; fail "the class's hardest facts"; }
