@@ -37,8 +37,9 @@ int main(int argc, char* argv[]) {
     QTableWidget table(int(children.size()) + 1, 10);
     table.setWindowTitle(QStringLiteral("Il registro della quinzetta del 5"));
     for (const GameSummary::Row& row : rows)
-        table.setItem(children[row.folded], row.factor,
-                      new QTableWidgetItem(QStringLiteral("%1 su %2").arg(row.right).arg(row.asked)));
+        table.setItem(
+            children[row.folded], row.factor,
+            new QTableWidgetItem(QStringLiteral("%1 su %2").arg(row.right).arg(row.asked)));
     table.horizontalHeader()->setSectionResizeMode(QHeaderView::Stretch);
     table.resize(1100, 640);
     table.show();

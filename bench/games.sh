@@ -23,20 +23,7 @@ rm -rf "$dir"
 mkdir -p "$dir/source" "$dir/records" "$dir/before-records" "$dir/runtime"
 chmod 0700 "$dir/runtime"
 
-median() {
-    sort -g | awk '{ v[NR] = $1 } END {
-        m = (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2
-        printf "%.2f (%.2f–%.2f, %d runs)", m, v[1], v[NR], NR }'
-}
-verdict() { # GOAL, then ratios
-    sort -g | awk -v goal="$1" '{ v[NR] = $1 } END {
-        m = (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2
-        print (NR > 0 && m <= goal) ? "met" : "missed" }'
-}
-ratio_of() { # column $1 of the lines "index values...", program 0 over program 1
-    awk -v column="$1" '$1 == 0 { g[++ng] = $column } $1 == 1 { b[++nb] = $column }
-         END { for (i = 1; i <= ng && i <= nb; i++) printf "%.6f\n", g[i] / b[i] }'
-}
+. "$top/bench/stats.sh"
 figure() { # label, goal, then the ratios on standard input
     ratios_=$(cat)
     printf '  %-44s %s   goal <= %s: %s\n' "$1" "$(echo "$ratios_" | median)" "$2" \
@@ -63,10 +50,10 @@ servers="$servers $!"
 sleep 1
 dbus-run-session -- /usr/bin/python3 "$top/bench/sequence.py" start "$runs" "$dir/now/quinzetta" \
     "$dir/before/quinzetta" >"$dir/start.txt"
-ratio_of 3 <"$dir/start.txt" | figure "exec to first question drawn:" 1.02
+ratio_of 1 3 <"$dir/start.txt" | figure "exec to first question drawn:" 1.02
 dbus-run-session -- /usr/bin/python3 "$top/bench/sequence.py" answers "$runs" 10 \
     "$dir/now/quinzetta" "$dir/before/quinzetta" >"$dir/answers.txt"
-ratio_of 2 <"$dir/answers.txt" | figure "an answer's Enter to its feedback drawn:" 1.02
+ratio_of 1 2 <"$dir/answers.txt" | figure "an answer's Enter to its feedback drawn:" 1.02
 echo "    (ms, medians of each round's median: now $(awk '$1 == 0 { print $2 * 1000 }' "$dir/answers.txt" | median), before $(awk '$1 == 1 { print $2 * 1000 }' "$dir/answers.txt" | median))"
 [ -s "$dir/records/partite/partite.log" ] || echo "  (the game kept no games: the figures above are not what they say)"
 

@@ -24,24 +24,13 @@ work=$(mktemp -d)
 servers=""
 trap 'kill $servers 2>/dev/null; rm -rf "$work"' EXIT
 
-# median and spread of a column of numbers: "median (min–max)"
-summary() {
-    sort -g | awk '{ v[NR] = $1 } END {
-        m = (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2
-        printf "%.2f (%.2f–%.2f, %d runs)", m, v[1], v[NR], NR }'
-}
-# "met" or "missed" for a column of ratios whose median must be at most $1
-verdict() {
-    sort -g | awk -v goal="$1" '{ v[NR] = $1 } END {
-        m = (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2
-        print (NR > 0 && m <= goal) ? "met" : "missed" }'
-}
+. "$top/bench/stats.sh"
 # a figure's line: the ratios' summary, the goal, and whether the median meets it; when it does
 # not, the reason known for it (bench/README.md has the figures behind it)
 figure() { # label, goal, reason, then the ratios on standard input
     ratios_=$(cat)
     verdict_=$(echo "$ratios_" | verdict "$2")
-    printf '  %-36s %s   goal <= %s: %s\n' "$1" "$(echo "$ratios_" | summary)" "$2" "$verdict_"
+    printf '  %-36s %s   goal <= %s: %s\n' "$1" "$(echo "$ratios_" | median)" "$2" "$verdict_"
     [ "$verdict_" = met ] || [ -z "${3:-}" ] || echo "    (missed: $3)"
 }
 # what the game does that the bare programs do not, between the greeting and its question
@@ -58,10 +47,6 @@ display() {
     for _ in $(seq 100); do [ -s "$work/display.$1" ] && break; sleep 0.1; done
     echo ":$(head -n1 "$work/display.$1")"
 }
-ratio_of() { # column $2 of the lines "index values...", program 0 over program $1
-    awk -v other="$1" -v column="$2" '$1 == 0 { g[++ng] = $column } $1 == other { b[++nb] = $column }
-         END { for (i = 1; i <= ng && i <= nb; i++) printf "%.6f\n", g[i] / b[i] }'
-}
 column_of() { # column $2 of program $1's lines, one a line
     awk -v index_="$1" -v column="$2" '$1 == index_ { print $column }'
 }
@@ -74,8 +59,8 @@ servers="$servers $(cat "$work/server.startup")"
 DISPLAY=$DISPLAY QT_QPA_PLATFORM=xcb XDG_RUNTIME_DIR=$work \
     /usr/bin/python3 "$top/bench/mapped.py" "$runs" "$game" "$bare" "$dialog" >"$work/startup.txt"
 echo "exec to name dialog mapped, no window manager:"
-echo "  game / bare one-line dialog:       $(ratios 2 <"$work/startup.txt" | summary)   goal <= 1.1"
-echo "  game / bare window:                $(ratios 1 <"$work/startup.txt" | summary)   (a window with no text at all)"
+echo "  game / bare one-line dialog:       $(ratios 2 <"$work/startup.txt" | median)   goal <= 1.1"
+echo "  game / bare window:                $(ratios 1 <"$work/startup.txt" | median)   (a window with no text at all)"
 
 # 2 and 3 need a window manager: the game window is maximized and becomes active. Each runs
 # in a session bus of its own, as on a desktop.
@@ -96,9 +81,9 @@ for access in off on; do
     echo "accessibility $access, game / bare three-window program:"
     ratio_of 1 3 <"$work/sequence.$access.txt" | figure "exec to first question drawn:" 1.10 \
         "$game_work; and its window has more to draw (the halos, the pictures)"
-    echo "  main window mapped to drawn:         $(ratio_of 1 4 <"$work/sequence.$access.txt" | summary)"
-    echo "  exec to name dialog mapped:          $(ratio_of 1 2 <"$work/sequence.$access.txt" | summary)"
-    echo "  font files open at the name dialog: game $(column_of 0 5 <"$work/sequence.$access.txt" | summary), bare $(column_of 1 5 <"$work/sequence.$access.txt" | summary)"
+    echo "  main window mapped to drawn:         $(ratio_of 1 4 <"$work/sequence.$access.txt" | median)"
+    echo "  exec to name dialog mapped:          $(ratio_of 1 2 <"$work/sequence.$access.txt" | median)"
+    echo "  font files open at the name dialog: game $(column_of 0 5 <"$work/sequence.$access.txt" | median), bare $(column_of 1 5 <"$work/sequence.$access.txt" | median)"
     echo "accessibility $access, game / bare program showing the same window (its controls, faces and halos, no pictures):"
     ratio_of 2 3 <"$work/sequence.$access.txt" | figure "exec to first question drawn:" 1.02 "$game_work"
     ratio_of 2 4 <"$work/sequence.$access.txt" | figure "main window mapped to drawn:" 1.05 \
@@ -114,7 +99,7 @@ GREETING_PAUSE=0.5 dbus-run-session -- /usr/bin/python3 "$top/bench/sequence.py"
 echo "greeting read 0.5 s, then answered, game / same window bare, built before the name dialog:"
 ratio_of 1 6 <"$work/greeting.txt" | figure "greeting answered to main mapped:" 1.00 \
     "the game's window, built and polished already, has its pictures and cursors to show; the bare one has none"
-echo "  (ms: game $(column_of 0 6 <"$work/greeting.txt" | awk '{ print $1 * 1000 }' | summary), bare built first $(column_of 1 6 <"$work/greeting.txt" | awk '{ print $1 * 1000 }' | summary))"
+echo "  (ms: game $(column_of 0 6 <"$work/greeting.txt" | awk '{ print $1 * 1000 }' | median), bare built first $(column_of 1 6 <"$work/greeting.txt" | awk '{ print $1 * 1000 }' | median))"
 cpu_ticks() { awk '{ print $14 + $15 }' "/proc/$1/stat"; }
 wait_title() {
     for _ in $(seq 200); do
@@ -128,11 +113,11 @@ wait_title() {
 # The bare three-window program shows what its dialogs' and window's text alone cost.
 dbus-run-session -- /usr/bin/python3 "$top/bench/sequence.py" memory "$runs" 100 "$game" "$bare" \
     "$sequence" >"$work/memory.txt"
-echo "peak memory after 100 answers, game / bare window: $(ratios <"$work/memory.txt" | summary)   goal <= 1.25"
-echo "  bare three windows / bare window:  $(awk '$1 != 0' "$work/memory.txt" | sed 's/^2 /0 /' | ratios | summary)"
+echo "peak memory after 100 answers, game / bare window: $(ratios <"$work/memory.txt" | median)   goal <= 1.25"
+echo "  bare three windows / bare window:  $(awk '$1 != 0' "$work/memory.txt" | sed 's/^2 /0 /' | ratios | median)"
 ratio_of 2 2 <"$work/memory.txt" | figure "game / bare three windows:" 1.18 \
     "the game's pictures, halos and sound"
-echo "  (peak KiB: game $(column_of 0 2 <"$work/memory.txt" | summary), bare window $(column_of 1 2 <"$work/memory.txt" | summary), bare three windows $(column_of 2 2 <"$work/memory.txt" | summary))"
+echo "  (peak KiB: game $(column_of 0 2 <"$work/memory.txt" | median), bare window $(column_of 1 2 <"$work/memory.txt" | median), bare three windows $(column_of 2 2 <"$work/memory.txt" | median))"
 
 # 4. Idle: CPU time over 60 s with the clock running and nobody typing, beside the bare window.
 "$game" >/dev/null 2>&1 &
@@ -166,7 +151,7 @@ while [ "$i" -lt 5 ]; do
 done
 paint_ratio() {
     awk -v a="$1" -v b="$2" '$1 == a { x[++n] = $2 } $1 == b { y[++m] = $2 }
-        END { for (i = 1; i <= n; i++) printf "%.6f\n", x[i] / y[i] }' "$work/paint.txt" | summary
+        END { for (i = 1; i <= n; i++) printf "%.6f\n", x[i] / y[i] }' "$work/paint.txt" | median
 }
 echo "gradient / plain fill, 3840x2160:    $(paint_ratio gradient plainFill)   goal <= 2"
 echo "answer feedback / gradient paint:"

@@ -33,16 +33,7 @@ as_owner "$pg/createdb" -h "$dir" quinzetta
 as_owner psql -X -q -h "$dir" -d quinzetta -f "$top/data/school.sql" >/dev/null 2>&1
 store="host=$dir dbname=quinzetta user=$owner"
 
-median() {
-    sort -g | awk '{ v[NR] = $1 } END {
-        m = (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2
-        printf "%.2f (%.2f–%.2f, %d runs)", m, v[1], v[NR], NR }'
-}
-verdict() { # GOAL, then ratios
-    sort -g | awk -v goal="$1" '{ v[NR] = $1 } END {
-        m = (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2
-        print (NR > 0 && m <= goal) ? "met" : "missed" }'
-}
+. "$top/bench/stats.sh"
 
 echo "school's record on PostgreSQL 15 (Unix socket, this machine) against the record files:"
 # 1. A save, in the keeper: the files, then the school's server, a round each.
@@ -84,9 +75,7 @@ pids="$pids $!"
 sleep 1
 dbus-run-session -- /usr/bin/python3 "$top/bench/sequence.py" start "$runs" \
     "$build/bench/bench_game_school" "$build/bench/bench_game_files" >"$dir/sequence.txt"
-awk '$1 == 0 { g[++ng] = $3 } $1 == 1 { b[++nb] = $3 }
-     END { for (i = 1; i <= ng && i <= nb; i++) printf "%.6f\n", g[i] / b[i] }' \
-    "$dir/sequence.txt" >"$dir/start-ratios.txt"
+ratio_of 1 3 <"$dir/sequence.txt" >"$dir/start-ratios.txt"
 start_verdict=$(verdict 1.02 <"$dir/start-ratios.txt")
 printf '  %-36s %s   goal <= 1.02: %s\n' "exec to first question, school / files:" \
     "$(median <"$dir/start-ratios.txt")" "$start_verdict"
@@ -156,9 +145,7 @@ dbus-run-session -- /usr/bin/python3 "$top/bench/sequence.py" window "$runs" "Il
     "$(as_program "$build/quinzetta-registro")" \
     "$(as_program "$build/bench/bare_register_table" "postgresql:///quinzetta?host=$dir&user=$owner")" \
     >"$dir/registro.txt"
-awk '$1 == 0 { g[++ng] = $2 } $1 == 1 { b[++nb] = $2 }
-     END { for (i = 1; i <= ng && i <= nb; i++) printf "%.6f\n", g[i] / b[i] }' \
-    "$dir/registro.txt" >"$dir/registro-ratios.txt"
+ratio_of 1 2 <"$dir/registro.txt" >"$dir/registro-ratios.txt"
 registro_verdict=$(verdict 1.5 <"$dir/registro-ratios.txt")
 printf '  %-36s %s   goal <= 1.5: %s\n' "il registro, a lab's year, / bare table:" \
     "$(median <"$dir/registro-ratios.txt")" "$registro_verdict"

@@ -132,6 +132,30 @@ std::string forgetChildRequest(std::string_view name) {
     return std::string(1, kForgetChild) + std::string(name.substr(0, RecordFiles::kNameLimit));
 }
 
+namespace {
+
+// Reads a registro reply's header into header, then gives each line's fields to each, which
+// says whether it takes them: false for a reply that is not one.
+template <typename Each>
+bool readRegisterReply(std::string_view bytes, RegisterHeader& header, const Each& each) {
+    if (bytes.size() < sizeof header)
+        return false;
+    std::memcpy(&header, bytes.data(), sizeof header);
+    bytes.remove_prefix(sizeof header);
+    if (header.status > static_cast<std::uint8_t>(RegisterStatus::NotKept) ||
+        header.pages > 0x7fffffffu)
+        return false;
+    while (!bytes.empty()) {
+        const size_t end = bytes.find('\n');
+        if (end == std::string_view::npos || !each(fieldsOf(bytes.substr(0, end))))
+            return false;
+        bytes.remove_prefix(end + 1);
+    }
+    return true;
+}
+
+} // namespace
+
 std::string childPageRequest(long long fromDay, long long toDay, std::string_view name) {
     std::string request = registerRequest(fromDay, toDay, 0);
     request[0] = kChildPage;
@@ -154,36 +178,31 @@ std::string childPageReply(const ChildPageReply& reply) {
 }
 
 std::optional<ChildPageReply> parseChildPageReply(std::string_view bytes) {
-    RegisterHeader header;
-    if (bytes.size() < sizeof header)
-        return std::nullopt;
-    std::memcpy(&header, bytes.data(), sizeof header);
-    bytes.remove_prefix(sizeof header);
-    if (header.status > static_cast<std::uint8_t>(RegisterStatus::NotKept))
-        return std::nullopt;
     ChildPageReply reply;
+    RegisterHeader header;
+    const bool read =
+        readRegisterReply(bytes, header, [&reply](const std::vector<std::string_view>& field) {
+            std::vector<long long> number;
+            for (size_t i = 1; i < field.size(); ++i)
+                number.push_back(field[0] == "G" && i == 3 ? 0
+                                                           : fieldNumber(field[i]).value_or(-1));
+            if (field.size() == 6 && field[0] == "G" && field[3].size() == 1 &&
+                isGameEnd(field[3][0]) && number[0] >= 0 && number[1] >= 0 && number[3] >= 0 &&
+                number[4] >= 0) {
+                reply.page.games.push_back(
+                    {number[0], number[1], field[3][0], int(number[3]), int(number[4])});
+                return true;
+            }
+            if (field.size() == 4 && field[0] == "T" && number[0] >= 0 && number[0] <= 9 &&
+                number[1] >= 0 && number[2] >= 0) {
+                reply.page.times.push_back({int(number[0]), number[1], number[2]});
+                return true;
+            }
+            return false;
+        });
+    if (!read)
+        return std::nullopt;
     reply.status = static_cast<RegisterStatus>(header.status);
-    while (!bytes.empty()) {
-        const size_t end = bytes.find('\n');
-        if (end == std::string_view::npos)
-            return std::nullopt;
-        const std::vector<std::string_view> field = fieldsOf(bytes.substr(0, end));
-        bytes.remove_prefix(end + 1);
-        std::vector<long long> number;
-        for (size_t i = 1; i < field.size(); ++i)
-            number.push_back(field[0] == "G" && i == 3 ? 0 : fieldNumber(field[i]).value_or(-1));
-        if (field.size() == 6 && field[0] == "G" && field[3].size() == 1 &&
-            isGameEnd(field[3][0]) && number[0] >= 0 && number[1] >= 0 && number[3] >= 0 &&
-            number[4] >= 0) {
-            reply.page.games.push_back(
-                {number[0], number[1], field[3][0], int(number[3]), int(number[4])});
-        } else if (field.size() == 4 && field[0] == "T" && number[0] >= 0 && number[0] <= 9 &&
-                   number[1] >= 0 && number[2] >= 0) {
-            reply.page.times.push_back({int(number[0]), number[1], number[2]});
-        } else {
-            return std::nullopt;
-        }
-    }
     return reply;
 }
 
@@ -200,41 +219,33 @@ std::string registerReply(const RegisterPage& page) {
 }
 
 std::optional<RegisterPage> parseRegisterReply(std::string_view bytes) {
-    RegisterHeader header;
-    if (bytes.size() < sizeof header)
-        return std::nullopt;
-    std::memcpy(&header, bytes.data(), sizeof header);
-    bytes.remove_prefix(sizeof header);
-    if (header.status > static_cast<std::uint8_t>(RegisterStatus::NotKept) ||
-        header.pages > 0x7fffffffu)
-        return std::nullopt;
     RegisterPage page;
+    RegisterHeader header;
+    const bool read =
+        readRegisterReply(bytes, header, [&page](const std::vector<std::string_view>& field) {
+            if (field.size() != 6)
+                return false;
+            GameSummary::Row row;
+            const std::optional<std::string> folded = unescapedField(field[0]);
+            const std::optional<std::string> name = unescapedField(field[1]);
+            const std::optional<std::string> logins = unescapedField(field[2]);
+            const long long factor = fieldNumber(field[3]).value_or(-1);
+            row.asked = fieldNumber(field[4]).value_or(-1);
+            row.right = fieldNumber(field[5]).value_or(-1);
+            if (!folded || !name || !logins || factor < 0 || factor > 9 || row.right < 0 ||
+                row.right > row.asked)
+                return false;
+            row.folded = *folded;
+            row.name = *name;
+            row.logins = *logins;
+            row.factor = int(factor);
+            page.rows.push_back(std::move(row));
+            return true;
+        });
+    if (!read)
+        return std::nullopt;
     page.status = static_cast<RegisterStatus>(header.status);
     page.pages = int(header.pages);
-    while (!bytes.empty()) {
-        const size_t end = bytes.find('\n');
-        if (end == std::string_view::npos)
-            return std::nullopt;
-        const std::vector<std::string_view> field = fieldsOf(bytes.substr(0, end));
-        bytes.remove_prefix(end + 1);
-        if (field.size() != 6)
-            return std::nullopt;
-        GameSummary::Row row;
-        const std::optional<std::string> folded = unescapedField(field[0]);
-        const std::optional<std::string> name = unescapedField(field[1]);
-        const std::optional<std::string> logins = unescapedField(field[2]);
-        const long long factor = fieldNumber(field[3]).value_or(-1);
-        row.asked = fieldNumber(field[4]).value_or(-1);
-        row.right = fieldNumber(field[5]).value_or(-1);
-        if (!folded || !name || !logins || factor < 0 || factor > 9 || row.right < 0 ||
-            row.right > row.asked)
-            return std::nullopt;
-        row.folded = *folded;
-        row.name = *name;
-        row.logins = *logins;
-        row.factor = int(factor);
-        page.rows.push_back(std::move(row));
-    }
     return page;
 }
 
@@ -257,6 +268,18 @@ bool mayReadRegister(long long user) {
         return false;
     return account->pw_gid == readersGroup ||
            std::find(members.begin(), members.end(), account->pw_name) != members.end();
+}
+
+// Whether the session's user may have il registro of games (Page), and why not.
+RegisterStatus registerAccess(Session& session, const GameLog* games, std::string* refusal) {
+    if (session.readsRegister < 0)
+        session.readsRegister = mayReadRegister(session.user) ? 1 : 0;
+    if (session.readsRegister == 0) {
+        if (refusal)
+            *refusal = "il registro for a user outside its group";
+        return RegisterStatus::Refused;
+    }
+    return games ? RegisterStatus::Page : RegisterStatus::NotKept;
 }
 
 std::string newGameId() {
@@ -372,17 +395,10 @@ bool respond(KeeperStore& records, Session& session, std::string_view request, l
     if (request.size() > 1 + 2 * sizeof(std::int32_t) &&
         request.size() <= 1 + 2 * sizeof(std::int32_t) + RecordFiles::kNameLimit &&
         request[0] == kChildPage) {
-        if (session.readsRegister < 0)
-            session.readsRegister = mayReadRegister(session.user) ? 1 : 0;
         ChildPageReply page;
         GameLog* games = records.games();
-        if (session.readsRegister == 0) {
-            page.status = RegisterStatus::Refused;
-            if (refusal)
-                *refusal = "il registro for a user outside its group";
-        } else if (!games) {
-            page.status = RegisterStatus::NotKept;
-        } else {
+        page.status = registerAccess(session, games, refusal);
+        if (page.status == RegisterStatus::Page) {
             std::int32_t field[2] = {};
             std::memcpy(field, request.data() + 1, sizeof field);
             page.page = games->summary(std::time(nullptr))
@@ -395,23 +411,16 @@ bool respond(KeeperStore& records, Session& session, std::string_view request, l
         return true;
     }
     if (asksRegister || forgets) {
-        if (session.readsRegister < 0)
-            session.readsRegister = mayReadRegister(session.user) ? 1 : 0;
         RegisterPage page;
         GameLog* games = records.games();
         size_t forgotten = 0;
-        if (session.readsRegister == 0) {
-            page.status = RegisterStatus::Refused;
-            if (refusal)
-                *refusal = "il registro for a user outside its group";
-        } else if (!games) {
-            page.status = RegisterStatus::NotKept;
-        } else if (forgets) {
+        page.status = registerAccess(session, games, refusal);
+        if (page.status == RegisterStatus::Page && forgets) {
             if (records.forgetChild(foldedName(request.substr(1)), forgotten))
                 page.pages = int(std::min<size_t>(forgotten, 0x7fffffff));
             else
                 page.status = RegisterStatus::NotKept;
-        } else {
+        } else if (page.status == RegisterStatus::Page) {
             std::int32_t field[3] = {};
             std::memcpy(field, request.data() + 1, sizeof field);
             // One page a request: a long summary never holds up the games' answers.
