@@ -276,8 +276,9 @@ RecordError GameLog::compact(long long now) {
                 going.insert(id);
         }
         for (auto& [user, games] : byUser) {
-            std::sort(games.begin(), games.end(),
-                      [](const auto& a, const auto& b) { return a.first > b.first; });
+            std::sort(games.begin(), games.end(), [](const auto& a, const auto& b) {
+                return a.first != b.first ? a.first > b.first : *a.second > *b.second;
+            });
             size_t bytes = 0;
             for (const auto& [started, id] : games) {
                 bytes += seen.find(*id)->second.bytes;
