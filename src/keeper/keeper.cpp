@@ -693,6 +693,9 @@ void serveFiles(int listener, const char* folder, long long fastestRightAnswerMs
                      forgotten ? "; those kept before are forgotten" : "");
     } else {
         games.compact(std::time(nullptr));
+        // Il registro's summary, made before any game is served: it is then kept as the games
+        // come, and no registro's first question holds up a game.
+        games.summary(std::time(nullptr));
     }
     FileStore records(files, games.problem() || !keepGames ? nullptr : &games);
     ServiceLimits limits;
