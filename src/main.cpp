@@ -11,9 +11,11 @@
 #include "window/launcher.h"
 
 #include <QApplication>
+#include <QImageReader>
 #include <QStyleFactory>
 
 #include <cstdio>
+#include <future>
 
 namespace {
 #ifdef QUINZETTA_KEEPER_IS_SERVICE
@@ -58,6 +60,17 @@ int main(int argc, char* argv[]) {
     QApplication::setCursorFlashTime(0);
     useItalianQtTexts();
 
+    // The SVG engine loaded and the artwork read once, off the GUI thread while the name
+    // dialog waits: the window's pictures are then drawn with no engine to load.
+    const std::future<void> artwork = std::async(std::launch::async, [] {
+        for (const char* path :
+             {":/assets/cursore.svg", ":/assets/cronometro.svg", ":/assets/puntatore-icona.svg",
+              ":/assets/faccina.svg", ":/assets/divieto.svg", ":/assets/icona.svg"}) {
+            QImageReader reader(QString::fromLatin1(path));
+            reader.setScaledSize(QSize(16, 16));
+            reader.read();
+        }
+    });
     KeeperRecordStore records(keeper, withoutKeeper);
     CanberraSound sound(dataFolder(QStringLiteral(QUINZETTA_DATA_DIR)) + QStringLiteral("/suoni"));
     QtDialogs dialogs;

@@ -562,6 +562,9 @@ private slots:
 
     void windowAndMenus() {
         QCOMPARE(window->windowTitle(), QStringLiteral("Giochiamo con la quinzetta del 5"));
+        // The icon comes once the window is first active, drawn off the way to its showing.
+        QVERIFY(window->windowIcon().isNull());
+        QApplication::setActiveWindow(window.get());
         QVERIFY(!window->windowIcon().isNull());
         QCOMPARE(window->surface()->cursor().shape(), Qt::BitmapCursor);
         const QList<QAction*> entries = window->menuBar()->actions();

@@ -35,7 +35,6 @@ Tavola::Tavola(Game& game, QWidget* parent)
     , game_(game) {
     setObjectName(QStringLiteral("Tavola"));
     setWindowTitle(texts::kWindowCaption);
-    setWindowIcon(QIcon(QStringLiteral(":/assets/icona.svg"))); // drawn when first needed
 
     surface_ = new Surface(this);
     surface_->setObjectName(QStringLiteral("surface"));
@@ -263,6 +262,9 @@ void Tavola::changeEvent(QEvent* event) {
         setWindowTitle(texts::kMinimizedCaption);
     } else if (event->type() == QEvent::ActivationChange && isActiveWindow()) {
         game_.windowActivated();
+        // The icon once the window is on screen: its sizes are drawn off the way to it.
+        if (windowIcon().isNull())
+            setWindowIcon(QIcon(QStringLiteral(":/assets/icona.svg")));
     }
 }
 
