@@ -5,6 +5,7 @@
 #include "window/outlinedlabel.h"
 #include "window/picturebutton.h"
 #include "window/surface.h"
+#include "window/svg.h"
 #include "window/tavola.h"
 
 #include <QLabel>
@@ -558,6 +559,31 @@ private slots:
         for (QWidget* other : std::initializer_list<QWidget*>{controls.exitButton,
                                                               controls.rightCount, controls.clock})
             QVERIFY(!other->testAttribute(Qt::WA_SetCursor));
+    }
+
+    // The artwork is drawn for the screen's own scale, as crisp at 125 % … 200 % as at 100 %:
+    // never a 100 % picture scaled up.
+    void picturesForTheScreen_data() {
+        QTest::addColumn<QString>("picture");
+        QTest::addColumn<qreal>("ratio");
+        for (const char* picture : {":/assets/cronometro.svg", ":/assets/faccina.svg"})
+            for (const qreal ratio : {1.25, 1.5, 1.75, 2.0})
+                QTest::addRow("%s at %d %%", picture, int(ratio * 100))
+                    << QString::fromLatin1(picture) << ratio;
+    }
+    void picturesForTheScreen() {
+        QFETCH(QString, picture);
+        QFETCH(qreal, ratio);
+        const QSize size(32, 32);
+        const QPixmap drawn = renderSvg(picture, size, ratio);
+        QCOMPARE(drawn.devicePixelRatio(), ratio);
+        QCOMPARE(drawn.size(), size * ratio);
+        const QImage scaledUp =
+            renderSvg(picture, size, 1.0)
+                .toImage()
+                .scaled(drawn.size(), Qt::IgnoreAspectRatio, Qt::SmoothTransformation)
+                .convertToFormat(QImage::Format_ARGB32);
+        QVERIFY(drawn.toImage().convertToFormat(QImage::Format_ARGB32) != scaledUp);
     }
 
     void windowAndMenus() {
