@@ -271,6 +271,27 @@ private slots:
                                   .arg(keeper::kLongestGameMs / 1000)));
     }
 
+    // Saves kept by one keeper and then another (a restart), quickly, in the same millisecond
+    // as often as not: they are offered in the order they were made.
+    void keptSavesKeepTheirOrderAcrossKeepers() {
+        QTemporaryDir folder;
+        const std::string path = (folder.path() + QStringLiteral("/school")).toStdString();
+        PendingSaves first(path);
+        PendingSaves second(path);
+        std::vector<int> made;
+        for (int score = 1; score <= 100; ++score) {
+            PendingSave save;
+            save.score = score;
+            save.name = "Pia";
+            QVERIFY(!(score % 2 ? first : second).add(save));
+            made.push_back(score);
+        }
+        std::vector<int> offered;
+        for (const PendingSave& kept : PendingSaves(path).all())
+            offered.push_back(kept.score);
+        QCOMPARE(offered, made);
+    }
+
     // Kept saves outlive the keeper, in the order they were made, each under a name of its
     // own; one delivered is gone. What a crash leaves half written is no save.
     void keptSavesOutliveTheKeeper() {

@@ -153,9 +153,21 @@ RecordError PendingSaves::add(PendingSave& save) {
         return errorFor(errno);
     timespec now{};
     clock_gettime(CLOCK_REALTIME, &now);
+    long long atMs = now.tv_sec * 1000LL + now.tv_nsec / 1000000;
+    unsigned long long count = ++added_ % 1000000;
+    // After every save kept already, whatever the clock says (the same millisecond, a clock
+    // set back): the saves are offered in the order of their ids.
+    if (const std::vector<PendingSave> kept = all(); !kept.empty()) {
+        long long keptMs = 0;
+        unsigned long long keptCount = 0;
+        if (std::sscanf(kept.back().id.c_str(), "%13lld-%6llu-", &keptMs, &keptCount) == 2 &&
+            (keptMs > atMs || (keptMs == atMs && keptCount >= count))) {
+            atMs = keptMs;
+            count = keptCount + 1;
+        }
+    }
     char id[64];
-    std::snprintf(id, sizeof id, "%013lld-%06llu-", now.tv_sec * 1000LL + now.tv_nsec / 1000000,
-                  ++added_ % 1000000);
+    std::snprintf(id, sizeof id, "%013lld-%06llu-", atMs, count % 1000000);
     save.id = id;
     for (unsigned char byte : random) {
         char hex[3];
