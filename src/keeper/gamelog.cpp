@@ -83,11 +83,11 @@ template <typename Each> bool eachLineOf(int fd, const Each& each) {
 
 } // namespace
 
-std::string csvField(std::string_view text) {
+std::string csvField(std::string_view text, char separator) {
     std::string field(text);
     if (!field.empty() && std::string_view("=+-@\t\r").find(field[0]) != std::string_view::npos)
         field.insert(field.begin(), '\'');
-    if (field.find_first_of(",\"\n\r") == std::string::npos)
+    if (field.find_first_of(std::string{separator, '"', '\n', '\r'}) == std::string::npos)
         return field;
     std::string quoted = "\"";
     for (const char c : field) {
@@ -149,29 +149,31 @@ RecordError GameLog::reopenIfReplaced() {
 
 void GameLog::begin(std::string_view id, long long started, long long user, std::string_view login,
                     std::string_view name) {
+    const std::string field = escapedField(id);
     if (summarized_)
-        summary_.begin(escapedField(id), name, login, started);
-    buffer_ += "G\t" + escapedField(id) + '\t' + std::to_string(started) + '\t' +
-               std::to_string(user) + '\t' + escapedField(login) + '\t' + escapedField(name) + '\n';
+        summary_.begin(field, name, login, started);
+    buffer_ += "G\t" + field + '\t' + std::to_string(started) + '\t' + std::to_string(user) + '\t' +
+               escapedField(login) + '\t' + escapedField(name) + '\n';
 }
 
 void GameLog::answer(std::string_view id, const GameAnswer& answer) {
-    buffer_ += "A\t" + escapedField(id) + '\t' + std::to_string(answer.atMs) + '\t' +
+    const std::string field = escapedField(id);
+    buffer_ += "A\t" + field + '\t' + std::to_string(answer.atMs) + '\t' +
                std::to_string(answer.factor) + '\t' + (answer.right ? '1' : '0') + '\t' +
                std::to_string(answer.answerMs) + '\t' +
                escapedField(std::string_view(answer.typed).substr(0, kTypedLimit)) + '\n';
     if (summarized_)
-        summary_.answer(escapedField(id), answer.factor, answer.right, answer.atMs,
-                        answer.answerMs);
+        summary_.answer(field, answer.factor, answer.right, answer.atMs, answer.answerMs);
 }
 
 void GameLog::end(std::string_view id, long long ended, GameEnd how, int right, int wrong,
                   int score) {
-    buffer_ += "E\t" + escapedField(id) + '\t' + std::to_string(ended) + '\t' + char(how) + '\t' +
+    const std::string field = escapedField(id);
+    buffer_ += "E\t" + field + '\t' + std::to_string(ended) + '\t' + char(how) + '\t' +
                std::to_string(right) + '\t' + std::to_string(wrong) + '\t' + std::to_string(score) +
                '\n';
     if (summarized_)
-        summary_.end(escapedField(id), ended, char(how));
+        summary_.end(field, ended, char(how));
 }
 
 bool GameLog::mayBegin(long long user, long long nowMs, int perHour) {

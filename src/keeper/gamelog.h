@@ -52,7 +52,7 @@ struct KeptGame {
 
 // A field of a CSV line as a spreadsheet reads it back: quoted when it must be, and, when it
 // would start a formula (=, +, -, @), with an apostrophe before it.
-std::string csvField(std::string_view text);
+std::string csvField(std::string_view text, char separator = ',');
 
 class GameLog {
 public:

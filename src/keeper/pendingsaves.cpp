@@ -157,10 +157,10 @@ RecordError PendingSaves::add(PendingSave& save) {
     unsigned long long count = ++added_ % 1000000;
     // After every save kept already, whatever the clock says (the same millisecond, a clock
     // set back): the saves are offered in the order of their ids.
-    if (const std::vector<PendingSave> kept = all(); !kept.empty()) {
+    if (const std::vector<std::string> kept = names(); !kept.empty()) {
         long long keptMs = 0;
         unsigned long long keptCount = 0;
-        if (std::sscanf(kept.back().id.c_str(), "%13lld-%6llu-", &keptMs, &keptCount) == 2 &&
+        if (std::sscanf(kept.back().c_str(), "%13lld-%6llu-", &keptMs, &keptCount) == 2 &&
             (keptMs > atMs || (keptMs == atMs && keptCount >= count))) {
             atMs = keptMs;
             count = keptCount + 1;
@@ -177,24 +177,28 @@ RecordError PendingSaves::add(PendingSave& save) {
     return writeWhole(save.id + kSuffix, encode(save));
 }
 
-std::vector<PendingSave> PendingSaves::all() const {
-    std::vector<std::string> names;
+std::vector<std::string> PendingSaves::names() const {
+    std::vector<std::string> found;
     if (folderFd_ >= 0) {
         const int fd = openat(folderFd_, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
         if (DIR* folder = fd >= 0 ? fdopendir(fd) : nullptr) {
             while (const dirent* entry = readdir(folder)) {
                 const std::string_view name(entry->d_name);
                 if (name.size() > sizeof kSuffix - 1 && name.ends_with(kSuffix))
-                    names.emplace_back(name);
+                    found.emplace_back(name);
             }
             closedir(folder);
         } else if (fd >= 0) {
             close(fd);
         }
     }
-    std::sort(names.begin(), names.end());
+    std::sort(found.begin(), found.end());
+    return found;
+}
+
+std::vector<PendingSave> PendingSaves::all() const {
     std::vector<PendingSave> saves;
-    for (const std::string& name : names) {
+    for (const std::string& name : names()) {
         const std::optional<std::string> text = readSmall(name);
         std::optional<PendingSave> save = text ? decode(*text) : std::nullopt;
         if (save && save->id + kSuffix == name)

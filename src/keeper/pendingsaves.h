@@ -51,6 +51,8 @@ public:
     static std::optional<PendingSave> decode(std::string_view text);
 
 private:
+    // The kept saves' file names, in the order of their ids.
+    std::vector<std::string> names() const;
     RecordError writeWhole(const std::string& name, std::string_view bytes);
     std::optional<std::string> readSmall(const std::string& name) const;
 

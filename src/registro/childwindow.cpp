@@ -4,12 +4,12 @@
 #include "registro/childchart.h"
 #include "registro/childweeks.h"
 #include "registro/export.h"
+#include "registro/widgets.h"
 #include "rules/gameend.h"
 
 #include <QDate>
 #include <QDateTime>
 #include <QDialogButtonBox>
-#include <QFileDialog>
 #include <QHeaderView>
 #include <QLabel>
 #include <QLocale>
@@ -21,13 +21,6 @@
 namespace quinzetta {
 
 namespace {
-
-QLabel* plainLabel(const QString& text, QWidget* parent) {
-    auto* label = new QLabel(text, parent);
-    label->setTextFormat(Qt::PlainText);
-    label->setWordWrap(true);
-    return label;
-}
 
 // A read-only table with these column headers and rows of text, named as its caption.
 QTableWidget* tableOf(const QString& caption, const QStringList& headers,
@@ -128,18 +121,13 @@ ChildWindow::ChildWindow(const QString& child, const GameSummary::ChildPage& pag
     QPushButton* csv =
         buttons->addButton(QStringLiteral("Esporta in &CSV…"), QDialogButtonBox::ActionRole);
     connect(csv, &QPushButton::clicked, this, [this, child] {
-        auto* dialog = new QFileDialog(this, QStringLiteral("Esporta la pagina in CSV"), QString(),
-                                       QStringLiteral("CSV (*.csv)"));
-        dialog->setAcceptMode(QFileDialog::AcceptSave);
-        dialog->setDefaultSuffix(QStringLiteral("csv"));
-        dialog->selectFile(child + QStringLiteral(".csv"));
-        dialog->setAttribute(Qt::WA_DeleteOnClose);
-        connect(dialog, &QFileDialog::fileSelected, this, [this](const QString& path) {
-            if (!writeText(childCsv(page_), path))
-                QMessageBox::warning(this, windowTitle(),
-                                     QStringLiteral("Non ho potuto scrivere %1.").arg(path));
-        });
-        dialog->open();
+        askWhereToSave(
+            this, QStringLiteral("Esporta la pagina in CSV"), QStringLiteral("CSV (*.csv)"), child,
+            QStringLiteral(".csv"), [this](const QString& path) {
+                if (!writeText(childCsv(page_), path))
+                    QMessageBox::warning(this, windowTitle(),
+                                         QStringLiteral("Non ho potuto scrivere %1.").arg(path));
+            });
     });
     connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
     layout->addWidget(buttons);

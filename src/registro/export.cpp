@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: MIT
 #include "registro/export.h"
 
+#include "keeper/gamelog.h"
+
 #include "registro/childweeks.h"
 #include "registro/gridmodel.h"
 #include "rules/gameend.h"
@@ -46,14 +48,7 @@ QStringList cellsOf(const QString& child, const QString& logins,
 } // namespace
 
 QString csvCell(const QString& text) {
-    QString cell = text;
-    if (!cell.isEmpty() && QStringLiteral("=+-@\t\r").contains(cell.front()))
-        cell.prepend(QLatin1Char('\''));
-    if (!cell.contains(QLatin1Char(';')) && !cell.contains(QLatin1Char('"')) &&
-        !cell.contains(QLatin1Char('\n')) && !cell.contains(QLatin1Char('\r')))
-        return cell;
-    cell.replace(QStringLiteral("\""), QStringLiteral("\"\""));
-    return QLatin1Char('"') + cell + QLatin1Char('"');
+    return QString::fromStdString(csvField(text.toStdString(), ';'));
 }
 
 QString gridCsv(const Grid& grid) {

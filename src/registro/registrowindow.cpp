@@ -4,10 +4,10 @@
 #include "keeper/keeper.h"
 #include "registro/childwindow.h"
 #include "registro/export.h"
+#include "registro/widgets.h"
 
 #include <QComboBox>
 #include <QDateEdit>
-#include <QFileDialog>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
@@ -26,13 +26,6 @@ namespace quinzetta {
 namespace {
 
 const QString kTitle = QStringLiteral("Il registro della quinzetta del 5");
-
-QLabel* plainLabel(const QString& text, QWidget* parent) {
-    auto* label = new QLabel(text, parent);
-    label->setTextFormat(Qt::PlainText);
-    label->setWordWrap(true);
-    return label;
-}
 
 } // namespace
 
@@ -217,17 +210,13 @@ bool RegistroWindow::exportPdf(const QString& path) const {
 
 void RegistroWindow::saveAs(const QString& caption, const QString& filter, const QString& suffix,
                             const std::function<bool(const QString&)>& write) {
-    auto* dialog = new QFileDialog(this, caption, QString(), filter);
-    dialog->setAcceptMode(QFileDialog::AcceptSave);
-    dialog->setDefaultSuffix(suffix.mid(1));
-    dialog->selectFile(QStringLiteral("registro") + suffix);
-    dialog->setAttribute(Qt::WA_DeleteOnClose);
-    connect(dialog, &QFileDialog::fileSelected, this, [this, write](const QString& path) {
-        message_->setText(write(path) ? QStringLiteral("Scritto in %1.").arg(path)
-                                      : QStringLiteral("Non ho potuto scrivere %1.").arg(path));
-        message_->setVisible(true);
-    });
-    dialog->open();
+    askWhereToSave(this, caption, filter, QStringLiteral("registro"), suffix,
+                   [this, write](const QString& path) {
+                       message_->setText(
+                           write(path) ? QStringLiteral("Scritto in %1.").arg(path)
+                                       : QStringLiteral("Non ho potuto scrivere %1.").arg(path));
+                       message_->setVisible(true);
+                   });
 }
 
 void RegistroWindow::print() {
