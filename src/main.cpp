@@ -8,14 +8,13 @@
 #include "runtime/qtdialogs.h"
 #include "runtime/qtending.h"
 #include "runtime/timeseededrandom.h"
+#include "window/artwork.h"
 #include "window/launcher.h"
 
 #include <QApplication>
-#include <QImageReader>
 #include <QStyleFactory>
 
 #include <cstdio>
-#include <future>
 
 namespace {
 #ifdef QUINZETTA_KEEPER_IS_SERVICE
@@ -60,17 +59,6 @@ int main(int argc, char* argv[]) {
     QApplication::setCursorFlashTime(0);
     useItalianQtTexts();
 
-    // The SVG engine loaded and the artwork read once, off the GUI thread while the name
-    // dialog waits: the window's pictures are then drawn with no engine to load.
-    const std::future<void> artwork = std::async(std::launch::async, [] {
-        for (const char* path :
-             {":/assets/cursore.svg", ":/assets/cronometro.svg", ":/assets/puntatore-icona.svg",
-              ":/assets/faccina.svg", ":/assets/divieto.svg", ":/assets/icona.svg"}) {
-            QImageReader reader(QString::fromLatin1(path));
-            reader.setScaledSize(QSize(16, 16));
-            reader.read();
-        }
-    });
     KeeperRecordStore records(keeper, withoutKeeper);
     CanberraSound sound(dataFolder(QStringLiteral(QUINZETTA_DATA_DIR)) + QStringLiteral("/suoni"));
     QtDialogs dialogs;
@@ -82,5 +70,7 @@ int main(int argc, char* argv[]) {
     QObject::connect(&launcher, &Launcher::windowMade,
                      [&dialogs](QWidget* window) { dialogs.setParentWindow(window); });
     launcher.start();
-    return app.exec();
+    const int status = app.exec();
+    Artwork::settle(); // no picture is left drawing as the program ends
+    return status;
 }

@@ -1,11 +1,11 @@
 // SPDX-License-Identifier: MIT
 // The window's controls, each checked against the row that describes it.
 #include "fakes.h"
+#include "window/artwork.h"
 #include "window/contrast.h"
 #include "window/outlinedlabel.h"
 #include "window/picturebutton.h"
 #include "window/surface.h"
-#include "window/svg.h"
 #include "window/tavola.h"
 
 #include <QLabel>
@@ -282,10 +282,17 @@ class TestLayout : public QObject {
     Q_OBJECT
 private slots:
     void initTestCase() {
+        // The window's pictures drawn ahead, as the game draws them while its dialogs wait.
+        Artwork::drawAhead([] { return Tavola::fixedArtwork(1.0); });
+        Artwork::drawAhead([] { return declaredButtonPictures(1.0); });
+        Artwork::settle();
+        const int drawnWhenAsked = Artwork::drawnWhenAsked();
         window = std::make_unique<Tavola>(world.game);
         window->resize(792, 554 + window->menuBar()->sizeHint().height());
         window->ensurePolished();     // as just before it is first shown
         window->layout()->activate(); // the surface takes its size below the menu bar
+        // Its pointers, stopwatch and buttons' pictures were all ready.
+        QCOMPARE(Artwork::drawnWhenAsked(), drawnWhenAsked);
     }
 
     void controls_data() {
@@ -575,11 +582,22 @@ private slots:
         QFETCH(QString, picture);
         QFETCH(qreal, ratio);
         const QSize size(32, 32);
-        const QPixmap drawn = renderSvg(picture, size, ratio);
+        const QPixmap drawn = Artwork::picture({picture, size, ratio});
         QCOMPARE(drawn.devicePixelRatio(), ratio);
         QCOMPARE(drawn.size(), size * ratio);
+        // Drawn ahead or when asked, it is what Qt's SVG icon engine draws.
+        const auto pixels = [](const QPixmap& pixmap) {
+            return pixmap.toImage().convertToFormat(QImage::Format_ARGB32);
+        };
+        QCOMPARE(pixels(drawn), pixels(QIcon(picture).pixmap(size, ratio)));
+        Artwork::drawAhead([&] { return std::vector<ArtworkPicture>{{picture, size, ratio}}; });
+        const int drawnWhenAsked = Artwork::drawnWhenAsked();
+        const QPixmap ahead = Artwork::picture({picture, size, ratio});
+        QCOMPARE(Artwork::drawnWhenAsked(), drawnWhenAsked);
+        QCOMPARE(ahead.devicePixelRatio(), ratio);
+        QCOMPARE(pixels(ahead), pixels(drawn));
         const QImage scaledUp =
-            renderSvg(picture, size, 1.0)
+            Artwork::picture({picture, size, 1.0})
                 .toImage()
                 .scaled(drawn.size(), Qt::IgnoreAspectRatio, Qt::SmoothTransformation)
                 .convertToFormat(QImage::Format_ARGB32);
@@ -590,8 +608,27 @@ private slots:
         QCOMPARE(window->windowTitle(), QStringLiteral("Giochiamo con la quinzetta del 5"));
         // The icon comes once the window is first active, drawn off the way to its showing.
         QVERIFY(window->windowIcon().isNull());
+        const int drawnWhenAsked = Artwork::drawnWhenAsked();
         QApplication::setActiveWindow(window.get());
         QVERIFY(!window->windowIcon().isNull());
+        // The icon was ready at each size the desktop is given, and the buttons' pictures in
+        // every state.
+        for (const int side : {16, 32, 64, 128})
+            QCOMPARE(window->windowIcon().pixmap(QSize(side, side)).size(), QSize(side, side));
+        QCOMPARE(Artwork::drawnWhenAsked(), drawnWhenAsked);
+        for (const bool enabled : {true, false})
+            for (const bool down : {false, true}) {
+                for (QPushButton* button :
+                     {window->controls().nextButton, window->controls().exitButton}) {
+                    const bool wasEnabled = button->isEnabled();
+                    button->setEnabled(enabled);
+                    button->setDown(down);
+                    button->grab();
+                    button->setDown(false);
+                    button->setEnabled(wasEnabled);
+                }
+            }
+        QCOMPARE(Artwork::drawnWhenAsked(), drawnWhenAsked);
         QCOMPARE(window->surface()->cursor().shape(), Qt::BitmapCursor);
         const QList<QAction*> entries = window->menuBar()->actions();
         QCOMPARE(entries.size(), 4);

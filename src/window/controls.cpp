@@ -7,6 +7,7 @@
 #include "window/outlinedlabel.h"
 #include "window/picturebutton.h"
 
+#include <QFontMetrics>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -365,6 +366,23 @@ void dress(const Made& made, const DeclaredControl& declared) {
 }
 
 } // namespace
+
+std::vector<ArtworkPicture> declaredButtonPictures(qreal devicePixelRatio) {
+    std::vector<ArtworkPicture> pictures;
+    for (const DeclaredControl& declared : kControls) {
+        if (declared.kind != ControlKind::PictureButton)
+            continue;
+        const QFontMetrics caption(fontFor(declared.font, QFont()));
+        const QSize size =
+            PictureButton::pictureArea(declared.pixels().size(), caption.height()).size();
+        for (const char* path : declared.pictures) {
+            ArtworkPicture picture{QString::fromLatin1(path), size, devicePixelRatio};
+            if (std::find(pictures.begin(), pictures.end(), picture) == pictures.end())
+                pictures.push_back(std::move(picture));
+        }
+    }
+    return pictures;
+}
 
 Controls buildControls(QWidget* surface) {
     Controls controls;

@@ -2,10 +2,13 @@
 // The window's controls, each declared once: what it is, where it sits and how it looks.
 #pragma once
 
+#include "window/artwork.h"
+
 #include <QColor>
 #include <QList>
 #include <QRect>
 #include <array>
+#include <vector>
 
 class QLabel;
 class QLineEdit;
@@ -96,6 +99,10 @@ struct DeclaredControl {
                 twips.width() / kTwipsPerPixel, twips.height() / kTwipsPerPixel};
     }
 };
+
+// The pictures of the declared picture buttons at their sizes, drawn for that screen scale;
+// the sizes depend on the buttons' captions' face, which this measures.
+std::vector<ArtworkPicture> declaredButtonPictures(qreal devicePixelRatio);
 
 // Creates every control on the surface as declared, in the keyboard order declared, buttons
 // and the answer box above the labels. None of them takes Enter or F10: they reach the window.

@@ -2,6 +2,7 @@
 #include "window/launcher.h"
 
 #include "runtime/windowmanager.h"
+#include "window/artwork.h"
 #include "window/quietdescription.h"
 #include "window/tavola.h"
 
@@ -15,11 +16,17 @@ Launcher::Launcher(Game& game)
     : game_(game) {
     // The window is built and filled in before it is shown.
     keepHiddenWindowsQuiet();
+    // Its pictures of fixed size are drawn while the name dialog waits (the first drawing
+    // loads the SVG engine too); its buttons' once the player is named, since their sizes
+    // depend on a face the name dialog does not need.
+    const qreal ratio = qApp->devicePixelRatio();
+    Artwork::drawAhead([ratio] { return Tavola::fixedArtwork(ratio); });
     // The window is built once the player has a name, while the greeting is read: once the
     // greeting is on screen, so that nothing of the window (its faces, its artwork) delays
     // the first dialogs, and before it is answered, so that the window then only has to be
     // shown. A greeting answered sooner builds it then.
-    connect(&game_, &Game::greetingOpened, this, [this] {
+    connect(&game_, &Game::greetingOpened, this, [this, ratio] {
+        Artwork::drawAhead([ratio] { return declaredButtonPictures(ratio); });
         greeting_ = QApplication::activeModalWidget();
         if (greeting_)
             greeting_->installEventFilter(this);

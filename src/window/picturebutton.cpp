@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "window/picturebutton.h"
 
-#include "window/svg.h"
+#include "window/artwork.h"
 
 #include <QStylePainter>
 
@@ -38,18 +38,28 @@ void PictureButton::preparePictures(qreal devicePixelRatio) {
     }
 }
 
+namespace {
 // Inside the face's edge and focus ring.
+QRect innerAreaOf(QSize buttonSize) {
+    return QRect(QPoint(0, 0), buttonSize)
+        .adjusted(kInnerInset, kInnerInset, -kInnerInset, -kInnerInset);
+}
+} // namespace
+
 QRect PictureButton::innerArea() const {
-    return rect().adjusted(kInnerInset, kInnerInset, -kInnerInset, -kInnerInset);
+    return innerAreaOf(size());
 }
 
 // The picture sits above the caption, square, centred.
-QRect PictureButton::pictureArea() const {
-    const QRect inner = innerArea();
-    const int textHeight = fontMetrics().height();
+QRect PictureButton::pictureArea(QSize buttonSize, int textHeight) {
+    const QRect inner = innerAreaOf(buttonSize);
     const int side =
         std::max(0, std::min(inner.height() - textHeight - kCaptionGap, inner.width()));
     return {inner.left() + (inner.width() - side) / 2, inner.top(), side, side};
+}
+
+QRect PictureButton::pictureArea() const {
+    return pictureArea(size(), fontMetrics().height());
 }
 
 const QPixmap& PictureButton::picture(const QString& path, QSize size, qreal devicePixelRatio) {
@@ -57,7 +67,7 @@ const QPixmap& PictureButton::picture(const QString& path, QSize size, qreal dev
         path + QString::number(size.width()) + u'@' + QString::number(devicePixelRatio);
     auto cached = pictures_.find(key);
     if (cached == pictures_.end())
-        cached = pictures_.insert(key, renderSvg(path, size, devicePixelRatio));
+        cached = pictures_.insert(key, Artwork::picture({path, size, devicePixelRatio}));
     return *cached;
 }
 

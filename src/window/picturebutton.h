@@ -16,6 +16,8 @@ public:
     void setPictures(const QString& normal, const QString& disabled, const QString& pressed);
     // Draws the three pictures ahead, at the button's size and the given screen scale.
     void preparePictures(qreal devicePixelRatio);
+    // Where the picture sits in a button of that size whose caption's line is that high.
+    static QRect pictureArea(QSize buttonSize, int textHeight);
 
 protected:
     void paintEvent(QPaintEvent* event) override;

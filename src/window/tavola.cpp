@@ -2,10 +2,10 @@
 #include "window/tavola.h"
 
 #include "game/texts.h"
+#include "window/artwork.h"
 #include "window/picturebutton.h"
 #include "window/quietdescription.h"
 #include "window/surface.h"
-#include "window/svg.h"
 
 #include <QCloseEvent>
 #include <QLabel>
@@ -23,6 +23,12 @@ constexpr QSize kPictureSize{32, 32};
 // Where each pointer points: the tip of the arrow, the middle of the icon pointer.
 constexpr QPoint kArrowTip{4, 2};
 constexpr QPoint kIconMiddle{16, 16};
+const QString kArrowPointer = QStringLiteral(":/assets/cursore.svg");
+const QString kIconPointer = QStringLiteral(":/assets/puntatore-icona.svg");
+const QString kStopwatch = QStringLiteral(":/assets/cronometro.svg");
+const QString kWindowIcon = QStringLiteral(":/assets/icona.svg");
+// The sizes of the window's icon that the desktop is given, in device-independent pixels.
+constexpr int kIconSides[] = {16, 32, 64, 128};
 
 bool isEnter(const QKeyEvent* key) {
     return key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter;
@@ -65,19 +71,26 @@ Tavola::Tavola(Game& game, QWidget* parent)
 
 Tavola::~Tavola() = default;
 
+std::vector<ArtworkPicture> Tavola::fixedArtwork(qreal devicePixelRatio) {
+    std::vector<ArtworkPicture> pictures;
+    for (const QString& path : {kArrowPointer, kIconPointer, kStopwatch})
+        pictures.push_back({path, kPictureSize, devicePixelRatio});
+    // The icon is asked for in device pixels.
+    for (const int side : kIconSides)
+        pictures.push_back({kWindowIcon, QSize(side, side) * devicePixelRatio, 1.0});
+    return pictures;
+}
+
 bool Tavola::event(QEvent* event) {
     // What needs fonts and artwork is done once, just before the window is first shown, so
     // that the name dialog of start-up appears without waiting for it.
     if (event->type() == QEvent::Polish) { // once, before the first showing
         const qreal ratio = devicePixelRatioF();
-        surface_->setCursor(
-            QCursor(renderSvg(QStringLiteral(":/assets/cursore.svg"), kPictureSize, ratio),
-                    kArrowTip.x(), kArrowTip.y()));
-        controls_.stopwatch->setPixmap(
-            renderSvg(QStringLiteral(":/assets/cronometro.svg"), kPictureSize, ratio));
-        const QCursor iconPointer(
-            renderSvg(QStringLiteral(":/assets/puntatore-icona.svg"), kPictureSize, ratio),
-            kIconMiddle.x(), kIconMiddle.y());
+        surface_->setCursor(QCursor(Artwork::picture({kArrowPointer, kPictureSize, ratio}),
+                                    kArrowTip.x(), kArrowTip.y()));
+        controls_.stopwatch->setPixmap(Artwork::picture({kStopwatch, kPictureSize, ratio}));
+        const QCursor iconPointer(Artwork::picture({kIconPointer, kPictureSize, ratio}),
+                                  kIconMiddle.x(), kIconMiddle.y());
         for (QWidget* control : controls_.iconPointed)
             control->setCursor(iconPointer);
         for (QLabel* label : controls_.autoSized)
@@ -264,7 +277,7 @@ void Tavola::changeEvent(QEvent* event) {
         game_.windowActivated();
         // The icon once the window is on screen: its sizes are drawn off the way to it.
         if (windowIcon().isNull())
-            setWindowIcon(QIcon(QStringLiteral(":/assets/icona.svg")));
+            setWindowIcon(Artwork::icon(kWindowIcon));
     }
 }
 

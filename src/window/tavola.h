@@ -5,6 +5,7 @@
 #pragma once
 
 #include "game/game.h"
+#include "window/artwork.h"
 #include "window/controls.h"
 
 #include <QAccessible>
@@ -24,6 +25,9 @@ public:
     // Whether a screen reader listens: by default, whether Qt's accessibility bridge is on.
     void setScreenReaderProbe(bool (*listening)()) { screenReaderListening_ = listening; }
     const Controls& controls() const { return controls_; }
+    // The window's pictures whose sizes are fixed (its pointers, the stopwatch, its icon), to
+    // be drawn ahead; the buttons' are declaredButtonPictures().
+    static std::vector<ArtworkPicture> fixedArtwork(qreal devicePixelRatio);
 
 protected:
     bool event(QEvent* event) override;
