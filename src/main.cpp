@@ -35,6 +35,7 @@ int main(int argc, char* argv[]) {
     // keeper of the game's own (a build tree, a system without the service).
     // A game built for a machine with the service (the package) keeps no records without it.
     int keeper = connectRecordKeeper(QUINZETTA_KEEPER_SOCKET);
+    pid_t keeperStarter = -1;
     RecordProblem withoutKeeper = RecordProblem::NoKeeper;
     if (keeper == kNoKeeperService && kKeeperIsService) {
         keeper = -1;
@@ -42,7 +43,7 @@ int main(int argc, char* argv[]) {
     } else if (keeper < 0 && kKeeperIsService) {
         withoutKeeper = RecordProblem::ServiceSilent;
     } else if (keeper == kNoKeeperService) {
-        keeper = startRecordKeeper(QUINZETTA_RECORDS_DIR);
+        keeper = startRecordKeeper(QUINZETTA_RECORDS_DIR, &keeperStarter);
     }
     if (!dropGamesGroup()) {
         std::perror("quinzetta: cannot drop the games group");
@@ -70,6 +71,7 @@ int main(int argc, char* argv[]) {
     QObject::connect(&launcher, &Launcher::windowMade,
                      [&dialogs](QWidget* window) { dialogs.setParentWindow(window); });
     launcher.start();
+    finishKeeperStart(keeperStarter); // long done, by now that the name dialog is made
     const int status = app.exec();
     Artwork::settle(); // no picture is left drawing as the program ends
     return status;

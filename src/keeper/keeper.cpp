@@ -709,7 +709,7 @@ bool dropGamesGroup() {
     return setresgid(group, group, group) == 0 && getegid() == group;
 }
 
-int startRecordKeeper(const char* folder) {
+int startRecordKeeper(const char* folder, pid_t* starter) {
     int ends[2];
     if (socketpair(AF_UNIX, SOCK_SEQPACKET | SOCK_CLOEXEC, 0, ends) != 0)
         return -1;
@@ -733,10 +733,19 @@ int startRecordKeeper(const char* folder) {
         serveRecords(socket, folder, !setId);
     }
     ::close(ends[1]);
-    int status = 0;
-    while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
-    }
+    if (starter)
+        *starter = pid;
+    else
+        finishKeeperStart(pid);
     return ends[0];
+}
+
+void finishKeeperStart(pid_t starter) {
+    if (starter <= 0)
+        return;
+    int status = 0;
+    while (waitpid(starter, &status, 0) < 0 && errno == EINTR) {
+    }
 }
 
 } // namespace quinzetta

@@ -35,6 +35,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <sys/types.h>
 #include <vector>
 
 namespace quinzetta {
@@ -187,7 +188,11 @@ void becomeService();
 
 // Forks the keeper for the records in folder and returns the game's end of the socket, or -1
 // when it could not be started. Call it before anything else runs: the keeper closes every
-// other descriptor it inherits.
-int startRecordKeeper(const char* folder);
+// other descriptor it inherits. The keeper is a grandchild, started by a child that ends at
+// once: given starter, the child's pid is put there, for finishKeeperStart() to wait for
+// later, off the way to the first window; else it is waited for here.
+int startRecordKeeper(const char* folder, pid_t* starter = nullptr);
+// Waits for the child that started the keeper (no zombie is left), if there is one.
+void finishKeeperStart(pid_t starter);
 
 } // namespace quinzetta

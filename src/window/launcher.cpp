@@ -20,6 +20,9 @@ Launcher::Launcher(Game& game)
     // loads the SVG engine too); its buttons' once the player is named, since their sizes
     // depend on a face the name dialog does not need.
     const qreal ratio = qApp->devicePixelRatio();
+    // Whether a window manager will give the window the screen: asked now and as the window
+    // is built, answered by the time it is shown.
+    windowManager_ = std::make_unique<WindowManagerCheck>();
     Artwork::drawAhead([ratio] { return Tavola::fixedArtwork(ratio); });
     // The window is built once the player has a name, while the greeting is read: once the
     // greeting is on screen, so that nothing of the window (its faces, its artwork) delays
@@ -39,7 +42,7 @@ Launcher::Launcher(Game& game)
             return;
         window_->showMaximized();
         // Maximized means the whole screen, even where no window manager gives it.
-        if (!windowManagerRunning())
+        if (!windowManager_->running())
             window_->setGeometry(window_->screen()->availableGeometry());
         // Without a window manager nothing else would give the window the keyboard, nor
         // the activation that poses the first question.
@@ -68,6 +71,7 @@ void Launcher::build() {
     if (greeting_)
         greeting_->removeEventFilter(this);
     greeting_ = nullptr;
+    windowManager_->ask();
     window_ = new Tavola(game_);
     window_->ensurePolished(); // its pictures and cursors, before it is shown
     emit windowMade(window_);
