@@ -55,18 +55,14 @@ void collect(Store& pictures, std::unique_lock<std::mutex>& lock) {
     }
 }
 
-// An icon drawn at the sizes asked, in device pixels, as Qt's SVG icon engine does; each
-// size drawn is kept for the next window that shows the icon (a dialog's).
+// An icon drawn at the sizes asked, in device pixels, as Qt's SVG icon engine does. It keeps
+// none: the desktop is given each size once, and a dialog that shows it asks again.
 class ArtworkIconEngine final : public QIconEngine {
 public:
     explicit ArtworkIconEngine(QString path)
         : path_(std::move(path)) {}
     QPixmap pixmap(const QSize& size, QIcon::Mode, QIcon::State) override {
-        const auto kept = std::find_if(drawn_.begin(), drawn_.end(),
-                                       [&](const auto& one) { return one.first == size; });
-        if (kept != drawn_.end())
-            return kept->second;
-        return drawn_.emplace_back(size, Artwork::picture({path_, size, 1.0})).second;
+        return Artwork::picture({path_, size, 1.0});
     }
     void paint(QPainter* painter, const QRect& rect, QIcon::Mode mode,
                QIcon::State state) override {
@@ -80,7 +76,6 @@ public:
 
 private:
     QString path_;
-    std::vector<std::pair<QSize, QPixmap>> drawn_;
 };
 
 } // namespace

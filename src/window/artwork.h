@@ -32,8 +32,7 @@ public:
     // The picture, sharp on its screen scale: the one drawn ahead, if any (waiting for it if
     // it is still being drawn; each is handed out once), else drawn now. GUI thread only.
     static QPixmap picture(const ArtworkPicture& wanted);
-    // A scalable icon from an SVG file, each size taken as a picture is; its sizes are kept
-    // once drawn. GUI thread only.
+    // A scalable icon from an SVG file, each size taken as a picture is. GUI thread only.
     static QIcon icon(const QString& path);
     // Waits for every picture still being drawn ahead: before the program ends.
     static void settle();
