@@ -25,6 +25,12 @@ sequence.py memory RUNS ANSWERS GAME BARE [BARE_SEQUENCE]
     Plays GAME to its main window and answers ANSWERS questions, starts BARE (a bare
     maximized window), and takes BARE_SEQUENCE through its three windows; interleaved. One
     line a run: index and peak resident size in KiB.
+sequence.py peak RUNS ANSWERS GAME...
+    Plays each game to its main window and answers ANSWERS questions; interleaved. One line
+    a run: index and peak resident size in KiB.
+
+BEFORE_RUN, when set, is a shell command run (and waited for) before each run of the first
+program, outside the time measured: to start a socket-activated service afresh, say.
 
 Needs a window manager on the display (the windows get the keyboard from it). The main window
 is the one called "Giochiamo con la quinzetta del 5"; it is drawn when the X server has seen
@@ -308,7 +314,20 @@ def interleaved(runs, count):
         order = list(range(count))
         if run % 2:
             order.reverse()  # neither program always goes first
-        yield from order
+        for index in order:
+            if index == 0 and os.environ.get("BEFORE_RUN"):
+                subprocess.run(os.environ["BEFORE_RUN"], shell=True, check=True)
+            yield index
+
+
+def answer(count):
+    for number in range(count):
+        # Every eleventh product is right, on average: both verdicts, both sounds.
+        press(*str(5 * (number % 11)), "Return")
+        time.sleep(0.03)
+        press("Return")
+        time.sleep(0.03)
+    time.sleep(0.5)
 
 
 mode = sys.argv[1]
@@ -338,13 +357,14 @@ elif mode == "memory":
             print(1, bare_peak(programs[1]), flush=True)
             continue
         child = play(programs[index], answer_dialogs)[0]
-        for number in range(answers if index == 0 else 0):
-            # Every eleventh product is right, on average: both verdicts, both sounds.
-            press(*str(5 * (number % 11)), "Return")
-            time.sleep(0.03)
-            press("Return")
-            time.sleep(0.03)
-        time.sleep(0.5)
+        answer(answers if index == 0 else 0)
+        print(index, peak_kib(child.pid), flush=True)
+        stop(child)
+elif mode == "peak":
+    runs, answers, programs = int(sys.argv[2]), int(sys.argv[3]), sys.argv[4:]
+    for index in interleaved(runs, len(programs)):
+        child = play(programs[index], answer_dialogs)[0]
+        answer(answers)
         print(index, peak_kib(child.pid), flush=True)
         stop(child)
 else:

@@ -19,3 +19,7 @@ ratio_of() {
     awk -v other="$1" -v column="$2" '$1 == 0 { g[++ng] = $column } $1 == other { b[++nb] = $column }
          END { for (i = 1; i <= ng && i <= nb; i++) printf "%.6f\n", g[i] / b[i] }'
 }
+# column $2 of program $1's lines "index values..." on standard input, one a line
+column_of() {
+    awk -v index_="$1" -v column="$2" '$1 == index_ { print $column }'
+}
