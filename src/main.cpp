@@ -15,7 +15,6 @@
 #include <QStyleFactory>
 
 #include <cstdio>
-#include <malloc.h>
 
 namespace {
 #ifdef QUINZETTA_KEEPER_IS_SERVICE
@@ -50,11 +49,6 @@ int main(int argc, char* argv[]) {
         std::perror("quinzetta: cannot drop the games group");
         return 1;
     }
-
-    // The game's few threads (the X connection's reader, the sound's, the pictures' and the
-    // login's lookup) allocate little: one heap for all of them and the GUI, not one each,
-    // each mostly empty and kept for good.
-    mallopt(M_ARENA_MAX, 1);
 
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("quinzetta"));

@@ -16,14 +16,17 @@ Launcher::Launcher(Game& game)
     : game_(game) {
     // The window is built and filled in before it is shown.
     keepHiddenWindowsQuiet();
-    // Its pictures of fixed size are drawn while the name dialog waits (the first drawing
-    // loads the SVG engine too); its buttons' once the player is named, since their sizes
-    // depend on a face the name dialog does not need.
-    const qreal ratio = qApp->devicePixelRatio();
     // Whether a window manager will give the window the screen: asked now and as the window
     // is built, answered by the time it is shown.
     windowManager_ = std::make_unique<WindowManagerCheck>();
-    Artwork::drawAhead([ratio] { return Tavola::fixedArtwork(ratio); });
+    // Its pictures of fixed size are drawn while the name dialog waits (the first drawing
+    // loads the SVG engine too); its buttons' once the player is named, since their sizes
+    // depend on a face the name dialog does not need. The first start once the event loop
+    // runs, the name dialog made: a thread that starts then takes over the heap of one that
+    // has ended (the login's lookup's), rather than a new one.
+    const qreal ratio = qApp->devicePixelRatio();
+    QTimer::singleShot(
+        0, this, [ratio] { Artwork::drawAhead([ratio] { return Tavola::fixedArtwork(ratio); }); });
     // The window is built once the player has a name, while the greeting is read: once the
     // greeting is on screen, so that nothing of the window (its faces, its artwork) delays
     // the first dialogs, and before it is answered, so that the window then only has to be
