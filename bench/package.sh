@@ -90,7 +90,7 @@ stop_service
 BEFORE_RUN="sh $top/bench/package.sh $build --fresh-socket" dbus-run-session -- \
     /usr/bin/python3 "$top/bench/sequence.py" start "$runs" "$game" "$same" >"$dir/activated.txt"
 ratio_of 1 3 <"$dir/activated.txt" | figure "service started by its socket, exec to question:" ""
-[ -s "$dir/records/partite/partite.log" ] ||
-    echo "  (the service kept no games: the figures above are not what they say)"
+grep -q "games served" "$dir/service.log" ||
+    echo "  (the service served no game: the figures above are not what they say)"
 ms() { column_of "$1" 3 <"$dir/$2.txt" | awk '{ print $1 * 1000 }' | median; }
 echo "    (ms, exec to question: service running $(ms 0 running.off), started by its socket $(ms 0 activated), bare $(ms 1 activated))"
