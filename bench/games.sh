@@ -40,14 +40,7 @@ cmake -S "$top" -B "$dir/now" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DBUILD_TESTING=
     -DQUINZETTA_RECORDS_DIR="$dir/records" >/dev/null
 cmake --build "$dir/now" -j"$(nproc)" --target quinzetta quinzetta-keeper >/dev/null
 
-exec 3>"$dir/display"
-Xvfb -displayfd 3 -screen 0 1280x800x24 -nolisten tcp >/dev/null 2>&1 &
-servers="$servers $!"
-for _ in $(seq 100); do [ -s "$dir/display" ] && break; sleep 0.1; done
-export DISPLAY=":$(head -n1 "$dir/display")" XDG_RUNTIME_DIR="$dir/runtime"
-openbox >/dev/null 2>&1 &
-servers="$servers $!"
-sleep 1
+desktop "$dir"
 dbus-run-session -- /usr/bin/python3 "$top/bench/sequence.py" start "$runs" "$dir/now/quinzetta" \
     "$dir/before/quinzetta" >"$dir/start.txt"
 ratio_of 1 3 <"$dir/start.txt" | figure "exec to first question drawn:" 1.02

@@ -60,14 +60,7 @@ figure() { # label, goal ("" for none), then the ratios on standard input
     fi
 }
 
-exec 3>"$dir/display"
-Xvfb -displayfd 3 -screen 0 1280x800x24 -nolisten tcp >/dev/null 2>&1 &
-servers="$servers $!"
-for _ in $(seq 100); do [ -s "$dir/display" ] && break; sleep 0.1; done
-export DISPLAY=":$(head -n1 "$dir/display")" XDG_RUNTIME_DIR="$dir/runtime"
-openbox >/dev/null 2>&1 &
-servers="$servers $!"
-sleep 1
+desktop "$dir"
 
 game=$build/bench/bench_game_service
 same=$build/bench/bare_same_window

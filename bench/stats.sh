@@ -23,3 +23,16 @@ ratio_of() {
 column_of() {
     awk -v index_="$1" -v column="$2" '$1 == index_ { print $column }'
 }
+# A desktop of its own for the programs measured: an X server (1280 × 800) and openbox, with
+# folder $1 for the display's number and $1/runtime as XDG_RUNTIME_DIR; both added to
+# $servers, to be stopped by the caller.
+desktop() {
+    exec 3>"$1/display"
+    Xvfb -displayfd 3 -screen 0 1280x800x24 -nolisten tcp >/dev/null 2>&1 &
+    servers="$servers $!"
+    for _ in $(seq 100); do [ -s "$1/display" ] && break; sleep 0.1; done
+    export DISPLAY=":$(head -n1 "$1/display")" XDG_RUNTIME_DIR="$1/runtime"
+    openbox >/dev/null 2>&1 &
+    servers="$servers $!"
+    sleep 1
+}
