@@ -15,6 +15,7 @@
 #include <QStyleFactory>
 
 #include <cstdio>
+#include <malloc.h>
 
 namespace {
 #ifdef QUINZETTA_KEEPER_IS_SERVICE
@@ -49,6 +50,12 @@ int main(int argc, char* argv[]) {
         std::perror("quinzetta: cannot drop the games group");
         return 1;
     }
+
+    // The game's few threads (the X connection's reader, the sound's, the login's lookup,
+    // the pictures') allocate little: one heap for all of them and the GUI, rather than one
+    // each, every one mostly empty and kept for good. The pictures are drawn once the name
+    // dialog is made, so the GUI does not wait on their drawing for the heap.
+    mallopt(M_ARENA_MAX, 1);
 
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("quinzetta"));

@@ -22,8 +22,8 @@ Launcher::Launcher(Game& game)
     // Its pictures of fixed size are drawn while the name dialog waits (the first drawing
     // loads the SVG engine too); its buttons' once the player is named, since their sizes
     // depend on a face the name dialog does not need. The first start once the event loop
-    // runs, the name dialog made: a thread that starts then takes over the heap of one that
-    // has ended (the login's lookup's), rather than a new one.
+    // runs, the name dialog made, so that their drawing never holds up the dialog's making
+    // (the threads share the GUI's heap).
     const qreal ratio = qApp->devicePixelRatio();
     QTimer::singleShot(
         0, this, [ratio] { Artwork::drawAhead([ratio] { return Tavola::fixedArtwork(ratio); }); });
