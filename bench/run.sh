@@ -144,7 +144,7 @@ cmake --build "$work/before" -j"$(nproc)" --target quinzetta quinzetta-keeper >/
 dbus-run-session -- /usr/bin/python3 "$top/bench/sequence.py" peak "$runs" 100 "$game" \
     "$work/before/quinzetta" >"$work/peak.txt"
 ratio_of 1 2 <"$work/peak.txt" | figure "game / the game at $before:" 1.00 \
-    "the login's lookup (its system modules) and the start-up's threads, each with a heap of its own"
+    "the start-up's threads and what they keep"
 echo "  (peak KiB: game $(column_of 0 2 <"$work/peak.txt" | median), the game at $before $(column_of 1 2 <"$work/peak.txt" | median))"
 fi
 
