@@ -16,9 +16,6 @@ Launcher::Launcher(Game& game)
     : game_(game) {
     // The window is built and filled in before it is shown.
     keepHiddenWindowsQuiet();
-    // Whether a window manager will give the window the screen: asked now and as the window
-    // is built, answered by the time it is shown.
-    windowManager_ = std::make_unique<WindowManagerCheck>();
     // Its pictures of fixed size are drawn while the name dialog waits (the first drawing
     // loads the SVG engine too); its buttons' once the player is named, since their sizes
     // depend on a face the name dialog does not need. The first start once the event loop
@@ -45,7 +42,7 @@ Launcher::Launcher(Game& game)
             return;
         window_->showMaximized();
         // Maximized means the whole screen, even where no window manager gives it.
-        if (!windowManager_->running())
+        if (!windowManagerRunning())
             window_->setGeometry(window_->screen()->availableGeometry());
         // Without a window manager nothing else would give the window the keyboard, nor
         // the activation that poses the first question.
@@ -74,7 +71,6 @@ void Launcher::build() {
     if (greeting_)
         greeting_->removeEventFilter(this);
     greeting_ = nullptr;
-    windowManager_->ask();
     window_ = new Tavola(game_);
     window_->ensurePolished(); // its pictures and cursors, before it is shown
     emit windowMade(window_);

@@ -5,15 +5,12 @@
 #include <QObject>
 #include <QPointer>
 
-#include <memory>
-
 class QWidget;
 
 namespace quinzetta {
 
 class Game;
 class Tavola;
-class WindowManagerCheck;
 
 class Launcher final : public QObject {
     Q_OBJECT
@@ -39,7 +36,6 @@ private:
     Game& game_;
     QPointer<Tavola> window_;
     QPointer<QWidget> greeting_; // watched until it is first drawn
-    std::unique_ptr<WindowManagerCheck> windowManager_;
 };
 
 } // namespace quinzetta
