@@ -238,8 +238,10 @@ END
 $$;
 
 -- A machine's game, once its game ends, in one call: applied once by its id, and only as a
--- child's game can be: no answer sooner than 200 ms after the one before it, no right one
--- sooner than the record's 400 ms allows, at most 60 games an hour for each of the machine's
+-- child's game can be: no more answers than one each 20 ms (Enter held down), no more right
+-- ones than the record's 400 ms allows, each answer as the answer box takes it (four digits at
+-- most) and judged right only when it is the product (nothing typed reads as 0), none timed from before its game (5 s of
+-- grace for a keeper slow to read it), at most 60 games an hour for each of the machine's
 -- seats. p_answers holds a line an answer: at-ms, factor, 0 or 1, answer-ms and what was
 -- typed, split by tabs. What is refused is counted.
 CREATE OR REPLACE FUNCTION quinzetta.add_game(p_game_id text, p_player bigint, p_login text,
@@ -292,14 +294,17 @@ BEGIN
             fields := string_to_array(line, E'\t');
             IF array_length(fields, 1) <> 5 OR fields[1] !~ '^[0-9]{1,9}$'
                OR fields[2] !~ '^[0-9]$' OR fields[3] NOT IN ('0', '1')
-               OR fields[4] !~ '^[0-9]{1,9}$' OR octet_length(fields[5]) > 16 THEN
+               OR fields[4] !~ '^[0-9]{1,9}$' OR fields[5] !~ '^[0-9]{0,4}$' THEN
                 outcome := 'game refused';
                 EXIT;
             END IF;
             at := fields[1]::bigint;
             n := n + 1;
             rights := rights + fields[3]::integer;
-            IF at < last_at OR n > 1 + at / 200 OR rights > (at + 400) / 400 THEN
+            IF (fields[3] = '1') <> (COALESCE(NULLIF(fields[5], '')::integer, 0)
+                                     = 5 * fields[2]::integer)
+               OR fields[4]::bigint > at + 5000
+               OR at < last_at OR n > 1 + at / 20 OR rights > (at + 400) / 400 THEN
                 outcome := 'game refused';
                 EXIT;
             END IF;

@@ -298,12 +298,16 @@ private slots:
                                 << "\"Pia \"\"la\"\"\"";
         QTest::newRow("a line end") << "Pia\nBea"
                                     << "\"Pia\nBea\"";
+        QTest::newRow("a semicolon") << "Pia; Bea"
+                                     << "\"Pia; Bea\"";
+        QTest::newRow("a tab") << "Pia\tBea"
+                               << "\"Pia\tBea\"";
         QTest::newRow("a formula") << "=HYPERLINK(1)"
-                                   << "'=HYPERLINK(1)";
+                                   << "\u2060=HYPERLINK(1)";
         QTest::newRow("a formula with a comma") << "=SUM(1,2)"
-                                                << "\"'=SUM(1,2)\"";
+                                                << "\"\u2060=SUM(1,2)\"";
         for (const char* start : {"+1", "-1", "@A1"})
-            QTest::newRow(start) << start << QStringLiteral("'") + start;
+            QTest::newRow(start) << start << QStringLiteral("\u2060") + start;
         QTest::newRow("empty") << ""
                                << "";
     }
@@ -337,6 +341,27 @@ private slots:
                                          keeper::answerRequest(3, true, 800, "15") +
                                          std::string(GameLog::kTypedLimit, '5'))
                                   << 1000LL << "an answer the game never sends";
+        // What the answer box lets a child type, judged as the game judges it.
+        QTest::newRow("leading zeros") << answer(3, true, "0015") << 1000LL << "";
+        QTest::newRow("nothing typed") << answer(3, false, "") << 1000LL << "";
+        QTest::newRow("right, not the product")
+            << answer(9, true, "0") << 1000LL << "an answer the game never sends";
+        QTest::newRow("wrong, the product")
+            << answer(3, false, "15") << 1000LL << "an answer the game never sends";
+        QTest::newRow("nothing typed for 5 x 0") << answer(0, true, "") << 1000LL << "";
+        QTest::newRow("wrong, nothing typed for 5 x 0")
+            << answer(0, false, "") << 1000LL << "an answer the game never sends";
+        QTest::newRow("not digits") << answer(3, false, "1a")
+                                    << 1000LL << "an answer the game never sends";
+        QTest::newRow("more digits than the box")
+            << answer(3, false, "12345") << 1000LL << "an answer the game never sends";
+        QTest::newRow("timed within the game's grace")
+            << QByteArray::fromStdString(
+                   keeper::answerRequest(3, true, 2000 + kAnswerLateMs, "15"))
+            << 2000LL << "";
+        QTest::newRow("timed from before the game")
+            << QByteArray::fromStdString(keeper::answerRequest(3, true, 2147483647, "15"))
+            << 2000LL << "an answer timed from before its game";
         QTest::newRow("an end the keeper gives")
             << QByteArray::fromStdString(keeper::gameEndedRequest(GameEnd::Gone)) << 1000LL
             << "an end the game never sends";
@@ -371,7 +396,7 @@ private slots:
         QCOMPARE(games[0].wrong, refused.isEmpty() && request[2] == 0 ? 2 : 1);
     }
 
-    // The bounds a raw client meets: no more answers than one per 200 ms, no more right ones
+    // The bounds a raw client meets: no more answers than one per 20 ms, no more right ones
     // than the record's 400 ms allows, no more games an hour than a child plays; a game with
     // no answer is not kept.
     void boundsOfAGame() {
@@ -382,8 +407,9 @@ private slots:
             refusals += !connection.send(bytes, nowMs).empty();
         };
         send(keeper::clockStartedRequest("bimbo", "Pia"), 0);
-        for (int i = 0; i < 20; ++i) // one each 100 ms: every other one taken
-            send(keeper::answerRequest(1, false, 10, "1"), 100 * i);
+        // One each half of the fastest pace: every other one taken.
+        for (int i = 0; i < 20; ++i)
+            send(keeper::answerRequest(1, false, 10, "1"), kFastestAnswerMs / 2 * i);
         QCOMPARE(refusals, 10);
         refusals = 0;
         send(keeper::clockStartedRequest("bimbo", "Pia"), 100000);

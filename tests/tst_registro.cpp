@@ -76,8 +76,11 @@ private slots:
         QTest::newRow("the same share over more asks is surer, so weaker")
             << std::vector<GameSummary::Row>{rowOf("ada", 7, 5, 2), rowOf("bea", 7, 40, 16)}
             << QStringList{"bea", "ada"} << 40LL;
-        QTest::newRow("a child with too few asks anywhere comes last")
-            << std::vector<GameSummary::Row>{rowOf("ada", 7, 4, 0), rowOf("bea", 7, 10, 9)}
+        QTest::newRow("a fact missed every time in a few asks counts")
+            << std::vector<GameSummary::Row>{rowOf("ada", 9, 4, 0), rowOf("bea", 2, 10, 8)}
+            << QStringList{"ada", "bea"} << 4LL;
+        QTest::newRow("a fact never missed puts nobody first")
+            << std::vector<GameSummary::Row>{rowOf("ada", 7, 1, 1), rowOf("bea", 7, 10, 9)}
             << QStringList{"bea", "ada"} << 10LL;
         QTest::newRow("a row read twice counts once")
             << std::vector<GameSummary::Row>{rowOf("ada", 7, 10, 2), rowOf("ada", 7, 10, 2),
@@ -103,13 +106,35 @@ private slots:
         QCOMPARE(asked, given);
     }
 
+    // Every fact asked is ranked by its upper bound, whatever its count, and banded: missed
+    // every time in a few asks is plainly weak, once or always right in one ask is too little
+    // to say.
+    void factRanks() {
+        const std::vector<std::pair<GridCell, CellBand>> ranked{
+            {{40, 0}, CellBand::Practise}, {{4, 0}, CellBand::Practise},
+            {{5, 1}, CellBand::Practise},  {{2, 0}, CellBand::Practise},
+            {{1, 0}, CellBand::FewAsks},   {{40, 30}, CellBand::Almost},
+            {{5, 4}, CellBand::Almost},    {{10, 9}, CellBand::Good}};
+        for (size_t i = 0; i < ranked.size(); ++i) {
+            const auto& [cell, band] = ranked[i];
+            QCOMPARE(int(bandOf(cell)), int(band));
+            if (i > 0)
+                QVERIFY2(shareUpperBound(ranked[i - 1].first) < shareUpperBound(cell),
+                         qPrintable(QStringLiteral("%1 of %2").arg(cell.right).arg(cell.asked)));
+        }
+        QCOMPARE(int(bandOf({3, 0})), int(CellBand::Practise));
+        QCOMPARE(int(bandOf({1, 1})), int(CellBand::FewAsks));
+        QCOMPARE(int(bandOf({3, 1})), int(CellBand::FewAsks));
+    }
+
     // The class's hardest facts: by the same bound, never one always right, at most three.
     void hardestFacts() {
         const Grid grid =
             gridOf({rowOf("ada", 7, 20, 8), rowOf("bea", 7, 20, 10), rowOf("ada", 8, 30, 24),
                     rowOf("ada", 9, 10, 9), rowOf("bea", 6, 12, 10), rowOf("ada", 3, 40, 40),
                     rowOf("ada", 0, 2, 0)});
-        QCOMPARE(grid.hardestFacts, (std::vector<int>{7, 8, 6}));
+        // 5 × 0 missed both times it was asked ranks above 8 of 10 right in 30 asks.
+        QCOMPARE(grid.hardestFacts, (std::vector<int>{7, 0, 8}));
     }
 
     // Every cell says in words what its colour says; the colours darken as the need grows,
@@ -119,7 +144,9 @@ private slots:
         QTest::addColumn<long long>("right");
         QTest::addColumn<QString>("text");
         QTest::newRow("never") << 0LL << 0LL << "mai chiesto";
-        QTest::newRow("few") << 4LL << 1LL << "1 giuste su 4, pochi dati";
+        QTest::newRow("few") << 3LL << 1LL << "1 giusta su 3, pochi dati";
+        QTest::newRow("few, never right") << 3LL << 0LL << "0 giuste su 3, da ripassare";
+        QTest::newRow("few, twice right") << 2LL << 2LL << "2 giuste su 2, pochi dati";
         QTest::newRow("good, on the line") << 10LL << 9LL << "90 % su 10, bene";
         QTest::newRow("almost, on the line") << 10LL << 7LL << "70 % su 10, quasi";
         QTest::newRow("practise") << 6LL << 1LL << "17 % su 6, da ripassare";
@@ -305,19 +332,21 @@ private slots:
         QCOMPARE(ChildWindow::durationText(45), QStringLiteral("45 s"));
     }
 
-    // CSV as a spreadsheet in Italian reads it: ';', a decimal comma, UTF-8 with its mark, a
-    // name never read as a formula nor split at a ';'.
+    // CSV as a spreadsheet in Italian reads it: ';', a decimal comma quoted so that a split at
+    // ',' leaves it whole, UTF-8 with its mark, a name never read as a formula nor split.
     void csv_data() {
         QTest::addColumn<QString>("given");
         QTest::addColumn<QString>("cell");
         QTest::newRow("plain") << "Pia"
                                << "Pia";
         QTest::newRow("a formula") << "=HYPERLINK(1)"
-                                   << "'=HYPERLINK(1)";
+                                   << "\u2060=HYPERLINK(1)";
         QTest::newRow("a plus") << "+39"
-                                << "'+39";
+                                << "\u2060+39";
         QTest::newRow("a minus") << "-1+2"
-                                 << "'-1+2";
+                                 << "\u2060-1+2";
+        QTest::newRow("a decimal comma") << "16,7"
+                                         << "\"16,7\"";
         QTest::newRow("a semicolon") << "Pia; Ugo"
                                      << "\"Pia; Ugo\"";
         QTest::newRow("a quote") << "Pia \"la\""
@@ -334,9 +363,9 @@ private slots:
         QVERIFY(
             lines[0].startsWith(QStringLiteral("\uFEFFBambino;Login;5 × 0 giuste %;5 × 0 volte;")));
         QCOMPARE(lines[1].section(QLatin1Char(';'), 0, 1), QStringLiteral("Pia;bimbo"));
-        QCOMPARE(lines[1].section(QLatin1Char(';'), 16, 17), QStringLiteral("16,7;6"));
+        QCOMPARE(lines[1].section(QLatin1Char(';'), 16, 17), QStringLiteral("\"16,7\";6"));
         QCOMPARE(lines[3].section(QLatin1Char(';'), 0, 0), QStringLiteral("Tutta la classe"));
-        QCOMPARE(lines[3].section(QLatin1Char(';'), 22, 23), QStringLiteral("44,4;9"));
+        QCOMPARE(lines[3].section(QLatin1Char(';'), 22, 23), QStringLiteral("\"44,4\";9"));
         QTemporaryDir folder;
         const QString path = folder.filePath(QStringLiteral("registro.pdf"));
         QTextDocument document;
@@ -348,7 +377,7 @@ private slots:
         QVERIFY(pdf.read(5) == "%PDF-");
         QVERIFY(!writePdf(document, folder.filePath(QStringLiteral("no/such/folder.pdf"))));
         const QString child = childCsv({{{1799000000, 300, 'X', 4, 2}}, {{7, 4125, 6}}});
-        QVERIFY(child.contains(QStringLiteral("5 × 7;4,1;6\r\n")));
+        QVERIFY(child.contains(QStringLiteral("5 × 7;\"4,1\";6\r\n")));
         QVERIFY(child.contains(QStringLiteral(";Esci;4;2;300\r\n")));
     }
 

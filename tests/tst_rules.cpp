@@ -8,6 +8,7 @@
 #include "game/record.h"
 #include "game/texts.h"
 #include "keeper/recordfiles.h"
+#include "rules/answerrule.h"
 #include "rules/namerule.h"
 
 #include <QTest>
@@ -110,6 +111,23 @@ private slots:
         QCOMPARE(int(state.rightCount), right ? 3 : 2);
         QCOMPARE(int(state.wrongCount), right ? 1 : 2);
         QCOMPARE(state.totalCount(), 4);
+    }
+
+    // The keeper takes an answer as right exactly when the game judges it right: every factor,
+    // with what the answer box lets a child type.
+    void keeperJudgesAsTheGame() {
+        for (int factor = 0; factor <= 9; ++factor) {
+            for (const char* typed : {"", "0", "00", "0000", "5", "05", "45", "045", "0045", "50",
+                                      "9999", "4"}) {
+                GameState state;
+                state.product = static_cast<std::int16_t>(5 * factor);
+                QVERIFY(isTypedAnswer(typed));
+                QCOMPARE(isRightAnswer(factor, typed),
+                         judgeAnswer(state, QString::fromLatin1(typed)).right);
+            }
+        }
+        for (const char* typed : {"12345", "1a", " 5", "-5"})
+            QVERIFY2(!isTypedAnswer(typed), typed);
     }
 
     // One rule for every name: the game makes names by it, and the record keeper refuses any

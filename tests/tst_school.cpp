@@ -269,6 +269,20 @@ private slots:
         QVERIFY(text.contains(QStringLiteral("at least %1 ms, a game at most %2 s")
                                   .arg(keeper::kFastestRightAnswerMs)
                                   .arg(keeper::kLongestGameMs / 1000)));
+        // A game's answers: the same fastest pace and grace for a late answer as the keeper's,
+        // and the answer box's digits.
+        const QRegularExpression pace(QStringLiteral(
+            R"(fields\[4\]::bigint > at \+ (\d+)\s+OR at < last_at OR n > 1 \+ at / (\d+) OR )"
+            R"(rights > \(at \+ (\d+)\) / (\d+))"));
+        const QRegularExpressionMatch game = pace.match(text);
+        QVERIFY2(game.hasMatch(), "the schema bounds no game's answers by their pace");
+        QCOMPARE(game.captured(1).toInt(), kAnswerLateMs);
+        QCOMPARE(game.captured(2).toInt(), kFastestAnswerMs);
+        QCOMPARE(game.captured(3).toLongLong(), keeper::kFastestRightAnswerMs);
+        QCOMPARE(game.captured(4).toLongLong(), keeper::kFastestRightAnswerMs);
+        QVERIFY(text.contains(QStringLiteral("fields[5] !~ '^[0-9]{0,%1}$'").arg(kAnswerDigits)));
+        QVERIFY(text.contains(QStringLiteral("one each %1 ms (Enter held down)")
+                                  .arg(kFastestAnswerMs)));
     }
 
     // Saves kept by one keeper and then another (a restart), quickly, in the same millisecond

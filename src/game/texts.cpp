@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: MIT
 #include "game/texts.h"
 
+#include "rules/counting.h"
+
 #include <cerrno>
 
 #include <QStringList>
@@ -145,26 +147,26 @@ QString spokenQuestion(int firstFactor, int secondFactor) {
 namespace {
 
 // "1 esatta", "2 esatte": a number and its word, singular or plural.
-QString counted(int count, const char* one, const char* many) {
-    return QString::number(count) + u' ' + QString::fromUtf8(count == 1 ? one : many);
+QString countedText(int count, const char* one, const char* many) {
+    return QString::fromStdString(counted(count, one, many));
 }
 
 } // namespace
 
 QString spokenCounts(int right, int wrong) {
-    return counted(right, "esatta", "esatte") + QStringLiteral(", ") +
-           counted(wrong, "sbagliata", "sbagliate") + QStringLiteral(", ") +
+    return countedText(right, "esatta", "esatte") + QStringLiteral(", ") +
+           countedText(wrong, "sbagliata", "sbagliate") + QStringLiteral(", ") +
            QString::number(right + wrong) + QStringLiteral(" in tutto");
 }
 
 QString spokenTimeLeft(int hours, int minutes, int seconds) {
     QStringList parts;
     if (hours > 0)
-        parts << counted(hours, "ora", "ore");
+        parts << countedText(hours, "ora", "ore");
     if (minutes > 0)
-        parts << counted(minutes, "minuto", "minuti");
+        parts << countedText(minutes, "minuto", "minuti");
     if (seconds > 0 || parts.isEmpty())
-        parts << counted(seconds, "secondo", "secondi");
+        parts << countedText(seconds, "secondo", "secondi");
     const QString last = parts.takeLast();
     return QStringLiteral("Tempo restante: ") +
            (parts.isEmpty() ? last
@@ -196,7 +198,7 @@ QString spokenVerdict(const QString& message, int right, int wrong) {
 }
 
 QString spokenFinalScore(int right, int wrong) {
-    return QStringLiteral("Punteggio finale: ") + counted(right, "punto", "punti") +
+    return QStringLiteral("Punteggio finale: ") + countedText(right, "punto", "punti") +
            QStringLiteral(". ") + spokenCounts(right, wrong) + u'.';
 }
 

@@ -83,11 +83,11 @@ template <typename Each> bool eachLineOf(int fd, const Each& each) {
 
 } // namespace
 
-std::string csvField(std::string_view text, char separator) {
+std::string csvField(std::string_view text) {
     std::string field(text);
     if (!field.empty() && std::string_view("=+-@\t\r").find(field[0]) != std::string_view::npos)
-        field.insert(field.begin(), '\'');
-    if (field.find_first_of(std::string{separator, '"', '\n', '\r'}) == std::string::npos)
+        field.insert(0, "\u2060");
+    if (field.find_first_of(",;\t\"\n\r") == std::string::npos)
         return field;
     std::string quoted = "\"";
     for (const char c : field) {

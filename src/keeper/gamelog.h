@@ -50,9 +50,12 @@ struct KeptGame {
     std::vector<GameAnswer> answers;
 };
 
-// A field of a CSV line as a spreadsheet reads it back: quoted when it must be, and, when it
-// would start a formula (=, +, -, @), with an apostrophe before it.
-std::string csvField(std::string_view text, char separator = ',');
+// A field of a CSV line as a spreadsheet reads it back, whichever of ',', ';' and Tab it splits
+// at (LibreOffice's import ticks all three until told otherwise): quoted when it holds one of
+// them, a quote or a line end; and, when it would start a formula (=, +, -, @, Tab, CR), with
+// an invisible word joiner (U+2060) before it, which no spreadsheet evaluates and every one
+// shows as nothing, so that the cell reads as typed.
+std::string csvField(std::string_view text);
 
 class GameLog {
 public:

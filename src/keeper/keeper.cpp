@@ -5,6 +5,7 @@
 #include "keeper/service.h"
 #include "keeper/unixaddress.h"
 
+#include "rules/answerrule.h"
 #include "rules/namerule.h"
 
 #include <algorithm>
@@ -342,14 +343,17 @@ const char* keepAnswer(KeeperStore& records, Session& session, std::string_view 
     std::memcpy(&answerMs, request.data() + 3, sizeof answerMs);
     const std::string_view typed = request.substr(kHeader);
     if (factor < 0 || factor > 9 || (right != 0 && right != 1) || answerMs < 0 ||
-        typed.find_first_of(std::string_view("\0\t\n\r", 4)) != std::string_view::npos)
+        !isTypedAnswer(typed) || isRightAnswer(factor, typed) != (right == 1))
         return "an answer the game never sends";
-    // No faster than a child answers: right ones as the record's bound, any at all a little
-    // faster.
+    // No faster than a child answers: right ones as the record's bound, any at all as fast as
+    // Enter held down; and none whose question came before the game's clock.
     const long long elapsedMs = nowMs - session.clockStartMs;
     const int answers = session.rightAnswers + session.wrongAnswers + 1;
+    if (answerMs > elapsedMs + kAnswerLateMs)
+        return "an answer timed from before its game";
     if ((session.fastestRightAnswerMs >= 1 &&
-         answers > 1 + elapsedMs / std::min(kFastestAnswerMs, session.fastestRightAnswerMs)) ||
+         answers > 1 + elapsedMs / std::min<long long>(kFastestAnswerMs,
+                                                       session.fastestRightAnswerMs)) ||
         (right &&
          session.rightAnswers + 1 > mostRightAnswers(elapsedMs + session.fastestRightAnswerMs,
                                                      session.fastestRightAnswerMs)))

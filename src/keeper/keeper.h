@@ -58,8 +58,6 @@ constexpr size_t kChildPageGames = 2000; // the latest, at most
 constexpr int kRegisterPageRows = 200;
 // The group whose members may read il registro of this machine.
 extern const char* const kRegisterGroup;
-// The fastest a child answers at all, right or wrong: Enter, and Enter again.
-constexpr long long kFastestAnswerMs = 200;
 // How often the games' answers are flushed to the disk at most: a power loss loses at most
 // this much of them.
 constexpr long long kFlushPeriodMs = 1000;

@@ -15,6 +15,7 @@
 #include "keeper/schoolserver.h"
 #include "keeper/schoolstore.h"
 #include "keeper/service.h"
+#include "rules/counting.h"
 #include "rules/namerule.h"
 #include "rules/recordrule.h"
 
@@ -58,7 +59,7 @@ constexpr const char* kUsage =
     "  --games            le partite giocate su questo computer, in CSV: una riga per\n"
     "                     risposta\n"
     "  --forget NOME      dimentica le partite di NOME e il suo nome nella storia dei\n"
-    "                     record (con --dry-run dice soltanto quali)\n"
+    "                     record (con --dry-run le elenca soltanto)\n"
     "  --forget-before AAAA-MM-GG  dimentica le partite cominciate prima di quel giorno\n"
     "  --help             questo aiuto\n"
     "  --version          la versione\n"
@@ -71,7 +72,8 @@ constexpr const char* kUsage =
     "  --machine NOME       il nome di questo computer nel registro della scuola\n"
     "  --since AAAA-MM-GG   per --history e --games: dal giorno dato in poi\n"
     "  --name NOME          per --games: soltanto le partite di NOME\n"
-    "  --dry-run            per --forget: non dimentica, dice che cosa\n"
+    "  --dry-run            per --forget e --forget-before: non dimentica nulla, elenca\n"
+    "                       le partite che dimenticherebbe\n"
     "\n"
     "Vedi quinzetta-keeper(8).\n";
 
@@ -460,13 +462,14 @@ int showGames(const Options& options, const std::optional<SchoolConnection>& sch
             machines.push_back(machine);
         }
     }
+    const long long now = std::time(nullptr);
     std::puts("partita,computer,inizio,fine,come è finita,utente,login,nome,esatte,sbagliate,"
               "punti,domanda,esatta,risposta,tempo (ms),dall'inizio (ms)");
     for (size_t i = 0; i < games.size(); ++i) {
         const KeptGame& game = games[i];
         const std::string facts = csvField(game.id) + ',' + csvField(machines[i]) + ',' +
                                   localTime(game.started) + ',' + localTime(game.ended) + ',' +
-                                  gameEndWords(game.how) + ',' + std::to_string(game.user) + ',' +
+                                  keptGameWords(game.how, game.ended, now) + ',' + std::to_string(game.user) + ',' +
                                   csvField(game.login) + ',' + csvField(game.name) + ',' +
                                   std::to_string(game.right) + ',' + std::to_string(game.wrong) +
                                   ',' + std::to_string(game.score) + ',';
@@ -478,51 +481,70 @@ int showGames(const Options& options, const std::optional<SchoolConnection>& sch
     return std::fflush(stdout) == 0 ? 0 : 1;
 }
 
+// "Dimenticata 1 partita", "Sarebbero dimenticate 2 partite": the words agree with the count.
+std::string forgottenGames(long long games, bool dryRun) {
+    return std::string(dryRun ? agreeing(games, "Sarebbe dimenticata", "Sarebbero dimenticate")
+                              : agreeing(games, "Dimenticata", "Dimenticate")) +
+           ' ' + counted(games, "partita", "partite");
+}
+
+// One line of a dry run: a game that would be forgotten.
+void listGame(const KeptGame& game, const std::string& machine) {
+    std::printf("%s  %s  %s  %s  %s\n", localTime(game.started).c_str(), shown(game.name).c_str(),
+                shown(game.login).c_str(), shown(machine).c_str(),
+                counted(static_cast<long long>(game.answers.size()), "risposta", "risposte").c_str());
+}
+
 // Forgets a player's games, and their name in the record's history; or every game begun
-// before a day. Says how many, never whose.
+// before a day. Says how many, never whose; a dry run lists them and changes nothing.
 int forgetGames(const Options& options, const std::optional<SchoolConnection>& school) {
-    if (school && options.name) {
-        SchoolServer server(*school);
-        long long games = 0;
-        long long lines = 0;
-        if (server.forgetName(foldedName(*options.name), options.dryRun, games, lines))
-            return serverFailed(server);
-        if (options.dryRun)
-            std::printf("Sarebbero dimenticate %lld partite della scuola, e il nome in %lld righe "
-                        "della sua storia.\n",
-                        games, lines);
-        else
-            std::printf("Dimenticate %lld partite della scuola, e il nome in %lld righe della sua "
-                        "storia (il record resta com'è finché non è battuto o azzerato). Le copie "
-                        "di sicurezza del server le tengono ancora: non le raggiungo.\n",
-                        games, lines);
-        return 0;
-    }
+    const std::string wanted = options.name ? foldedName(*options.name) : std::string();
+    const auto picked = [&](const KeptGame& game) {
+        return options.name ? foldedName(game.name) == wanted : game.started < options.before;
+    };
     if (school) {
         SchoolServer server(*school);
         long long games = 0;
-        if (server.forgetBefore(options.before, games))
+        long long lines = 0;
+        if (options.dryRun) {
+            std::vector<KeptGame> kept;
+            std::vector<std::string> machines;
+            if (server.games(kept, machines, 0, wanted))
+                return serverFailed(server);
+            for (size_t i = 0; i < kept.size(); ++i) {
+                if (picked(kept[i])) {
+                    listGame(kept[i], machines[i]);
+                    ++games;
+                }
+            }
+            if (options.name && server.forgetName(wanted, true, games, lines))
+                return serverFailed(server);
+        } else if (options.name ? server.forgetName(wanted, false, games, lines)
+                                : server.forgetBefore(options.before, games)) {
             return serverFailed(server);
-        std::printf("Dimenticate %lld partite della scuola.\n", games);
+        }
+        std::printf("%s della scuola", forgottenGames(games, options.dryRun).c_str());
+        if (options.name)
+            std::printf(", e il nome in %s della sua storia", counted(lines, "riga", "righe").c_str());
+        if (!options.dryRun && options.name)
+            std::printf(" (il record resta com'è finché non è battuto o azzerato)");
+        std::puts(".");
+        if (!options.dryRun && games > 0)
+            std::puts("Le copie di sicurezza del server le tengono ancora: non le raggiungo.");
         return 0;
     }
     std::optional<GameLog> games;
     if (!openGames(games, options.records))
         return 1;
-    const std::string wanted = options.name ? foldedName(*options.name) : std::string();
-    const auto picked = [&](const KeptGame& game) {
-        return options.name ? foldedName(game.name) == wanted : game.started < options.before;
-    };
     size_t forgotten = 0;
     if (options.dryRun) {
+        const std::string machine = machineName(options);
         for (const KeptGame& game : games->games()) {
             if (picked(game))
-                std::printf("%s  %s  %s  %zu risposte\n", localTime(game.started).c_str(),
-                            shown(game.name).c_str(), shown(game.login).c_str(),
-                            game.answers.size());
+                listGame(game, machine);
         }
         games->forget(picked, forgotten, true);
-        std::printf("Sarebbero dimenticate %zu partite.\n", forgotten);
+        std::printf("%s.\n", forgottenGames(static_cast<long long>(forgotten), true).c_str());
         return 0;
     }
     if (RecordError error = games->forget(picked, forgotten)) {
@@ -542,11 +564,11 @@ int forgetGames(const Options& options, const std::optional<SchoolConnection>& s
             return 1;
         }
     }
-    std::printf("Dimenticate %zu partite", forgotten);
+    std::printf("%s", forgottenGames(static_cast<long long>(forgotten), false).c_str());
     if (options.name)
-        std::printf(", e il nome in %zu righe della storia dei record (il record resta com'è "
+        std::printf(", e il nome in %s della storia dei record (il record resta com'è "
                     "finché non è battuto o azzerato)",
-                    lines);
+                    counted(static_cast<long long>(lines), "riga", "righe").c_str());
     std::puts(".");
     return 0;
 }
@@ -643,22 +665,37 @@ int main(int argc, char* argv[]) {
         return listenForGames(options->socket.c_str(), QUINZETTA_KEEPER_USER,
                               [&](int listener) { serve(listener, *options, school); });
     }
-    if (command == "--import")
-        return importRecord(*options, schoolStore(options->store, "keeper.conf"));
-    if (command == "--games")
-        return showGames(*options, schoolStore(options->store, "admin.conf"));
-    if (command == "--forget" || command == "--forget-before")
-        return forgetGames(*options, schoolStore(options->store, "admin.conf"));
+    if (command == "--import") {
+        const std::optional<SchoolConnection> school = schoolStore(options->store, "keeper.conf");
+        if (school)
+            std::fprintf(stderr, "quinzetta-keeper: dal record di questo computer, in %s, al "
+                                 "server della scuola: %s\n",
+                         options->records.c_str(), describeConnection(*school).c_str());
+        return importRecord(*options, school);
+    }
     const std::optional<SchoolConnection> school = schoolStore(options->store, "admin.conf");
-    // A machine whose record is the school's: its own record files are not the record, and
-    // a command on them would change nothing that counts.
+    // A machine whose record and games are the school's: its own files are not the record, nor
+    // all the games, and a command on them would read or change nothing that counts.
     if (!school && !options->store && configuredLine("keeper.conf")) {
-        std::fputs("quinzetta-keeper: il record di questo computer è quello della scuola: per "
-                   "--history, --undo, --undo-user e --reset servono le credenziali "
-                   "dell'amministratore in " QUINZETTA_CONFIG_DIR "/admin.conf (o --store)\n",
+        std::fputs("quinzetta-keeper: il record e le partite di questo computer sono quelli "
+                   "della scuola: per --history, --undo, --undo-user, --reset, --games, --forget "
+                   "e --forget-before servono le credenziali dell'amministratore in "
+                   QUINZETTA_CONFIG_DIR "/admin.conf (o --store)\n",
                    stderr);
         return 1;
     }
+    // What the command acts on, said first and apart from its output, which stays clean (a CSV
+    // for --games).
+    if (school)
+        std::fprintf(stderr, "quinzetta-keeper: sul server della scuola: %s\n",
+                     describeConnection(*school).c_str());
+    else
+        std::fprintf(stderr, "quinzetta-keeper: sui file di questo computer, in %s\n",
+                     options->records.c_str());
+    if (command == "--games")
+        return showGames(*options, school);
+    if (command == "--forget" || command == "--forget-before")
+        return forgetGames(*options, school);
     if (command == "--history")
         return showHistory(*options, school);
     if (command == "--undo-user")

@@ -118,12 +118,14 @@ public:
                          std::string& said, bool& othersSince);
     // libpq's words for the last failure.
     const std::string& lastMessage() const override { return message_; }
+    // Closes the connection, if one is open; the next call opens a new one. A teacher's window
+    // holds none while it waits, so that a few of them fit in the login's connection limit.
+    void disconnect();
 
 private:
     RecordError connect();
     template <typename Query> RecordError attempt(const Query& query);
     RecordError queryFailed(const void* result);
-    void disconnect();
 
     SchoolConnection connection_;
     PGconn* conn_ = nullptr;

@@ -40,7 +40,7 @@ public:
 
     // A game is delivered once it has ended or gone, or when nothing came of it for this long
     // (a game this keeper did not see go, before it started).
-    static constexpr long long kGoneAfterSeconds = 600;
+    static constexpr long long kGoneAfterSeconds = quinzetta::kGoneAfterSeconds;
     // The games seen gone and not yet delivered, at most (more wait the time above).
     static constexpr size_t kGoneKept = 256;
 

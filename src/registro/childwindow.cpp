@@ -5,6 +5,7 @@
 #include "registro/childweeks.h"
 #include "registro/export.h"
 #include "registro/widgets.h"
+#include "rules/counting.h"
 #include "rules/gameend.h"
 
 #include <QDate>
@@ -64,9 +65,10 @@ ChildWindow::ChildWindow(const QString& child, const GameSummary::ChildPage& pag
     long long seconds = 0;
     for (const ChildWeek& week : weeks)
         seconds += week.seconds;
-    layout->addWidget(plainLabel(QStringLiteral("%1: %2 partite nel periodo, %3 di esercizio.")
+    layout->addWidget(plainLabel(QStringLiteral("%1: %2 nel periodo, %3 di esercizio.")
                                      .arg(child)
-                                     .arg(page.games.size())
+                                     .arg(QString::fromStdString(counted(
+                                         (long long)page.games.size(), "partita", "partite")))
                                      .arg(durationText(seconds)),
                                  this));
 
@@ -105,7 +107,9 @@ ChildWindow::ChildWindow(const QString& child, const GameSummary::ChildPage& pag
     for (auto game = page.games.rbegin(); game != page.games.rend() && lastRows.size() < 10; ++game)
         lastRows.push_back({QDateTime::fromSecsSinceEpoch(game->started)
                                 .toString(QStringLiteral("dd/MM/yyyy HH:mm")),
-                            QString::fromUtf8(gameEndWords(GameEnd(game->how))),
+                            QString::fromUtf8(keptGameWords(GameEnd(game->how),
+                                                            game->started + game->seconds,
+                                                            QDateTime::currentSecsSinceEpoch())),
                             QString::number(game->right), QString::number(game->wrong),
                             durationText(game->seconds)});
     layout->addWidget(plainLabel(QStringLiteral("Le ultime partite"), this));

@@ -48,7 +48,7 @@ QStringList cellsOf(const QString& child, const QString& logins,
 } // namespace
 
 QString csvCell(const QString& text) {
-    return QString::fromStdString(csvField(text.toStdString(), ';'));
+    return QString::fromStdString(csvField(text.toStdString()));
 }
 
 QString gridCsv(const Grid& grid) {
@@ -94,7 +94,9 @@ QString childCsv(const GameSummary::ChildPage& page) {
         text +=
             line({QDateTime::fromSecsSinceEpoch(game.started)
                       .toString(QStringLiteral("dd/MM/yyyy HH:mm")),
-                  QString::fromUtf8(gameEndWords(GameEnd(game.how))), QString::number(game.right),
+                  QString::fromUtf8(keptGameWords(GameEnd(game.how), game.started + game.seconds,
+                                                  QDateTime::currentSecsSinceEpoch())),
+                  QString::number(game.right),
                   QString::number(game.wrong), QString::number(game.seconds)});
     return text;
 }

@@ -13,7 +13,7 @@ class QTextDocument;
 
 namespace quinzetta {
 
-// One field: quoted when it holds ';', '"' or a line end, and never read as a formula.
+// One field, as csvField makes it: split at none of ',', ';' and Tab, never read as a formula.
 QString csvCell(const QString& text);
 // The grid: a child a line (name, logins, then for each fact the share right and the times
 // asked, then the totals), the class last.

@@ -22,7 +22,7 @@ CellBand bandOf(const GridCell& cell) {
     if (cell.asked <= 0)
         return CellBand::None;
     if (cell.asked < kFewAsks)
-        return CellBand::FewAsks;
+        return shareUpperBound(cell) < kPractiseBelow ? CellBand::Practise : CellBand::FewAsks;
     // Whole numbers, so that a share on the line falls on the side it reads.
     if (cell.right * 10 >= cell.asked * 9)
         return CellBand::Good;
@@ -34,7 +34,7 @@ CellBand bandOf(const GridCell& cell) {
 double needOf(const GridChild& child) {
     double need = 2;
     for (const GridCell& cell : child.cells) {
-        if (cell.asked >= kFewAsks)
+        if (cell.asked > 0)
             need = std::min(need, shareUpperBound(cell));
     }
     return need;
@@ -71,7 +71,7 @@ Grid gridOf(const std::vector<GameSummary::Row>& rows) {
                          return shareUpperBound(a.total) < shareUpperBound(b.total);
                      });
     for (int factor = 0; factor < 10; ++factor) {
-        if (grid.classCells[size_t(factor)].asked >= kFewAsks)
+        if (grid.classCells[size_t(factor)].asked > 0)
             grid.hardestFacts.push_back(factor);
     }
     std::stable_sort(grid.hardestFacts.begin(), grid.hardestFacts.end(), [&grid](int a, int b) {

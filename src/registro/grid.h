@@ -20,8 +20,9 @@ struct GridCell {
 // How a cell reads, in words as in colour.
 enum class CellBand {
     None,     // never asked
-    FewAsks,  // asked fewer than kFewAsks times: too few to say
-    Practise, // right less than 70 % of the times
+    FewAsks,  // asked fewer than kFewAsks times, and not plainly missed: too few to say
+    Practise, // right less than 70 % of the times; or, asked fewer than kFewAsks times,
+              // right less than 70 % even at the interval's upper bound (0 of 2, 3 or 4)
     Almost,   // right 70 % of the times or more
     Good,     // right 90 % of the times or more
 };
@@ -40,15 +41,18 @@ struct Grid {
     std::vector<int> hardestFacts; // the class's, hardest first (at most three)
 };
 
-// A fact counts for the order once it was asked this many times.
+// Below this many asks a share alone says too little: a fact is "da ripassare" only when the
+// interval's upper bound is below kPractiseBelow, else "pochi dati".
 constexpr long long kFewAsks = 5;
+constexpr double kPractiseBelow = 0.7;
 
 // The upper bound of the share right at 95 % confidence (Wilson's score interval): a fact
-// asked a few times and missed does not look as weak as one missed again and again.
+// asked a few times and missed does not look as weak as one missed again and again, and one
+// missed every time in a few asks still looks weak (0 of 4: 0.49).
 double shareUpperBound(const GridCell& cell);
 CellBand bandOf(const GridCell& cell);
-// The order's key of a child: the upper bound of their weakest fact among those asked at
-// least kFewAsks times; 2 (past any share) when none was.
+// The order's key of a child: the upper bound of their weakest fact among those asked, however
+// few times; 2 (past any share) when none was.
 double needOf(const GridChild& child);
 
 Grid gridOf(const std::vector<GameSummary::Row>& rows);

@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: MIT
 #include "registro/gridmodel.h"
 
+#include "rules/counting.h"
+
 #include <algorithm>
 
 namespace quinzetta {
@@ -63,9 +65,9 @@ QString GridModel::cellText(const GridCell& cell) {
     const CellBand band = bandOf(cell);
     if (band == CellBand::None)
         return bandText(band);
-    if (band == CellBand::FewAsks)
-        return QStringLiteral("%1 giuste su %2, %3")
-            .arg(cell.right)
+    if (cell.asked < kFewAsks)
+        return QStringLiteral("%1 su %2, %3")
+            .arg(QString::fromStdString(counted(cell.right, "giusta", "giuste")))
             .arg(cell.asked)
             .arg(bandText(band));
     const long long percent = (cell.right * 100 + cell.asked / 2) / cell.asked;
@@ -73,7 +75,8 @@ QString GridModel::cellText(const GridCell& cell) {
 }
 
 QString GridModel::childHeader(const GridChild& child) {
-    const QString name = QString::fromStdString(child.name);
+    // As typed, but for its blanks: none before or after, one between words.
+    const QString name = QString::fromStdString(child.name).simplified();
     if (child.logins.empty())
         return name;
     return QStringLiteral("%1 (%2)").arg(

@@ -39,6 +39,8 @@ public:
     virtual RegisterRead::Status childPage(const std::string& name, long long fromDay,
                                            long long toDay, GameSummary::ChildPage& page) = 0;
     virtual std::vector<std::string> machines() { return {}; }
+    // Whether the games are the school's server's, every machine's, rather than this one's.
+    virtual bool readsSchool() const { return false; }
     virtual void chooseMachine(const std::string& /*machine*/) {}
 };
 

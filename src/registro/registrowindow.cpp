@@ -5,6 +5,7 @@
 #include "registro/childwindow.h"
 #include "registro/export.h"
 #include "registro/widgets.h"
+#include "rules/counting.h"
 
 #include <QComboBox>
 #include <QDateEdit>
@@ -15,6 +16,7 @@
 #include <QPrintDialog>
 #include <QPrinter>
 #include <QPushButton>
+#include <QSignalBlocker>
 #include <QTableView>
 #include <QTextDocument>
 #include <QVBoxLayout>
@@ -60,10 +62,13 @@ RegistroWindow::RegistroWindow(RegisterSource& source, QDate today, QWidget* par
     auto* layout = new QVBoxLayout(central);
     layout->addWidget(plainLabel(
         QStringLiteral("Chi si è esercitato e quali 5 × n sbaglia ancora. In cima chi ha più "
-                       "bisogno di aiuto: conta il suo fatto più debole tra quelli chiesti "
-                       "almeno %1 volte (il limite superiore, al 95 %, della sua quota di "
-                       "risposte giuste), così pochi tentativi non ingannano.")
-            .arg(kFewAsks),
+                       "bisogno di aiuto: conta il suo fatto più debole (il limite superiore, "
+                       "al 95 %, della sua quota di risposte giuste), così pochi tentativi non "
+                       "ingannano ma un fatto sempre sbagliato conta anche se chiesto poche "
+                       "volte. Sotto le %1 volte un fatto è «da ripassare» se anche quel limite "
+                       "resta sotto il %2 % (0 giuste su 2, 3 o 4), altrimenti «pochi dati».")
+            .arg(kFewAsks)
+            .arg(int(kPractiseBelow * 100)),
         central));
 
     auto* periodRow = new QHBoxLayout;
@@ -124,7 +129,8 @@ RegistroWindow::RegistroWindow(RegisterSource& source, QDate today, QWidget* par
     auto* csv = new QPushButton(QStringLiteral("Esporta in &CSV…"), central);
     auto* pdf = new QPushButton(QStringLiteral("Esporta in P&DF…"), central);
     auto* print = new QPushButton(QStringLiteral("&Stampa…"), central);
-    for (QPushButton* each : {csv, pdf, print})
+    exports_ = {csv, pdf, print};
+    for (QPushButton* each : exports_)
         buttons->addWidget(each);
     connect(csv, &QPushButton::clicked, this, [this] {
         saveAs(QStringLiteral("Esporta il registro in CSV"), QStringLiteral("CSV (*.csv)"),
@@ -158,6 +164,7 @@ RegistroWindow::RegistroWindow(RegisterSource& source, QDate today, QWidget* par
         const bool own = period_->currentIndex() == int(Period::Chosen);
         from_->setEnabled(own);
         to_->setEnabled(own);
+        showPeriodDays();
         refresh();
     };
     connect(period_, &QComboBox::currentIndexChanged, this, chosen);
@@ -171,7 +178,18 @@ RegistroWindow::RegistroWindow(RegisterSource& source, QDate today, QWidget* par
     connect(to_, &QDateEdit::dateChanged, this, &RegistroWindow::refresh);
     from_->setEnabled(false);
     to_->setEnabled(false);
+    showPeriodDays();
     refresh();
+}
+
+void RegistroWindow::showPeriodDays() {
+    if (period_->currentIndex() == int(Period::Chosen))
+        return; // the days chosen, as they were left: the period's own at first
+    const auto [first, last] = shownDays();
+    const QSignalBlocker quietFrom(from_);
+    const QSignalBlocker quietTo(to_);
+    from_->setDate(QDate(1970, 1, 1).addDays(first));
+    to_->setDate(QDate(1970, 1, 1).addDays(last));
 }
 
 QString RegistroWindow::message() const {
@@ -260,12 +278,15 @@ void RegistroWindow::askToForget() {
     if (!currentChild())
         return;
     const GridChild child = *currentChild();
+    const QString where = source_.readsSchool()
+                              ? QStringLiteral("sul server della scuola, di tutti i computer")
+                              : QStringLiteral("su questo computer");
     auto* box = new QMessageBox(QMessageBox::Question, kTitle,
-                                QStringLiteral("Dimenticare tutte le partite di %1 su questo "
-                                               "computer? Il nome sparisce anche dalla storia "
-                                               "dei record; il record resta com'è finché non è "
-                                               "battuto o azzerato.")
-                                    .arg(GridModel::childHeader(child)),
+                                QStringLiteral("Dimenticare tutte le partite di %1 %2? Il nome "
+                                               "sparisce anche dalla storia dei record; il "
+                                               "record resta com'è finché non è battuto o "
+                                               "azzerato.")
+                                    .arg(GridModel::childHeader(child), where),
                                 QMessageBox::Yes | QMessageBox::No, this);
     box->setTextFormat(Qt::PlainText); // a name as typed
     box->setDefaultButton(QMessageBox::No);
@@ -281,9 +302,10 @@ void RegistroWindow::forgetChild(const GridChild& child) {
     long long games = 0;
     const RegisterRead::Status status = source_.forget(child.name, games);
     said_ = status == RegisterRead::Status::Read
-                ? QStringLiteral("Dimenticate %1 partite di %2.")
-                      .arg(games)
-                      .arg(GridModel::childHeader(child))
+                ? QStringLiteral("%1 %2 di %3.")
+                      .arg(QString::fromUtf8(agreeing(games, "Dimenticata", "Dimenticate")),
+                           QString::fromStdString(counted(games, "partita", "partite")),
+                           GridModel::childHeader(child))
                 : QStringLiteral("Le partite di %1 non sono state dimenticate: chiedi a chi "
                                  "cura il computer.")
                       .arg(GridModel::childHeader(child));
@@ -322,6 +344,8 @@ void RegistroWindow::refresh() {
     model_.setGrid(read.status == RegisterRead::Status::Read ? gridOf(read.rows) : Grid{});
     read_ = read.status == RegisterRead::Status::Read;
     grid_->setVisible(read_);
+    for (QPushButton* each : exports_)
+        each->setEnabled(read_);
     if (said.isEmpty() && model_.rowCount() == 0)
         said = QStringLiteral("Nessuna partita in questo periodo.");
     if (!said_.isEmpty())

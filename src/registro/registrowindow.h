@@ -61,6 +61,7 @@ private:
     QLabel* message_ = nullptr;
     QPushButton* forget_ = nullptr;
     QPushButton* open_ = nullptr;
+    std::vector<QPushButton*> exports_; // CSV, PDF and print: nothing to offer unread
 
     // Asks where to write, then writes with write.
     void saveAs(const QString& caption, const QString& filter, const QString& suffix,
@@ -72,6 +73,8 @@ private:
     void forgetChild(const GridChild& child);
     void currentChanged();
     std::pair<long long, long long> shownDays() const;
+    // The date fields show the period's first and last day.
+    void showPeriodDays();
     const GridChild* currentChild() const;
 };
 

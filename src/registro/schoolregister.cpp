@@ -33,6 +33,7 @@ RegisterRead SchoolRegister::read(long long fromDay, long long toDay) {
     RegisterRead found;
     found.status =
         statusOf(server_->summary(startOf(fromDay), startOf(toDay + 1), machine_, found.rows));
+    server_->disconnect();
     if (found.status != RegisterRead::Status::Read)
         found.rows.clear();
     return found;
@@ -40,19 +41,25 @@ RegisterRead SchoolRegister::read(long long fromDay, long long toDay) {
 
 RegisterRead::Status SchoolRegister::forget(const std::string& name, long long& games) {
     long long lines = 0;
-    return statusOf(server_->forgetName(foldedName(name), false, games, lines));
+    const RegisterRead::Status status =
+        statusOf(server_->forgetName(foldedName(name), false, games, lines));
+    server_->disconnect();
+    return status;
 }
 
 RegisterRead::Status SchoolRegister::childPage(const std::string& name, long long fromDay,
                                                long long toDay, GameSummary::ChildPage& page) {
-    return statusOf(
+    const RegisterRead::Status status = statusOf(
         server_->childPage(foldedName(name), startOf(fromDay), startOf(toDay + 1), machine_, page));
+    server_->disconnect();
+    return status;
 }
 
 std::vector<std::string> SchoolRegister::machines() {
     std::vector<std::string> found;
     if (server_->gameMachines(found))
         found.clear();
+    server_->disconnect();
     return found;
 }
 

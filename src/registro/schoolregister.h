@@ -1,7 +1,8 @@
 // SPDX-License-Identifier: MIT
 // Il registro of a school's lab, read from the school's PostgreSQL server with the teacher's
 // own credentials (the teachers' group reads the games and nothing else; the administrator's
-// also forgets), never the machine keeper's.
+// also forgets), never the machine keeper's. Each read opens its own connection and closes
+// it: a window left open holds none.
 #pragma once
 
 #include "keeper/schoolserver.h"
@@ -22,6 +23,7 @@ public:
                                    GameSummary::ChildPage& page) override;
     std::vector<std::string> machines() override;
     void chooseMachine(const std::string& machine) override { machine_ = machine; }
+    bool readsSchool() const override { return true; }
 
 private:
     std::unique_ptr<SchoolServer> server_;

@@ -35,4 +35,16 @@ inline const char* gameEndWords(GameEnd how) {
     return "interrotta";
 }
 
+// A game with no end that nothing came of for this long went without a word; until then it
+// may still be being played.
+constexpr long long kGoneAfterSeconds = 600;
+
+// How a kept game ended, in words, as of now (seconds since 1970): one with no end whose last
+// answer came less than kGoneAfterSeconds ago is still being played.
+inline const char* keptGameWords(GameEnd how, long long lastAnswerAt, long long now) {
+    if (how == GameEnd::Gone && lastAnswerAt > now - kGoneAfterSeconds)
+        return "in corso";
+    return gameEndWords(how);
+}
+
 } // namespace quinzetta
