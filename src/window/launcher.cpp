@@ -22,6 +22,8 @@ Launcher::Launcher(Game& game)
     // runs, the name dialog made, so that their drawing never holds up the dialog's making
     // (the threads share the GUI's heap).
     const qreal ratio = qApp->devicePixelRatio();
+    // Whether a screen reader runs, asked of the desktop once the event loop runs.
+    QTimer::singleShot(0, this, &ScreenReaderWatch::start);
     QTimer::singleShot(
         0, this, [ratio] { Artwork::drawAhead([ratio] { return Tavola::fixedArtwork(ratio); }); });
     // The window is built once the player has a name, while the greeting is read: once the

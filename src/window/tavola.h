@@ -5,6 +5,7 @@
 #pragma once
 
 #include "game/game.h"
+#include "runtime/screenreaderwatch.h"
 #include "window/artwork.h"
 #include "window/controls.h"
 
@@ -22,7 +23,7 @@ public:
     ~Tavola() override;
 
     Surface* surface() const { return surface_; }
-    // Whether a screen reader listens: by default, whether Qt's accessibility bridge is on.
+    // Whether a screen reader listens: by default, whether the desktop says one runs.
     void setScreenReaderProbe(bool (*listening)()) { screenReaderListening_ = listening; }
     const Controls& controls() const { return controls_; }
     // The window's pictures whose sizes are fixed (its pointers, the stopwatch, its icon), to
@@ -54,7 +55,7 @@ private:
     Game& game_;
     Surface* surface_ = nullptr;
     Controls controls_;
-    bool (*screenReaderListening_)() = &QAccessible::isActive;
+    bool (*screenReaderListening_)() = &ScreenReaderWatch::running;
 };
 
 } // namespace quinzetta

@@ -33,4 +33,20 @@ for row in "label | Sbagliato!! $product | Esito della risposta" "label | 0 | Ri
     "push button | Nuovo calcolo | Sbagliato!! $product"; do
     grep -qF "$row" "$work/after.txt" || fail "not found after the answer: $row"
 done
+
+# With the accessibility bus on and no screen reader said to run, the keypad's Enter answers
+# as Return does: only a screen reader keeps it for its Where Am I.
+dbus-send --session --print-reply --dest=org.a11y.Bus /org/a11y/bus \
+    org.freedesktop.DBus.Properties.Set string:org.a11y.Status string:IsEnabled \
+    variant:boolean:true >/dev/null
+dbus-send --session --print-reply --dest=org.a11y.Bus /org/a11y/bus \
+    org.freedesktop.DBus.Properties.Set string:org.a11y.Status string:ScreenReaderEnabled \
+    variant:boolean:false >/dev/null
+xdotool key KP_Enter
+wait_control "Esito della risposta" ""
+product=$((5 * $(control "Secondo fattore")))
+sleep 0.45
+xdotool type --delay 60 "$product"
+xdotool key KP_Enter
+wait_control "Esito della risposta" "Esatto! Ugo sei forte!"
 echo "accessibility: ok"
