@@ -351,17 +351,16 @@ private slots:
         QTest::newRow("nothing typed for 5 x 0") << answer(0, true, "") << 1000LL << "";
         QTest::newRow("wrong, nothing typed for 5 x 0")
             << answer(0, false, "") << 1000LL << "an answer the game never sends";
-        QTest::newRow("not digits") << answer(3, false, "1a")
-                                    << 1000LL << "an answer the game never sends";
+        QTest::newRow("not digits")
+            << answer(3, false, "1a") << 1000LL << "an answer the game never sends";
         QTest::newRow("more digits than the box")
             << answer(3, false, "12345") << 1000LL << "an answer the game never sends";
         QTest::newRow("timed within the game's grace")
-            << QByteArray::fromStdString(
-                   keeper::answerRequest(3, true, 2000 + kAnswerLateMs, "15"))
+            << QByteArray::fromStdString(keeper::answerRequest(3, true, 2000 + kAnswerLateMs, "15"))
             << 2000LL << "";
         QTest::newRow("timed from before the game")
-            << QByteArray::fromStdString(keeper::answerRequest(3, true, 2147483647, "15"))
-            << 2000LL << "an answer timed from before its game";
+            << QByteArray::fromStdString(keeper::answerRequest(3, true, 2147483647, "15")) << 2000LL
+            << "an answer timed from before its game";
         QTest::newRow("an end the keeper gives")
             << QByteArray::fromStdString(keeper::gameEndedRequest(GameEnd::Gone)) << 1000LL
             << "an end the game never sends";

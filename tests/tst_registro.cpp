@@ -14,8 +14,12 @@
 #include "window/contrast.h"
 
 #include <QAbstractButton>
+#include <QComboBox>
+#include <QDateEdit>
 #include <QFile>
+#include <QLabel>
 #include <QMessageBox>
+#include <QPushButton>
 #include <QTableWidget>
 #include <QTemporaryDir>
 #include <QTest>
@@ -42,6 +46,7 @@ public:
         return given;
     }
     GameSummary::ChildPage page;
+    long long forgetting = 2; // the games a forgetting says went
     RegisterRead::Status childPage(const std::string&, long long, long long,
                                    GameSummary::ChildPage& found) override {
         found = page;
@@ -51,7 +56,7 @@ public:
         forgotten = name;
         std::erase_if(given.rows,
                       [&name](const GameSummary::Row& row) { return row.name == name; });
-        games = 2;
+        games = forgetting;
         return RegisterRead::Status::Read;
     }
 };
@@ -413,15 +418,71 @@ private slots:
         auto* box = window.findChild<QMessageBox*>();
         QVERIFY(box);
         QVERIFY(box->text().contains(QStringLiteral("Pia (bimbo)")));
+        QVERIFY(box->text().contains(QStringLiteral("su questo computer")));
         box->button(QMessageBox::Yes)->click();
         QCOMPARE(source.forgotten, std::string("Pia"));
         QCOMPARE(window.model().rowCount(), 2);
         QVERIFY(
             window.message().startsWith(QStringLiteral("Dimenticate 2 partite di Pia (bimbo).")));
+        const auto offered = [&window] {
+            QStringList enabled;
+            for (const QPushButton* button : window.findChildren<QPushButton*>()) {
+                if (button->text().startsWith(QStringLiteral("Esporta")) ||
+                    button->text() == QStringLiteral("&Stampa…"))
+                    enabled << QString::number(button->isEnabled());
+            }
+            return enabled;
+        };
+        QCOMPARE(offered(), (QStringList{"1", "1", "1"}));
+        // The date fields show the period's days, the school year's to begin with.
+        const auto dates = window.findChildren<QDateEdit*>();
+        QCOMPARE(dates.size(), 2);
+        QCOMPARE(dates[0]->date(), QDate(2026, 9, 1));
+        QCOMPARE(dates[1]->date(), today);
+        auto* period = window.findChild<QComboBox*>();
+        period->setCurrentIndex(int(RegistroWindow::Period::Week));
+        QCOMPARE(dates[0]->date(), QDate(2027, 1, 11));
+        period->setCurrentIndex(int(RegistroWindow::Period::Chosen));
+        QCOMPARE(dates[0]->date(), QDate(2027, 1, 11)); // where the days chosen begin
+        QCOMPARE(source.asked, std::make_pair(day - 3, day));
+        // A refusal: a sentence, no grid, nothing to export or print.
         source.given = {RegisterRead::Status::Refused, {}};
         window.refresh();
         QCOMPARE(window.model().rowCount(), 0);
         QVERIFY(window.message().contains(QStringLiteral("quinzetta-registro")));
+        QCOMPARE(offered(), (QStringList{"0", "0", "0"}));
+    }
+
+    // Counts read in Italian: one alone in the singular, nought and more in the plural.
+    void countWords_data() {
+        QTest::addColumn<long long>("count");
+        QTest::addColumn<QString>("cell");
+        QTest::addColumn<QString>("forgotten");
+        QTest::newRow("0") << 0LL << "0 giuste su 3, da ripassare"
+                           << "Dimenticate 0 partite di Pia (bimbo).";
+        QTest::newRow("1") << 1LL << "1 giusta su 3, pochi dati"
+                           << "Dimenticata 1 partita di Pia (bimbo).";
+        QTest::newRow("2") << 2LL << "2 giuste su 3, pochi dati"
+                           << "Dimenticate 2 partite di Pia (bimbo).";
+    }
+    void countWords() {
+        QFETCH(long long, count);
+        QFETCH(QString, cell);
+        QFETCH(QString, forgotten);
+        QCOMPARE(GridModel::cellText({3, count}), cell);
+        GivenRegister source;
+        source.given.status = RegisterRead::Status::Read;
+        source.given.rows = {rowOf("Pia", 7, 6, 1)};
+        source.forgetting = count;
+        RegistroWindow window(source, QDate(2027, 1, 14));
+        window.askToForget();
+        window.findChild<QMessageBox*>()->button(QMessageBox::Yes)->click();
+        QVERIFY2(window.message().startsWith(forgotten), qPrintable(window.message()));
+        ChildWindow page(QStringLiteral("Pia"),
+                         {std::vector<GameSummary::PlayedGame>(size_t(count)), {}});
+        QVERIFY(page.findChild<QLabel*>()->text().startsWith(
+            QStringLiteral("Pia: %1 nel periodo")
+                .arg(count == 1 ? "1 partita" : QString::number(count) + " partite")));
     }
 };
 

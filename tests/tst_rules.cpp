@@ -117,8 +117,8 @@ private slots:
     // with what the answer box lets a child type.
     void keeperJudgesAsTheGame() {
         for (int factor = 0; factor <= 9; ++factor) {
-            for (const char* typed : {"", "0", "00", "0000", "5", "05", "45", "045", "0045", "50",
-                                      "9999", "4"}) {
+            for (const char* typed :
+                 {"", "0", "00", "0000", "5", "05", "45", "045", "0045", "50", "9999", "4"}) {
                 GameState state;
                 state.product = static_cast<std::int16_t>(5 * factor);
                 QVERIFY(isTypedAnswer(typed));

@@ -281,8 +281,8 @@ private slots:
         QCOMPARE(game.captured(3).toLongLong(), keeper::kFastestRightAnswerMs);
         QCOMPARE(game.captured(4).toLongLong(), keeper::kFastestRightAnswerMs);
         QVERIFY(text.contains(QStringLiteral("fields[5] !~ '^[0-9]{0,%1}$'").arg(kAnswerDigits)));
-        QVERIFY(text.contains(QStringLiteral("one each %1 ms (Enter held down)")
-                                  .arg(kFastestAnswerMs)));
+        QVERIFY(text.contains(
+            QStringLiteral("one each %1 ms (Enter held down)").arg(kFastestAnswerMs)));
     }
 
     // Saves kept by one keeper and then another (a restart), quickly, in the same millisecond

@@ -352,8 +352,8 @@ const char* keepAnswer(KeeperStore& records, Session& session, std::string_view 
     if (answerMs > elapsedMs + kAnswerLateMs)
         return "an answer timed from before its game";
     if ((session.fastestRightAnswerMs >= 1 &&
-         answers > 1 + elapsedMs / std::min<long long>(kFastestAnswerMs,
-                                                       session.fastestRightAnswerMs)) ||
+         answers >
+             1 + elapsedMs / std::min<long long>(kFastestAnswerMs, session.fastestRightAnswerMs)) ||
         (right &&
          session.rightAnswers + 1 > mostRightAnswers(elapsedMs + session.fastestRightAnswerMs,
                                                      session.fastestRightAnswerMs)))

@@ -467,12 +467,12 @@ int showGames(const Options& options, const std::optional<SchoolConnection>& sch
               "punti,domanda,esatta,risposta,tempo (ms),dall'inizio (ms)");
     for (size_t i = 0; i < games.size(); ++i) {
         const KeptGame& game = games[i];
-        const std::string facts = csvField(game.id) + ',' + csvField(machines[i]) + ',' +
-                                  localTime(game.started) + ',' + localTime(game.ended) + ',' +
-                                  keptGameWords(game.how, game.ended, now) + ',' + std::to_string(game.user) + ',' +
-                                  csvField(game.login) + ',' + csvField(game.name) + ',' +
-                                  std::to_string(game.right) + ',' + std::to_string(game.wrong) +
-                                  ',' + std::to_string(game.score) + ',';
+        const std::string facts =
+            csvField(game.id) + ',' + csvField(machines[i]) + ',' + localTime(game.started) + ',' +
+            localTime(game.ended) + ',' + keptGameWords(game.how, game.ended, now) + ',' +
+            std::to_string(game.user) + ',' + csvField(game.login) + ',' + csvField(game.name) +
+            ',' + std::to_string(game.right) + ',' + std::to_string(game.wrong) + ',' +
+            std::to_string(game.score) + ',';
         for (const GameAnswer& answer : game.answers)
             std::printf("%s5 x %d,%s,%s,%lld,%lld\n", facts.c_str(), answer.factor,
                         answer.right ? "sì" : "no", csvField(answer.typed).c_str(), answer.answerMs,
@@ -490,9 +490,10 @@ std::string forgottenGames(long long games, bool dryRun) {
 
 // One line of a dry run: a game that would be forgotten.
 void listGame(const KeptGame& game, const std::string& machine) {
-    std::printf("%s  %s  %s  %s  %s\n", localTime(game.started).c_str(), shown(game.name).c_str(),
-                shown(game.login).c_str(), shown(machine).c_str(),
-                counted(static_cast<long long>(game.answers.size()), "risposta", "risposte").c_str());
+    std::printf(
+        "%s  %s  %s  %s  %s\n", localTime(game.started).c_str(), shown(game.name).c_str(),
+        shown(game.login).c_str(), shown(machine).c_str(),
+        counted(static_cast<long long>(game.answers.size()), "risposta", "risposte").c_str());
 }
 
 // Forgets a player's games, and their name in the record's history; or every game begun
@@ -525,7 +526,8 @@ int forgetGames(const Options& options, const std::optional<SchoolConnection>& s
         }
         std::printf("%s della scuola", forgottenGames(games, options.dryRun).c_str());
         if (options.name)
-            std::printf(", e il nome in %s della sua storia", counted(lines, "riga", "righe").c_str());
+            std::printf(", e il nome in %s della sua storia",
+                        counted(lines, "riga", "righe").c_str());
         if (!options.dryRun && options.name)
             std::printf(" (il record resta com'è finché non è battuto o azzerato)");
         std::puts(".");
@@ -668,8 +670,9 @@ int main(int argc, char* argv[]) {
     if (command == "--import") {
         const std::optional<SchoolConnection> school = schoolStore(options->store, "keeper.conf");
         if (school)
-            std::fprintf(stderr, "quinzetta-keeper: dal record di questo computer, in %s, al "
-                                 "server della scuola: %s\n",
+            std::fprintf(stderr,
+                         "quinzetta-keeper: dal record di questo computer, in %s, al "
+                         "server della scuola: %s\n",
                          options->records.c_str(), describeConnection(*school).c_str());
         return importRecord(*options, school);
     }
@@ -677,11 +680,12 @@ int main(int argc, char* argv[]) {
     // A machine whose record and games are the school's: its own files are not the record, nor
     // all the games, and a command on them would read or change nothing that counts.
     if (!school && !options->store && configuredLine("keeper.conf")) {
-        std::fputs("quinzetta-keeper: il record e le partite di questo computer sono quelli "
-                   "della scuola: per --history, --undo, --undo-user, --reset, --games, --forget "
-                   "e --forget-before servono le credenziali dell'amministratore in "
-                   QUINZETTA_CONFIG_DIR "/admin.conf (o --store)\n",
-                   stderr);
+        std::fputs(
+            "quinzetta-keeper: il record e le partite di questo computer sono quelli "
+            "della scuola: per --history, --undo, --undo-user, --reset, --games, --forget "
+            "e --forget-before servono le credenziali dell'amministratore in " QUINZETTA_CONFIG_DIR
+            "/admin.conf (o --store)\n",
+            stderr);
         return 1;
     }
     // What the command acts on, said first and apart from its output, which stays clean (a CSV

@@ -9,8 +9,6 @@
 
 #include <QDate>
 #include <QDateTime>
-#include <QFile>
-#include <QFileInfo>
 #include <QLocale>
 #include <QPageSize>
 #include <QPdfWriter>
@@ -96,8 +94,8 @@ QString childCsv(const GameSummary::ChildPage& page) {
                       .toString(QStringLiteral("dd/MM/yyyy HH:mm")),
                   QString::fromUtf8(keptGameWords(GameEnd(game.how), game.started + game.seconds,
                                                   QDateTime::currentSecsSinceEpoch())),
-                  QString::number(game.right),
-                  QString::number(game.wrong), QString::number(game.seconds)});
+                  QString::number(game.right), QString::number(game.wrong),
+                  QString::number(game.seconds)});
     return text;
 }
 
@@ -133,16 +131,19 @@ void gridDocument(const Grid& grid, const QString& period, QTextDocument& docume
 }
 
 bool writePdf(QTextDocument& document, const QString& path) {
-    QFile::remove(path);
+    // Written whole or not at all: a file already there stays until the new one is done.
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly))
+        return false;
     {
-        QPdfWriter pdf(path);
+        QPdfWriter pdf(&file);
         pdf.setPageSize(QPageSize(QPageSize::A4));
         pdf.setPageOrientation(QPageLayout::Landscape);
         pdf.setTitle(QStringLiteral("Il registro della quinzetta del 5"));
         pdf.setCreator(QStringLiteral("quinzetta-registro"));
         document.print(&pdf);
     }
-    return QFileInfo(path).size() > 0;
+    return file.size() > 0 && file.commit();
 }
 
 bool writeText(const QString& text, const QString& path) {

@@ -84,9 +84,11 @@ int main(int argc, char* argv[]) {
         const QString& option = arguments[i];
         if (option != QStringLiteral("--csv") && option != QStringLiteral("--pdf"))
             break;
-        const bool done = option == QStringLiteral("--csv") ? window.exportCsv(arguments[i + 1])
-                                                            : window.exportPdf(arguments[i + 1]);
-        if (!window.read() || !done) {
+        // Nothing is written of a grid that could not be read.
+        const bool done = window.read() &&
+                          (option == QStringLiteral("--csv") ? window.exportCsv(arguments[i + 1])
+                                                             : window.exportPdf(arguments[i + 1]));
+        if (!done) {
             const QString problem =
                 window.read() ? QStringLiteral("non ho potuto scrivere ") + arguments[i + 1]
                               : window.message();

@@ -42,13 +42,12 @@ ScreenReaderWatch::ScreenReaderWatch(QObject* parent)
     // owner, and wait.
     bus.connect(QString(), kPath, kProperties, QStringLiteral("PropertiesChanged"), this,
                 SLOT(statusChanged(QString, QVariantMap, QStringList)));
-    auto* service = new QDBusServiceWatcher(
-        kService, bus,
-        QDBusServiceWatcher::WatchForRegistration | QDBusServiceWatcher::WatchForUnregistration,
-        this);
+    auto* service = new QDBusServiceWatcher(kService, bus,
+                                            QDBusServiceWatcher::WatchForRegistration |
+                                                QDBusServiceWatcher::WatchForUnregistration,
+                                            this);
     connect(service, &QDBusServiceWatcher::serviceRegistered, this, &ScreenReaderWatch::ask);
-    connect(service, &QDBusServiceWatcher::serviceUnregistered, this,
-            [this] { running_ = false; });
+    connect(service, &QDBusServiceWatcher::serviceUnregistered, this, [this] { running_ = false; });
     ask();
 }
 
@@ -58,18 +57,19 @@ ScreenReaderWatch::~ScreenReaderWatch() {
 }
 
 void ScreenReaderWatch::ask() {
-    QDBusMessage call = QDBusMessage::createMethodCall(kService, kPath, kProperties,
-                                                       QStringLiteral("Get"));
+    QDBusMessage call =
+        QDBusMessage::createMethodCall(kService, kPath, kProperties, QStringLiteral("Get"));
     call << kStatus << kProperty;
     // The accessibility bus is started by the desktop, never by the game.
     call.setAutoStartService(false);
     auto* reply = new QDBusPendingCallWatcher(QDBusConnection::sessionBus().asyncCall(call), this);
-    connect(reply, &QDBusPendingCallWatcher::finished, this, [this](QDBusPendingCallWatcher* answered) {
-        const QDBusPendingReply<QDBusVariant> value = *answered;
-        if (!value.isError())
-            running_ = value.value().variant().toBool();
-        answered->deleteLater();
-    });
+    connect(reply, &QDBusPendingCallWatcher::finished, this,
+            [this](QDBusPendingCallWatcher* answered) {
+                const QDBusPendingReply<QDBusVariant> value = *answered;
+                if (!value.isError())
+                    running_ = value.value().variant().toBool();
+                answered->deleteLater();
+            });
 }
 
 void ScreenReaderWatch::statusChanged(const QString& interface, const QVariantMap& changed,
