@@ -10,7 +10,7 @@ test="$play xvfb xauth xdotool wmctrl openbox x11-utils imagemagick clang-format
       pulseaudio-utils sox dbus dbus-x11 at-spi2-core python3-pyatspi appstream
       desktop-file-utils dpkg-dev file debhelper fakeroot lintian devscripts debootstrap orca
       locales procps util-linux weston qt6-wayland piuparts systemd mandoc postgresql-15
-      postgresql-client-15 openssl uidmap poppler-utils"
+      postgresql-client-15 openssl uidmap poppler-utils libreoffice-calc-nogui"
 case "${1:-play}" in
 play) wanted=$play ;;
 package) wanted="$play dpkg-dev debhelper fakeroot" ;;

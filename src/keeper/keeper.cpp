@@ -299,8 +299,7 @@ std::string newGameId() {
 // A new game for the player named after the clock's request, kept from its first answer.
 void keepGame(KeeperStore& records, Session& session, std::string_view player) {
     GameLog* games = records.games();
-    if (session.gameWritten && !session.gameOver)
-        records.gameGone(session.gameId); // a game not ended before went without a word
+    keepGameGone(records, session); // a game not ended before went without a word
     session.gameId = games ? newGameId() : std::string();
     session.gameStarted = std::time(nullptr);
     session.gameWritten = false;
@@ -373,10 +372,21 @@ const char* keepAnswer(KeeperStore& records, Session& session, std::string_view 
     answer.answerMs = answerMs;
     answer.typed = typed;
     games->answer(session.gameId, answer);
+    session.lastAnswerAt = session.gameStarted + elapsedMs / 1000;
     return nullptr;
 }
 
 } // namespace
+
+void keepGameGone(KeeperStore& records, Session& session) {
+    if (!session.gameWritten || session.gameOver)
+        return;
+    session.gameOver = true;
+    if (GameLog* games = records.games())
+        games->end(session.gameId, session.lastAnswerAt, GameEnd::Gone, session.rightAnswers,
+                   session.wrongAnswers, session.rightAnswers);
+    records.gameGone(session.gameId);
+}
 
 bool respond(KeeperStore& records, Session& session, std::string_view request, long long nowMs,
              const Replied& reply, std::string* refusal) {

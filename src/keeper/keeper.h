@@ -93,6 +93,7 @@ struct Session {
     int wrongAnswers = 0;
     bool gameWritten = false;
     bool gameOver = true;
+    long long lastAnswerAt = 0; // seconds since 1970
     int readsRegister = -1; // whether the user may read il registro: unknown yet, no, yes
 };
 // A reply is this header, then the score's bytes, then the name's.
@@ -146,6 +147,10 @@ constexpr size_t kMaxRegisterReply = 1u << 20;
 using Replied = std::function<void(std::string reply)>;
 bool respond(KeeperStore& records, Session& session, std::string_view request, long long nowMs,
              const Replied& reply, std::string* refusal = nullptr);
+// The game being kept went away without a word (its connection closed, or a new game began
+// before it ended): it is kept as gone, ended at its last answer, so that nobody takes it for
+// a game still being played.
+void keepGameGone(KeeperStore& records, Session& session);
 // The same for the record files, which answer at once: the answer, or empty for none.
 std::string respond(RecordFiles& files, Session& session, std::string_view request, long long nowMs,
                     std::string* refusal = nullptr);

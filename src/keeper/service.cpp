@@ -271,9 +271,8 @@ void GameService::step() {
             ++game;
             continue;
         }
-        const keeper::Session& session = game->second.session;
-        if (session.gameWritten && !session.gameOver)
-            store_.gameGone(session.gameId);
+        keeper::Session& session = game->second.session;
+        keeper::keepGameGone(store_, session);
         calls_.close(game->second.socket);
         count_.release(session.user);
         game = games_.erase(game);

@@ -74,7 +74,7 @@ QString childCsv(const GameSummary::ChildPage& page) {
               QStringLiteral("Giuste %"), QStringLiteral("Punti migliori")});
     for (const ChildWeek& week : childWeeks(page.games))
         text += line(
-            {QDate(1970, 1, 1).addDays(week.monday).toString(QStringLiteral("dd/MM/yyyy")),
+            {QDate(1970, 1, 1).addDays(week.monday).toString(Qt::ISODate),
              QString::number(week.games), kItalian.toString(double(week.seconds) / 60.0, 'f', 1),
              shareText(week.right, week.right + week.wrong), QString::number(week.bestScore)});
     text +=
@@ -91,7 +91,7 @@ QString childCsv(const GameSummary::ChildPage& page) {
     for (const GameSummary::PlayedGame& game : page.games)
         text +=
             line({QDateTime::fromSecsSinceEpoch(game.started)
-                      .toString(QStringLiteral("dd/MM/yyyy HH:mm")),
+                      .toString(QStringLiteral("yyyy-MM-dd HH:mm")),
                   QString::fromUtf8(keptGameWords(GameEnd(game.how), game.started + game.seconds,
                                                   QDateTime::currentSecsSinceEpoch())),
                   QString::number(game.right), QString::number(game.wrong),

@@ -18,7 +18,8 @@ QString csvCell(const QString& text);
 // The grid: a child a line (name, logins, then for each fact the share right and the times
 // asked, then the totals), the class last.
 QString gridCsv(const Grid& grid);
-// A child's page: their weeks, their facts' times, their games.
+// A child's page: their weeks (each Monday as year-month-day, which a spreadsheet reads as a
+// day), their facts' times, their games (begun at year-month-day hour:minute, which sorts).
 QString childCsv(const GameSummary::ChildPage& page);
 // The grid as a document to print or to write as PDF, titled with the period.
 void gridDocument(const Grid& grid, const QString& period, QTextDocument& document);

@@ -381,7 +381,8 @@ sql "ALTER ROLE \"aula-1\" LOGIN"
 
 # Without the administrator's credentials, a school machine's commands refuse, and say why:
 # its own record files are not the record.
-for command in --history --undo --reset "--undo-user someone"; do
+for command in --history --undo --reset "--undo-user someone" --games "--forget Ivo" \
+    "--forget Ivo --dry-run" "--forget-before 2100-01-01" "--forget-before 2100-01-01 --dry-run"; do
     code=0
     # shellcheck disable=SC2086 # the command and its argument
     "$keeper" $command >"$prefix/refused.txt" 2>&1 || code=$?
@@ -519,16 +520,40 @@ asked=$(sed '/^forgotten:/q' "$prefix/teacher.txt" | grep "^Ivo" | grep -o "su [
 [ "$asked" = 26 ] || { cat "$prefix/teacher.txt"; fail "Ivo's row in the teacher's registro"; }
 grep -q "^5 × 0 | 5 × 1 | .* | 5 × 9$" "$prefix/teacher.txt" && grep -q "^Tutta la classe: " "$prefix/teacher.txt" ||
     { cat "$prefix/teacher.txt"; fail "the teacher's grid"; }
-sed -n '/^child:/,/^forgotten:/p' "$prefix/teacher.txt" | grep -q "label | Ivo (root): 1 partite nel periodo" ||
+sed -n '/^child:/,/^forgotten:/p' "$prefix/teacher.txt" | grep -q "label | Ivo (root): 1 partita nel periodo" ||
     { cat "$prefix/teacher.txt"; fail "Ivo's page in the teacher's registro"; }
 grep -q "label | Computer:" "$prefix/teacher.txt" && grep -q "combo box | Tutti" "$prefix/teacher.txt" || { cat "$prefix/teacher.txt"; fail "no machine to choose"; }
 sed -n '/^forgotten:/,$p' "$prefix/teacher.txt" | grep -q "non sono state dimenticate" &&
     [ "$(sql "SELECT count(*) FROM quinzetta.games WHERE name = 'Ivo'")" = 1 ] ||
     { cat "$prefix/teacher.txt"; fail "a teacher forgot a child"; }
-"$keeper" --forget ivo --dry-run | grep -q "Sarebbero dimenticate 1 partite della scuola, e il nome in 2 righe" ||
-    fail "--forget --dry-run on the school: $("$keeper" --forget ivo --dry-run)"
+# A dry run lists what it would forget, each game with its day, name, login, machine and
+# answers, and changes nothing; every command says first, on standard error, what it acts on.
+kept() {
+    sql "SELECT (SELECT count(*) FROM quinzetta.games) || '/' || (SELECT count(*) FROM quinzetta.answers) || '/' ||
+         (SELECT md5(coalesce(string_agg(number || ':' || coalesce(name, '') || ':' || coalesce(before_name, ''), ',' ORDER BY number), '')) FROM quinzetta.history)"
+}
+before=$(kept)
+"$keeper" --forget ivo --dry-run >"$prefix/dry.txt" 2>"$prefix/dry.err" || fail "--forget --dry-run: $(cat "$prefix/dry.err")"
+grep -q "^[0-9-]* [0-9:]*  Ivo  [^ ]*  aula-2  26 risposte$" "$prefix/dry.txt" &&
+    grep -qx "Sarebbe dimenticata 1 partita della scuola, e il nome in 2 righe della sua storia." "$prefix/dry.txt" &&
+    [ "$(wc -l <"$prefix/dry.txt")" = 2 ] ||
+    fail "--forget --dry-run on the school: $(cat "$prefix/dry.txt")"
+grep -q "^quinzetta-keeper: sul server della scuola: .*dbname=quinzetta user=quinzetta_admin" "$prefix/dry.err" ||
+    fail "--forget --dry-run does not say where: $(cat "$prefix/dry.err")"
+games=$(sql "SELECT count(*) FROM quinzetta.games")
+"$keeper" --forget-before 2100-01-01 --dry-run >"$prefix/dry.txt" 2>/dev/null || fail "--forget-before --dry-run"
+[ "$(grep -c "  aula-[12]  [0-9]* rispost[ae]$" "$prefix/dry.txt")" = "$games" ] &&
+    grep -qx "Sarebbero dimenticate $games partite della scuola." "$prefix/dry.txt" ||
+    fail "--forget-before --dry-run on the school: $(cat "$prefix/dry.txt")"
+[ "$(kept)" = "$before" ] || fail "a dry run changed the school's games: $before, now $(kept)"
+"$keeper" --forget-before 2020-01-01 >"$prefix/forget.txt" 2>/dev/null &&
+    grep -qx "Dimenticate 0 partite della scuola." "$prefix/forget.txt" && [ "$(kept)" = "$before" ] ||
+    fail "--forget-before of no game: $(cat "$prefix/forget.txt")"
+"$keeper" --games 2>"$prefix/games.err" | head -n 1 | grep -q "^partita,computer," &&
+    grep -q "^quinzetta-keeper: sul server della scuola: " "$prefix/games.err" ||
+    fail "--games's output or its word of where: $(cat "$prefix/games.err")"
 "$keeper" --forget IVO >"$prefix/forget.txt" || fail "--forget: $(cat "$prefix/forget.txt")"
-grep -q "Dimenticate 1 partite della scuola" "$prefix/forget.txt" || fail "--forget said: $(cat "$prefix/forget.txt")"
+grep -q "Dimenticata 1 partita della scuola" "$prefix/forget.txt" || fail "--forget said: $(cat "$prefix/forget.txt")"
 [ "$(sql "SELECT count(*) FROM quinzetta.games WHERE name = 'Ivo'")" = 0 ] &&
     [ "$(sql "SELECT count(*) FROM quinzetta.answers a WHERE NOT EXISTS (SELECT FROM quinzetta.games g WHERE g.machine = a.machine AND g.game_id = a.game_id)")" = 0 ] &&
     [ "$(sql "SELECT count(*) FROM quinzetta.history WHERE name = 'Ivo' OR before_name = 'Ivo'")" = 0 ] &&

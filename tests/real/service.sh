@@ -100,7 +100,12 @@ for _ in $(seq 30); do
     sleep 0.1
 done
 killed=$(sed -n 's/^G	\([^	]*\)	.*	Bea$/\1/p' "$games")
-[ -n "$killed" ] && [ "$(grep -c "^A	$killed	" "$games")" = 3 ] && ! grep -q "^E	$killed	" "$games" ||
+# The keeper saw it go: it ends there as gone, never taken for a game still being played.
+for _ in $(seq 30); do
+    grep -q "^E	$killed	" "$games" && break
+    sleep 0.1
+done
+[ -n "$killed" ] && [ "$(grep -c "^A	$killed	" "$games")" = 3 ] && grep -q "^E	$killed	[0-9]*	G	3	0	3$" "$games" ||
     fail "the killed game: $(cat "$games")"
 # The administrator reads them as CSV, a line an answer, and forgets a child's.
 keeper_cmd() { "$prefix/bin/quinzetta-keeper" --records "$prefix/records" "$@"; }
