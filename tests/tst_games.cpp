@@ -317,6 +317,30 @@ private slots:
         QCOMPARE(QString::fromStdString(csvField(text.toStdString())), field);
     }
 
+    // A game with no end yet is being played until nothing came of it for ten minutes; one the
+    // keeper saw go is gone at once.
+    void gamesStillPlayed() {
+        QTemporaryDir folder;
+        GameLog log(folder.path().toStdString(), true);
+        const long long now = std::time(nullptr);
+        GameAnswer answer;
+        answer.factor = 3;
+        answer.typed = "1";
+        for (const auto& [id, started] : {std::pair<const char*, long long>{"now", now - 60},
+                                          {"old", now - 3600},
+                                          {"seen gone", now - 60}}) {
+            log.begin(id, started, 1001, "bimbo", "Pia");
+            answer.atMs = 30000;
+            log.answer(id, answer);
+        }
+        log.end("seen gone", now - 30, GameEnd::Gone, 0, 1, 0);
+        QVERIFY(!log.flush(now));
+        QStringList words;
+        for (const KeptGame& game : log.games())
+            words << QString::fromUtf8(keptGameWords(game.how, game.open, game.ended, now));
+        QCOMPARE(words, (QStringList{"in corso", "interrotta", "interrotta"}));
+    }
+
     // The game's requests, as a raw client may send them too: each answer of a game kept in
     // order with the player's name and login and how the game ended; what no game sends, or
     // faster than a child, refused and counted, never answered, and the game's own kept.

@@ -6,7 +6,7 @@ set -eu
 play="cmake g++ make pkg-config qt6-base-dev qt6-svg-dev libqt6svg6 qt6-qpa-plugins libgl-dev
       libcanberra-dev libcanberra0 libcanberra-pulse libxcb1-dev libpq-dev fonts-liberation2 fonts-dejavu-core
       qt6-translations-l10n"
-test="$play xvfb xauth xdotool wmctrl openbox x11-utils imagemagick clang-format pulseaudio
+test="$play xvfb xauth xdotool x11-xserver-utils wmctrl openbox x11-utils imagemagick clang-format pulseaudio
       pulseaudio-utils sox dbus dbus-x11 at-spi2-core python3-pyatspi appstream
       desktop-file-utils dpkg-dev file debhelper fakeroot lintian devscripts debootstrap orca
       locales procps util-linux weston qt6-wayland piuparts systemd mandoc postgresql-15

@@ -458,6 +458,7 @@ std::vector<KeptGame> GameLog::parse(std::string_view text) {
             KeptGame game;
             game.id = id;
             game.started = game.ended = a;
+            game.open = true;
             game.user = b;
             game.login = unescaped(field[4]);
             game.name = unescaped(field[5]);
@@ -487,6 +488,7 @@ std::vector<KeptGame> GameLog::parse(std::string_view text) {
             number(field[6], d)) {
             game.ended = a;
             game.how = GameEnd(field[3][0]);
+            game.open = false;
             game.right = int(b);
             game.wrong = int(c);
             game.score = int(d);

@@ -41,6 +41,7 @@ struct KeptGame {
     long long started = 0; // seconds since 1970
     long long ended = 0;
     GameEnd how = GameEnd::Gone;
+    bool open = false; // no end kept yet: it may still be being played
     long long user = -1;
     std::string login;
     std::string name;

@@ -469,10 +469,10 @@ int showGames(const Options& options, const std::optional<SchoolConnection>& sch
         const KeptGame& game = games[i];
         const std::string facts =
             csvField(game.id) + ',' + csvField(machines[i]) + ',' + localTime(game.started) + ',' +
-            localTime(game.ended) + ',' + keptGameWords(game.how, game.ended, now) + ',' +
-            std::to_string(game.user) + ',' + csvField(game.login) + ',' + csvField(game.name) +
-            ',' + std::to_string(game.right) + ',' + std::to_string(game.wrong) + ',' +
-            std::to_string(game.score) + ',';
+            localTime(game.ended) + ',' + keptGameWords(game.how, game.open, game.ended, now) +
+            ',' + std::to_string(game.user) + ',' + csvField(game.login) + ',' +
+            csvField(game.name) + ',' + std::to_string(game.right) + ',' +
+            std::to_string(game.wrong) + ',' + std::to_string(game.score) + ',';
         for (const GameAnswer& answer : game.answers)
             std::printf("%s5 x %d,%s,%s,%lld,%lld\n", facts.c_str(), answer.factor,
                         answer.right ? "sì" : "no", csvField(answer.typed).c_str(), answer.answerMs,

@@ -105,13 +105,11 @@ ChildWindow::ChildWindow(const QString& child, const GameSummary::ChildPage& pag
 
     std::vector<QStringList> lastRows;
     for (auto game = page.games.rbegin(); game != page.games.rend() && lastRows.size() < 10; ++game)
-        lastRows.push_back(
-            {QDateTime::fromSecsSinceEpoch(game->started)
-                 .toString(QStringLiteral("dd/MM/yyyy HH:mm")),
-             QString::fromUtf8(keptGameWords(GameEnd(game->how), game->started + game->seconds,
-                                             QDateTime::currentSecsSinceEpoch())),
-             QString::number(game->right), QString::number(game->wrong),
-             durationText(game->seconds)});
+        lastRows.push_back({QDateTime::fromSecsSinceEpoch(game->started)
+                                .toString(QStringLiteral("dd/MM/yyyy HH:mm")),
+                            QString::fromUtf8(gameEndWords(GameEnd(game->how))),
+                            QString::number(game->right), QString::number(game->wrong),
+                            durationText(game->seconds)});
     layout->addWidget(plainLabel(QStringLiteral("Le ultime partite"), this));
     lastGames_ =
         tableOf(QStringLiteral("Le ultime partite"),

@@ -92,10 +92,8 @@ QString childCsv(const GameSummary::ChildPage& page) {
         text +=
             line({QDateTime::fromSecsSinceEpoch(game.started)
                       .toString(QStringLiteral("yyyy-MM-dd HH:mm")),
-                  QString::fromUtf8(keptGameWords(GameEnd(game.how), game.started + game.seconds,
-                                                  QDateTime::currentSecsSinceEpoch())),
-                  QString::number(game.right), QString::number(game.wrong),
-                  QString::number(game.seconds)});
+                  QString::fromUtf8(gameEndWords(GameEnd(game.how))), QString::number(game.right),
+                  QString::number(game.wrong), QString::number(game.seconds)});
     return text;
 }
 

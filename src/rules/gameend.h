@@ -39,10 +39,10 @@ inline const char* gameEndWords(GameEnd how) {
 // may still be being played.
 constexpr long long kGoneAfterSeconds = 600;
 
-// How a kept game ended, in words, as of now (seconds since 1970): one with no end whose last
-// answer came less than kGoneAfterSeconds ago is still being played.
-inline const char* keptGameWords(GameEnd how, long long lastAnswerAt, long long now) {
-    if (how == GameEnd::Gone && lastAnswerAt > now - kGoneAfterSeconds)
+// How a kept game ended, in words, as of now (seconds since 1970): one with no end yet
+// (open) whose last answer came less than kGoneAfterSeconds ago is still being played.
+inline const char* keptGameWords(GameEnd how, bool open, long long lastAnswerAt, long long now) {
+    if (open && lastAnswerAt > now - kGoneAfterSeconds)
         return "in corso";
     return gameEndWords(how);
 }

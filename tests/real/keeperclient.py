@@ -15,6 +15,10 @@
 #   keeperclient.py SOCKET game NAME N:R...  one game of NAME, its answers each a fact N and
 #                                              R 1 (right) or 0, then Exit; prints "played"
 #                                              once the keeper has read them
+#   keeperclient.py SOCKET invent NAME      one game of NAME: an honest answer, then answers a
+#                                              game never sends (right but not the product,
+#                                              wrong but the product, timed from before the
+#                                              game), then Exit; prints "played"
 # NAME is taken as UTF-8 after Python's escapes (\u202e and the like) are read.
 import socket
 import struct
@@ -71,6 +75,19 @@ def main():
             client.send(b"A" + struct.pack("=bbi", factor, right, 1500) + typed)
         client.send(b"EX")
         client.send(b"R")  # answered once every request before it was read
+        client.settimeout(10)
+        client.recv(65536)
+        print("played")
+        return
+    if command == "invent":
+        client = connect(path)
+        client.send(b"C\0" + sys.argv[3].encode())
+        for factor, right, ms, typed in ((3, 1, 1500, b"15"), (3, 1, 1500, b"16"),
+                                         (4, 0, 1500, b"20"), (3, 1, 2147483647, b"15")):
+            time.sleep(0.1)
+            client.send(b"A" + struct.pack("=bbi", factor, right, ms) + typed)
+        client.send(b"EX")
+        client.send(b"R")
         client.settimeout(10)
         client.recv(65536)
         print("played")

@@ -42,7 +42,7 @@ socket="$prefix/run/keeper.socket"
 start_service "$prefix/bin/quinzetta-keeper" "$prefix/service.log" "$owner"
 
 # Games of known answers: Pia misses 5 × 7 again and again; Ugo gets everything right but
-# 5 × 2, asked too few times to say.
+# 5 × 2, missed both times it was asked: few asks, but plainly to practise.
 client() { python3 "$here/keeperclient.py" "$socket" "$@" >/dev/null; }
 client game Pia 3:1 3:1 3:1 7:0 7:0 7:1
 client game Pia 3:1 3:1 3:1 7:0 7:0 7:0
@@ -60,10 +60,10 @@ grep -qx "5 × 0 | 5 × 1 | 5 × 2 | 5 × 3 | 5 × 4 | 5 × 5 | 5 × 6 | 5 × 7 
 never="mai chiesto | mai chiesto"
 rows=$(sed '/^child:/q' "$prefix/parent.txt" | grep -E "^(Pia|Ugo|Tutta la classe)")
 expected="Pia (root): Pia (root): mai chiesto | mai chiesto | mai chiesto | 100 % su 6, bene | mai chiesto | mai chiesto | mai chiesto | 17 % su 6, da ripassare | $never
-Ugo (root): Ugo (root): mai chiesto | mai chiesto | 0 giuste su 2, pochi dati | 100 % su 6, bene | mai chiesto | mai chiesto | mai chiesto | 100 % su 6, bene | $never
-Tutta la classe: Tutta la classe: mai chiesto | mai chiesto | 0 giuste su 2, pochi dati | 100 % su 12, bene | mai chiesto | mai chiesto | mai chiesto | 58 % su 12, da ripassare, tra i più difficili | $never"
+Ugo (root): Ugo (root): mai chiesto | mai chiesto | 0 giuste su 2, da ripassare | 100 % su 6, bene | mai chiesto | mai chiesto | mai chiesto | 100 % su 6, bene | $never
+Tutta la classe: Tutta la classe: mai chiesto | mai chiesto | 0 giuste su 2, da ripassare, tra i più difficili | 100 % su 12, bene | mai chiesto | mai chiesto | mai chiesto | 58 % su 12, da ripassare, tra i più difficili | $never"
 [ "$rows" = "$expected" ] || { cat "$prefix/parent.txt"; fail "the grid's rows"; }
-grep -q "label | I fatti più difficili per la classe: 5 × 7. |" "$prefix/parent.txt" ||
+grep -q "label | I fatti più difficili per la classe: 5 × 2, 5 × 7. |" "$prefix/parent.txt" ||
     { cat "$prefix/parent.txt"; fail "the class's hardest facts"; }
 # Pia's page: her two games, each ended with Exit, her facts' times and her weeks; the chart
 # says where its figures are.
@@ -97,7 +97,7 @@ cp "$prefix/work/registro/child.png" "${SCREENSHOTS:-/tmp}/registro-child-200.pn
 runuser -u "$parent" -- env -i PATH="$PATH" HOME="$prefix/work" QT_QPA_PLATFORM=offscreen \
     "$prefix/bin/quinzetta-registro" --csv "$prefix/work/registro.csv" --pdf "$prefix/work/registro.pdf" ||
     fail "the registro's --csv and --pdf"
-grep -q "^Ugo;root;;0;;0;0,0;2;100,0;6;;0;;0;;0;100,0;6;;0;;0;85,7;14.$" "$prefix/work/registro.csv" ||
+grep -q '^Ugo;root;;0;;0;"0,0";2;"100,0";6;;0;;0;;0;"100,0";6;;0;;0;"85,7";14.$' "$prefix/work/registro.csv" ||
     fail "Ugo's line in the CSV: $(cat "$prefix/work/registro.csv")"
 [ "$(head -c 3 "$prefix/work/registro.csv" | od -An -tx1 | tr -d ' ')" = efbbbf ] || fail "the CSV has no UTF-8 mark"
 pdftotext -layout "$prefix/work/registro.pdf" "$prefix/work/registro.txt"

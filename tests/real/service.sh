@@ -115,10 +115,16 @@ head -n1 "$prefix/games.csv" | grep -q "^partita,computer,inizio,fine,come è fi
     fail "Pia's game in CSV: $(cat "$prefix/games.csv")"
 [ "$(keeper_cmd --games --name ' BEA ' | grep -c ",interrotta,.*,Bea,3,0,3,")" = 3 ] ||
     fail "Bea's game in CSV: $(keeper_cmd --games)"
-keeper_cmd --forget bea --dry-run | grep -q "^Sarebbero dimenticate 1 partite" || fail "--forget --dry-run"
+# A dry run lists each game it would forget (day, name, login, machine, answers), says first
+# on standard error what it acts on, and forgets nothing.
+keeper_cmd --forget bea --dry-run >"$prefix/dry.txt" 2>"$prefix/dry.err" || fail "--forget --dry-run"
+grep -q "^[0-9-]* [0-9:]*  Bea  $player  $(hostname)  3 risposte$" "$prefix/dry.txt" &&
+    [ "$(tail -n 1 "$prefix/dry.txt")" = "Sarebbe dimenticata 1 partita." ] &&
+    grep -qx "quinzetta-keeper: sui file di questo computer, in $prefix/records" "$prefix/dry.err" ||
+    fail "--forget --dry-run: $(cat "$prefix/dry.txt" "$prefix/dry.err")"
 [ "$(keeper_cmd --games | grep -c ",Bea,")" = 3 ] || fail "--dry-run forgot"
 keeper_cmd --forget Bea >"$prefix/forget.txt" || fail "--forget: $(cat "$prefix/forget.txt")"
-grep -q "^Dimenticate 1 partite" "$prefix/forget.txt" && ! grep -q Bea "$prefix/forget.txt" ||
+grep -q "^Dimenticata 1 partita" "$prefix/forget.txt" && ! grep -q Bea "$prefix/forget.txt" ||
     fail "--forget said: $(cat "$prefix/forget.txt")"
 ! grep -q "Bea" "$games" && grep -q "Pia" "$games" || fail "--forget left: $(cat "$games")"
 [ "$(stat -c '%U %a' "$games")" = "$owner 600" ] || fail "--forget changed the games file's owner"
@@ -148,6 +154,32 @@ for _ in $(seq 30); do
 done
 [ "$(refused)" = $((refusals + 8)) ] || fail "strange names: $(cat "$prefix/service.log")"
 record_is "$prefix/records" '2\r\n' 'Pia\r\n' || fail "a strange name changed the record"
+
+# Answers no game sends, from a client of the hog's own: refused and counted, the game kept
+# with its one honest answer.
+refused_answers() {
+    grep -o "[0-9]* requests refused ($1)" "$prefix/service.log" | awk '{ n += $1 } END { print n + 0 }'
+}
+never=$(refused_answers "an answer the game never sends")
+early=$(refused_answers "an answer timed from before its game")
+runuser -u "$hog" -- python3 "$prefix/scripts/keeperclient.py" "$socket" invent Inventa >/dev/null ||
+    fail "the inventing client"
+for _ in $(seq 30); do
+    [ "$(refused_answers "an answer the game never sends")" = $((never + 2)) ] &&
+        [ "$(refused_answers "an answer timed from before its game")" = $((early + 1)) ] && break
+    sleep 0.1
+done
+[ "$(refused_answers "an answer the game never sends")" = $((never + 2)) ] &&
+    [ "$(refused_answers "an answer timed from before its game")" = $((early + 1)) ] ||
+    fail "invented answers were not refused and counted: $(tail -n 5 "$prefix/service.log")"
+invented=$(sed -n 's/^G	\([^	]*\)	.*	Inventa$/\1/p' "$games")
+for _ in $(seq 30); do
+    grep -q "^E	$invented	" "$games" && break
+    sleep 0.1
+done
+[ -n "$invented" ] && [ "$(grep -c "^A	$invented	" "$games")" = 1 ] &&
+    grep -q "^E	$invented	[0-9]*	X	1	0	1$" "$games" ||
+    fail "the inventing client's game: $(grep "$invented" "$games")"
 
 # A record forged by a client of the hog's own, the fastest a child could be: traced and undone.
 runuser -u "$hog" -- python3 "$prefix/scripts/keeperclient.py" "$socket" save 3 Mallory 1.3 \
