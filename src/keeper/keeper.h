@@ -94,7 +94,7 @@ struct Session {
     bool gameWritten = false;
     bool gameOver = true;
     long long lastAnswerAt = 0; // seconds since 1970
-    int readsRegister = -1; // whether the user may read il registro: unknown yet, no, yes
+    int readsRegister = -1;     // whether the user may read il registro: unknown yet, no, yes
 };
 // A reply is this header, then the score's bytes, then the name's.
 struct ReplyHeader {

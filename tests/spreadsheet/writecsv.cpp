@@ -23,9 +23,10 @@ int main(int argc, char* argv[]) {
                         long long asked, long long right) {
         return GameSummary::Row{name, name, logins, factor, asked, right};
     };
-    const Grid grid = gridOf({row("=Leo+1", "leo", 7, 6, 1), row("=Leo+1", "leo", 3, 3, 3),
-                              row("Ànna", "anna,bimbo", 9, 4, 0), row("Rossi, Pia; 2B", "", 2, 9, 7),
-                              row("@Ugo", "ugo", 0, 1, 1), row("-Bea", "bea", 1, 10, 9)});
+    const Grid grid =
+        gridOf({row("=Leo+1", "leo", 7, 6, 1), row("=Leo+1", "leo", 3, 3, 3),
+                row("Ànna", "anna,bimbo", 9, 4, 0), row("Rossi, Pia; 2B", "", 2, 9, 7),
+                row("@Ugo", "ugo", 0, 1, 1), row("-Bea", "bea", 1, 10, 9)});
     GameSummary::ChildPage page;
     page.games = {{1799000000, 750, 'X', 14, 2}, {1799090000, 300, 'T', 30, 1}};
     page.times = {{7, 4125, 6}, {9, 12050, 3}};
