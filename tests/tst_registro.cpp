@@ -84,6 +84,10 @@ private slots:
         QTest::newRow("a fact missed every time in a few asks counts")
             << std::vector<GameSummary::Row>{rowOf("ada", 9, 4, 0), rowOf("bea", 2, 10, 8)}
             << QStringList{"ada", "bea"} << 4LL;
+        QTest::newRow("never missed, however often: a tie, in the names' order")
+            << std::vector<GameSummary::Row>{rowOf("ugo", 7, 5, 5), rowOf("bea", 7, 1, 1),
+                                             rowOf("ada", 3, 40, 40)}
+            << QStringList{"ada", "bea", "ugo"} << 40LL;
         QTest::newRow("a fact never missed puts nobody first")
             << std::vector<GameSummary::Row>{rowOf("ada", 7, 1, 1), rowOf("bea", 7, 10, 9)}
             << QStringList{"bea", "ada"} << 10LL;
@@ -400,6 +404,9 @@ private slots:
         QCOMPARE(model.rowCount(), 3);
         QCOMPARE(model.headerData(7, Qt::Horizontal).toString(), QStringLiteral("5 × 7"));
         QCOMPARE(model.headerData(0, Qt::Vertical).toString(), QStringLiteral("Pia (bimbo)"));
+        GridChild spaced;
+        spaced.name = "  Pia   Rossi ";
+        QCOMPARE(GridModel::childHeader(spaced), QStringLiteral("Pia Rossi"));
         QCOMPARE(model.headerData(2, Qt::Vertical).toString(), QStringLiteral("Tutta la classe"));
         QCOMPARE(model.data(model.index(2, 7)).toString(),
                  QStringLiteral("58 % su 12, da ripassare, tra i più difficili"));

@@ -8,7 +8,8 @@
 namespace quinzetta {
 
 double shareUpperBound(const GridCell& cell) {
-    if (cell.asked <= 0)
+    // Never missed: the bound is 1, exactly, so that such children tie and keep their order.
+    if (cell.asked <= 0 || cell.right >= cell.asked)
         return 1;
     constexpr double z = 1.959964; // 95 %, both sides
     const double n = double(cell.asked);

@@ -111,6 +111,13 @@ read_as "$other" "$prefix/other" >"$prefix/other.txt" 2>&1 || { cat "$prefix/oth
 grep -q "Questo registro non si può leggere da questo utente: lo leggono solo l'amministratore del computer e chi è nel gruppo $group." \
     "$prefix/other.txt" || { cat "$prefix/other.txt"; fail "the other user was not told why"; }
 ! grep -Eq "Pia|Ugo" "$prefix/other.txt" || { cat "$prefix/other.txt"; fail "the other user read the names"; }
+# Nor can they export it: one sentence, exit 1, and no file at all.
+code=0
+runuser -u "$other" -- env -i PATH="$PATH" HOME="$prefix/other" QT_QPA_PLATFORM=offscreen \
+    "$prefix/bin/quinzetta-registro" --csv "$prefix/other/registro.csv" >"$prefix/other-csv.txt" 2>&1 || code=$?
+[ "$code" = 1 ] && [ ! -e "$prefix/other/registro.csv" ] &&
+    grep -q "^quinzetta-registro: Questo registro non si può leggere da questo utente" "$prefix/other-csv.txt" ||
+    fail "the other user's --csv: exit $code, $(cat "$prefix/other-csv.txt"), $(ls "$prefix/other")"
 for _ in $(seq 30); do
     grep -q "il registro for a user outside its group" "$prefix/service.log" && break
     sleep 0.1

@@ -344,6 +344,24 @@ as_machine aula-1 "SELECT quinzetta.save('x', 'aula-2', 'save', 700, 'Mallory', 
 as_machine aula-1 "SELECT pg_terminate_backend(pid) FROM pg_stat_activity WHERE usename = 'aula-2'" |
     grep -q "must be a member of the role" || fail "machine a ends machine b's sessions"
 client b read | grep -q "problem 0 record 25|Gara25" || fail "machine b after machine a's try: $(client b read)"
+# A machine's password in a program of its own: a game's answers as no game sends them are
+# refused and counted; the same game told honestly is kept.
+now=$(date +%s)
+add_game() { # ID ANSWER-LINE
+    as_machine aula-1 "SELECT quinzetta.add_game('$1', 1000, 'pia', 'Pia', 'pia', $now - 60, $now, 'exit', E'$2')"
+}
+refusals=$(sql "SELECT coalesce(sum(saves), 0) FROM quinzetta.counts WHERE machine = 'aula-1' AND outcome = 'game refused'")
+for invented in "1\\t3\\t1\\t800\\t16" "1\\t3\\t0\\t800\\t15" "1\\t0\\t0\\t800\\t" \
+    "1\\t3\\t0\\t800\\t1a" "1\\t3\\t0\\t800\\t12345" "2000\\t3\\t1\\t2147483647\\t15"; do
+    [ "$(add_game "invented-$refusals-$(echo "$invented" | md5sum | cut -c1-8)" "$invented")" = "game refused" ] ||
+        fail "an invented answer kept: $invented"
+done
+[ "$(sql "SELECT sum(saves) FROM quinzetta.counts WHERE machine = 'aula-1' AND outcome = 'game refused'")" = $((refusals + 6)) ] ||
+    fail "the invented answers were not counted"
+[ "$(add_game honest-$$ "2000\\t3\\t1\\t7000\\t0015\\n2040\\t0\\t1\\t30\\t")" = kept ] &&
+    [ "$(sql "SELECT right_answers FROM quinzetta.games WHERE game_id = 'honest-$$'")" = 2 ] ||
+    fail "an honest game refused: $(add_game honest-again-$$ "2000\\t3\\t1\\t7000\\t0015")"
+sql "DELETE FROM quinzetta.games WHERE game_id = 'honest-$$'" >/dev/null
 
 # Machine a's login holds the record in an open transaction: machine b's save waits a little,
 # is kept, and goes in once the README's block has shut machine a out.
@@ -509,8 +527,9 @@ chmod 0600 "$prefix/teacher.pgpass"
 [ "$(grep -c "^[^,]*,aula-2,.*,Esci,.*,Ivo,26,0,26,5 x [0-9],sì," "$prefix/games.csv")" = 26 ] ||
     fail "Ivo's game in CSV: $(cat "$prefix/games.csv")"
 # The teacher's registro reads the school's server with the teacher's own credentials (a line
-# and a password file in the teacher's folder): Ivo's row holds his 26 answers, and his page
-# his game; the machines are there to choose from; the teacher cannot forget a child.
+# and a password file in the teacher's folder): Ivo's row holds his 26 answers, and the page
+# of the child first in the grid their game; the machines are there to choose from; the
+# teacher cannot forget a child.
 mkdir -p "$prefix/teacher/.config/quinzetta"
 echo "host=$prefix/db port=$port dbname=quinzetta user=maestra" >"$prefix/teacher/.config/quinzetta/registro.conf"
 cp "$prefix/teacher.pgpass" "$prefix/teacher/.config/quinzetta/registro.pgpass"
@@ -520,8 +539,9 @@ asked=$(sed '/^forgotten:/q' "$prefix/teacher.txt" | grep "^Ivo" | grep -o "su [
 [ "$asked" = 26 ] || { cat "$prefix/teacher.txt"; fail "Ivo's row in the teacher's registro"; }
 grep -q "^5 × 0 | 5 × 1 | .* | 5 × 9$" "$prefix/teacher.txt" && grep -q "^Tutta la classe: " "$prefix/teacher.txt" ||
     { cat "$prefix/teacher.txt"; fail "the teacher's grid"; }
-sed -n '/^child:/,/^forgotten:/p' "$prefix/teacher.txt" | grep -q "label | Ivo (root): 1 partita nel periodo" ||
-    { cat "$prefix/teacher.txt"; fail "Ivo's page in the teacher's registro"; }
+# The first row is Bea's, who missed an answer: her page.
+sed -n '/^child:/,/^forgotten:/p' "$prefix/teacher.txt" | grep -q "label | Bea (root): 1 partita nel periodo" ||
+    { cat "$prefix/teacher.txt"; fail "Bea's page in the teacher's registro"; }
 grep -q "label | Computer:" "$prefix/teacher.txt" && grep -q "combo box | Tutti" "$prefix/teacher.txt" || { cat "$prefix/teacher.txt"; fail "no machine to choose"; }
 sed -n '/^forgotten:/,$p' "$prefix/teacher.txt" | grep -q "non sono state dimenticate" &&
     [ "$(sql "SELECT count(*) FROM quinzetta.games WHERE name = 'Ivo'")" = 1 ] ||
