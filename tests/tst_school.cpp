@@ -70,6 +70,9 @@ public:
         offered.push_back(save.score);
         if (!reachable)
             return {RecordProblem::SchoolUnreachable, ECONNREFUSED};
+        if (savesTaken >= savesAllowed)
+            return {RecordProblem::SchoolUnreachable, EBUSY}; // this machine's minute is spent
+        ++savesTaken;
         const bool better = record_.score.empty() || save.score > std::atoi(record_.score.c_str());
         if (better)
             record_ = {std::to_string(save.score) + "\r\n", save.name + "\r\n"};
@@ -100,6 +103,8 @@ public:
 
     bool reachable = true;
     bool holding = false;
+    std::atomic<int> savesAllowed = 1 << 30; // how many saves it takes, as its rate allows
+    int savesTaken = 0;
     std::atomic<bool> refusing = false; // turns this machine away, as with a wrong password
     int reads = 0;
     std::vector<int> offered;
@@ -173,12 +178,12 @@ private slots:
             << QList<int>{} << 0;
         QTest::newRow("a read from the server")
             << true << false << 0 << false << true << int(RecordProblem::None) << QList<int>{} << 0;
-        QTest::newRow("kept saves wait behind the first the server cannot take")
-            << false << false << 2 << false << false << int(SaveOutcome::Pending) << QList<int>{5}
-            << 3;
-        QTest::newRow("kept saves go first, in order, once the server is there")
+        QTest::newRow("kept saves wait, the best tried first, while the server cannot take one")
+            << false << false << 2 << false << false << int(SaveOutcome::Pending)
+            << QList<int>{6, 9} << 3;
+        QTest::newRow("kept saves go first, the best first, once the server is there")
             << true << false << 2 << false << false << int(SaveOutcome::Saved)
-            << QList<int>{5, 6, 9} << 0;
+            << QList<int>{6, 5, 9} << 0;
         QTest::newRow("a kept save whose folder cannot be flushed")
             << false << false << 0 << true << false << int(SaveOutcome::Pending) << QList<int>{9}
             << 1;
@@ -283,6 +288,87 @@ private slots:
         QVERIFY(text.contains(QStringLiteral("fields[5] !~ '^[0-9]{0,%1}$'").arg(kAnswerDigits)));
         QVERIFY(text.contains(
             QStringLiteral("one each %1 ms (Enter held down)").arg(kFastestAnswerMs)));
+    }
+
+    // One user's flood of saves while the server takes no more this minute: one of them is
+    // kept, reads are still answered by the server, and once it takes saves again another
+    // child's better one goes first.
+    void floodWaitsForNobody() {
+        QTemporaryDir folder;
+        const std::string path = folder.filePath(QStringLiteral("school")).toStdString();
+        auto owned = std::make_unique<FakeServer>();
+        FakeServer& server = *owned;
+        server.savesAllowed = 0;
+        SchoolStore store(std::move(owned), path, &fakeClock);
+        int pending = 0;
+        for (int score = 0; score < 40; ++score) {
+            std::optional<KeeperAnswer> answer;
+            store.save(score, "Mallory", {1004, 300000, "mallory"},
+                       [&answer](const KeeperAnswer& given) { answer = given; });
+            for (int i = 0; i < 3 && !answer; ++i)
+                settle(store);
+            QVERIFY(answer);
+            pending += answer->outcome == SaveOutcome::Pending;
+        }
+        QCOMPARE(pending, 40);
+        QCOMPARE(PendingSaves(path).all().size(), size_t(1));
+        std::optional<KeeperAnswer> read;
+        store.read([&read](const KeeperAnswer& given) { read = given; });
+        for (int i = 0; i < 3 && !read; ++i)
+            settle(store);
+        QVERIFY(read);
+        QCOMPARE(int(read->error.problem), int(RecordProblem::None));
+        const size_t before = server.offeredSoFar().size();
+        server.savesAllowed = 1; // a new minute: one save
+        std::optional<KeeperAnswer> saved;
+        store.save(60, "Pia", {1001, 300000, "pia"},
+                   [&saved](const KeeperAnswer& given) { saved = given; });
+        for (int i = 0; i < 3 && !saved; ++i)
+            settle(store);
+        QVERIFY(saved);
+        QCOMPARE(int(saved->outcome), int(SaveOutcome::Saved));
+        QCOMPARE(server.offeredSoFar().at(before), 60);
+    }
+
+    // What a machine keeps for the server is bounded: one save a user, their best, and so
+    // many in all, the lowest giving way to a better one.
+    void keptSavesAreBounded() {
+        QTemporaryDir folder;
+        PendingSaves saves(folder.filePath(QStringLiteral("school")).toStdString());
+        const auto keep = [&saves](long long user, int score) {
+            PendingSave save;
+            save.user = user;
+            save.score = score;
+            save.name = "Pia";
+            return saves.keep(save);
+        };
+        const auto scores = [&saves] {
+            QList<int> found;
+            for (const PendingSave& save : saves.all())
+                found << int(save.user * 1000 + save.score);
+            std::sort(found.begin(), found.end());
+            return found;
+        };
+        QCOMPARE(int(keep(1, 3).how), int(PendingSaves::Keeping::Kept));
+        QCOMPARE(int(keep(1, 3).how), int(PendingSaves::Keeping::OwnIsBetter));
+        QCOMPARE(int(keep(1, 2).how), int(PendingSaves::Keeping::OwnIsBetter));
+        const PendingSaves::Kept better = keep(1, 5);
+        QCOMPARE(int(better.how), int(PendingSaves::Keeping::Kept));
+        QCOMPARE(better.replaced.size(), size_t(1));
+        QCOMPARE(scores(), QList<int>{1005});
+        // A flood of one user's saves, better each time, leaves one.
+        for (int score = 6; score < 60; ++score)
+            QCOMPARE(int(keep(1, score).how), int(PendingSaves::Keeping::Kept));
+        QCOMPARE(scores(), QList<int>{1059});
+        for (long long user = 2; user < long(PendingSaves::kMostSaves) + 1; ++user)
+            QCOMPARE(int(keep(user, 1).how), int(PendingSaves::Keeping::Kept));
+        QCOMPARE(saves.all().size(), PendingSaves::kMostSaves);
+        QCOMPARE(int(keep(500, 1).how), int(PendingSaves::Keeping::NoRoom));
+        const PendingSaves::Kept room = keep(500, 2);
+        QCOMPARE(int(room.how), int(PendingSaves::Keeping::Kept));
+        QCOMPARE(room.replaced.size(), size_t(1));
+        QCOMPARE(saves.all().size(), PendingSaves::kMostSaves);
+        QVERIFY(scores().contains(500002) && scores().contains(1059));
     }
 
     // Saves kept by one keeper and then another (a restart), quickly, in the same millisecond

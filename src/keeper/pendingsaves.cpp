@@ -177,6 +177,43 @@ RecordError PendingSaves::add(PendingSave& save) {
     return writeWhole(save.id + kSuffix, encode(save));
 }
 
+PendingSaves::Kept PendingSaves::keep(PendingSave& save) {
+    Kept kept;
+    std::vector<PendingSave> others;
+    size_t bytes = encode(save).size();
+    for (PendingSave& each : all()) {
+        if (each.user == save.user && each.kind == save.kind) {
+            if (each.score >= save.score) {
+                kept.how = Keeping::OwnIsBetter;
+                return kept;
+            }
+            kept.replaced.push_back(each.id);
+            continue;
+        }
+        bytes += encode(each).size();
+        others.push_back(std::move(each));
+    }
+    // The lowest go first, the newest of them first, while there is no room.
+    std::stable_sort(others.begin(), others.end(),
+                     [](const PendingSave& a, const PendingSave& b) { return a.score > b.score; });
+    while (!others.empty() && (others.size() + 1 > kMostSaves || bytes > kMostBytes)) {
+        if (others.back().score >= save.score) {
+            kept.how = Keeping::NoRoom;
+            kept.replaced.clear();
+            return kept;
+        }
+        bytes -= encode(others.back()).size();
+        kept.replaced.push_back(others.back().id);
+        others.pop_back();
+    }
+    // The new one in place first: a crash between the two leaves one more, never one less.
+    if ((kept.error = add(save)))
+        return kept;
+    for (const std::string& id : kept.replaced)
+        remove(id);
+    return kept;
+}
+
 std::vector<std::string> PendingSaves::names() const {
     std::vector<std::string> found;
     if (folderFd_ >= 0) {

@@ -38,6 +38,20 @@ public:
     RecordError problem() const { return problem_; }
     // Keeps save, giving it its id first; an error when it could not be kept.
     RecordError add(PendingSave& save);
+
+    // What a machine keeps is bounded, so that no user's saves make another's wait: one save a
+    // user, their best (a newer one that is better replaces it; one that is not is not kept),
+    // and kMostSaves of kMostBytes in all (past them the lowest goes for a better one, else the
+    // new one is not kept).
+    static constexpr size_t kMostSaves = 200;
+    static constexpr size_t kMostBytes = 1 << 20;
+    enum class Keeping { Kept, OwnIsBetter, NoRoom };
+    struct Kept {
+        Keeping how = Keeping::Kept;
+        std::vector<std::string> replaced; // the ids of the saves it took the place of
+        RecordError error;
+    };
+    Kept keep(PendingSave& save);
     // Every save kept, oldest first.
     std::vector<PendingSave> all() const;
     // The save delivered: forgotten.

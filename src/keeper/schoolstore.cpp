@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cerrno>
 #include <csignal>
 #include <cstdio>
 #include <ctime>
@@ -113,9 +114,30 @@ void SchoolStore::save(int score, std::string_view name, const Saver& saver, Sav
     save.login = saver.login;
     save.elapsedMs = saver.elapsedMs;
     save.playedAt = std::time(nullptr);
-    if (RecordError error = kept_.add(save)) {
-        done({SaveOutcome::Failed, error, {}}); // not kept: nothing will be delivered
+    const PendingSaves::Kept kept = kept_.keep(save);
+    if (kept.error) {
+        done({SaveOutcome::Failed, kept.error, {}}); // not kept: nothing will be delivered
         return;
+    }
+    if (kept.how == PendingSaves::Keeping::OwnIsBetter) {
+        // The user's own better save waits already: it goes for this one too.
+        done({SaveOutcome::Pending, {}, {}});
+        return;
+    }
+    if (kept.how == PendingSaves::Keeping::NoRoom) {
+        std::fputs("quinzetta-keeper: no room for another kept save: as many wait as are kept, "
+                   "each better\n",
+                   stderr);
+        done({SaveOutcome::Failed, {RecordProblem::DiskFull, ENOSPC}, {}});
+        return;
+    }
+    // A save it replaced is told it waits, as it does, in the better one.
+    for (const std::string& id : kept.replaced) {
+        if (const auto waiting = saves_.find(id); waiting != saves_.end()) {
+            const SaveDone replaced = std::move(waiting->second.done);
+            saves_.erase(waiting);
+            replaced({SaveOutcome::Pending, {}, {}});
+        }
     }
     saves_[save.id] = {std::move(done), clock_() + kAnswerWaitMs};
     {
@@ -161,8 +183,10 @@ void SchoolStore::work(std::optional<StoredPair> written) {
             Found read;
             if (turnedAway)
                 read.problem = lastProblem_;
-            else if (!found.empty() && isSchoolProblem(found.back().problem))
-                read.problem = found.back().problem;
+            else if (!found.empty() && isSchoolProblem(found.back().problem) &&
+                     found.back().problem.error != EBUSY)
+                read.problem = found.back().problem; // (one that takes no more saves now
+                                                     // still answers a read)
             else
                 read.problem = server_->read(read.record);
             logProblem(read.problem);
@@ -198,7 +222,11 @@ void SchoolStore::work(std::optional<StoredPair> written) {
 }
 
 void SchoolStore::deliverKept(std::vector<Found>& found) {
-    const std::vector<PendingSave> kept = kept_.all();
+    // The best first: when the server takes only a few this minute, those that may be the
+    // record go before those that cannot.
+    std::vector<PendingSave> kept = kept_.all();
+    std::stable_sort(kept.begin(), kept.end(),
+                     [](const PendingSave& a, const PendingSave& b) { return a.score > b.score; });
     for (size_t i = 0; i < kept.size(); ++i) {
         Found save;
         save.isSave = true;
