@@ -14,6 +14,7 @@
 #include <cstring>
 #include <ctime>
 #include <fstream>
+#include <unistd.h>
 #include <sstream>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -92,7 +93,7 @@ struct OneConnection {
     FileStore records{files, &log};
     keeper::Session session;
     int replies = 0; // a game's answers are never answered
-    OneConnection() { session.user = 1001; }
+    OneConnection() { session.user = getuid(); } // a user the system knows
     std::string send(const std::string& bytes, long long nowMs) {
         std::string why;
         keeper::respond(
@@ -400,7 +401,7 @@ private slots:
         GameLog& log = connection.log;
         QCOMPARE(send(keeper::answerRequest(1, true, 500, "5"), 0),
                  std::string("an answer outside a game"));
-        send(keeper::clockStartedRequest("bimbo", "Pia"), 10000);
+        send(keeper::clockStartedRequest("maestra", "Pia"), 10000); // a login not its own
         QCOMPARE(QString::fromStdString(send(request.toStdString(), 10000 + atMs)), refused);
         QCOMPARE(send(keeper::answerRequest(9, false, 700, "40"), 12000), std::string());
         QCOMPARE(send(keeper::gameEndedRequest(GameEnd::Restart), 13000), std::string());
@@ -411,8 +412,10 @@ private slots:
         const std::vector<KeptGame> games = log.games();
         QCOMPARE(games.size(), size_t(1));
         QCOMPARE(games[0].name, std::string("Pia"));
-        QCOMPARE(games[0].login, std::string("bimbo"));
-        QCOMPARE(games[0].user, 1001LL);
+        // The login the system gives the connection's user, never the one told.
+        QCOMPARE(games[0].login, loginOf(getuid()));
+        QVERIFY(!games[0].login.empty());
+        QCOMPARE(games[0].user, (long long)getuid());
         QCOMPARE(games[0].how, GameEnd::Restart);
         QCOMPARE(games[0].answers.size(), size_t(refused.isEmpty() ? 2 : 1));
         QCOMPARE(games[0].answers.back().typed, std::string("40"));

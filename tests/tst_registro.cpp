@@ -26,6 +26,7 @@
 #include <QTextDocument>
 
 #include <ctime>
+#include <unistd.h>
 
 using namespace quinzetta;
 
@@ -209,14 +210,14 @@ private slots:
         QCOMPARE(read->rows[0].right, 0LL);
         // A game played now counts at once.
         keeper::Session game;
-        game.user = 1002;
+        game.user = getuid(); // a user the system knows: their login is kept
         game.fastestRightAnswerMs = 0;
         keeper::respond(store, game, keeper::clockStartedRequest("ugo", "Ugo"), 0, {});
         keeper::respond(store, game, keeper::answerRequest(3, true, 900, "15"), 10, {});
         read = page(parent, 0);
         QCOMPARE(read->rows.size(), size_t(2));
         QCOMPARE(read->rows[1].folded, foldedName("Ugo"));
-        QCOMPARE(read->rows[1].logins, std::string("ugo"));
+        QCOMPARE(read->rows[1].logins, loginOf(getuid())); // not the login the game told
         // A child forgotten, by the name however it is typed, is no longer summed.
         const auto forget = [&](keeper::Session& session) {
             std::optional<keeper::RegisterPage> told;

@@ -183,7 +183,8 @@ private:
     void writeRanges(const char* text) { std::ofstream(ranges().toStdString()) << text; }
     UserOwners owners() {
         return UserOwners(ranges().toStdString(),
-                          accountsOf({0, 1000, 1001, 1002}, {{"ugo", 1000}, {"bea", 1001}}));
+                          accountsOf({0, 1000, 1001, 1002, 200123},
+                                     {{"ugo", 1000}, {"bea", 1001}, {"maestra", 1002}}));
     }
 
 private slots:
@@ -354,6 +355,10 @@ private slots:
         QTest::newRow("broken lines")
             << "ugo:100000\n:1:2\nugo:x:5\nugo:100000:0\nbea:300000:5" << 300004LL << 1001LL;
         QTest::newRow("an account") << "" << 1001LL << 1001LL;
+        // A directory's account whose ID lies in a local user's range is its own.
+        QTest::newRow("an account in a range") << "maestra:165536:65536\n" << 200123LL << 200123LL;
+        QTest::newRow("no account, in that range") << "maestra:165536:65536\n"
+                                                   << 200124LL << 1002LL;
         QTest::newRow("neither") << "" << 4242LL << UserOwners::kNobody;
     }
     void rangesFile() {

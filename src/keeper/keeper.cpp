@@ -257,18 +257,32 @@ namespace {
 bool mayReadRegister(long long user) {
     if (user == 0 || user == static_cast<long long>(geteuid()))
         return true;
-    const group* readers = getgrnam(kRegisterGroup);
-    if (!readers)
+    if (user < 0)
         return false;
-    const gid_t readersGroup = readers->gr_gid;
-    std::vector<std::string> members;
-    for (char** member = readers->gr_mem; member && *member; ++member)
-        members.emplace_back(*member);
-    const passwd* account = user >= 0 ? getpwuid(uid_t(user)) : nullptr;
-    if (!account)
+    group readers{};
+    group* foundGroup = nullptr;
+    std::vector<char> buffer(16384);
+    if (getgrnam_r(kRegisterGroup, &readers, buffer.data(), buffer.size(), &foundGroup) != 0 ||
+        !foundGroup)
         return false;
-    return account->pw_gid == readersGroup ||
-           std::find(members.begin(), members.end(), account->pw_name) != members.end();
+    const gid_t readersGroup = foundGroup->gr_gid;
+    passwd account{};
+    passwd* foundAccount = nullptr;
+    if (getpwuid_r(uid_t(user), &account, buffer.data(), buffer.size(), &foundAccount) != 0 ||
+        !foundAccount)
+        return false;
+    // Every group the system gives the account, as a login would have them: its primary
+    // group, /etc/group's and a directory's (through NSS), not only gr_mem's list.
+    std::vector<gid_t> groups(64);
+    int count = int(groups.size());
+    if (getgrouplist(foundAccount->pw_name, foundAccount->pw_gid, groups.data(), &count) < 0) {
+        groups.resize(size_t(std::min(count, 65536)));
+        count = int(groups.size());
+        if (getgrouplist(foundAccount->pw_name, foundAccount->pw_gid, groups.data(), &count) < 0)
+            return false;
+    }
+    groups.resize(size_t(std::max(count, 0)));
+    return std::find(groups.begin(), groups.end(), readersGroup) != groups.end();
 }
 
 // Whether the session's user may have il registro of games (Page), and why not.
@@ -305,14 +319,13 @@ void keepGame(KeeperStore& records, Session& session, std::string_view player) {
     session.gameWritten = false;
     session.gameOver = session.gameId.empty();
     session.rightAnswers = session.wrongAnswers = 0;
+    // The request tells the player's login before their name; the login kept is the one the
+    // system gives the user the connection proves, since any program of a user's own can tell
+    // another.
     const size_t split = player.find('\0');
-    const std::string_view login = split == std::string_view::npos ? "" : player.substr(0, split);
     const std::string_view name =
         split == std::string_view::npos ? player : player.substr(split + 1);
-    // The login as the game knows it, else as this machine does: the uid is the one proven.
-    session.login = !login.empty() && login.size() <= kLoginLimit && isPlayerName(login)
-                        ? std::string(login)
-                        : loginOf(session.user);
+    session.login = loginOf(session.user);
     session.name = RecordFiles::validName(name) ? std::string(name) : std::string();
 }
 

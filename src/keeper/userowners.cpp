@@ -137,15 +137,15 @@ long long UserOwners::ownerOf(long long uid) {
     constexpr size_t kKnownLimit = 4096;
     if (const auto found = known_.find(uid); found != known_.end())
         return found->second;
-    long long owner = kNobody;
+    // An account is its own, first: a directory's IDs may lie in a local user's range (SSSD
+    // maps Active Directory's from 200000, Debian gives ranges from 100000).
+    long long owner = accounts_.exists(uid) ? uid : kNobody;
     for (const OwnedRange& range : ranges_) {
-        if (uid >= range.first && uid - range.first < range.count) {
-            owner = range.owner;
+        if (owner != kNobody)
             break;
-        }
+        if (uid >= range.first && uid - range.first < range.count)
+            owner = range.owner;
     }
-    if (owner == kNobody && accounts_.exists(uid))
-        owner = uid;
     if (known_.size() >= kKnownLimit)
         known_.clear();
     known_.emplace(uid, owner);

@@ -44,7 +44,8 @@ public:
     explicit UserOwners(std::string rangesFile = "/etc/subuid",
                         Accounts accounts = Accounts::system());
 
-    // The account uid belongs to: itself, the owner of the range it lies in, or kNobody.
+    // The account uid belongs to: itself when it is an account, else the owner of the range
+    // it lies in, or kNobody.
     long long ownerOf(long long uid);
     // Reads the ranges again if their file changed since it was last read (it is looked at
     // no more than once a second, whatever the rate of calls).
