@@ -14,12 +14,14 @@
 #                                              at once; prints how many were saved
 #   keeperclient.py SOCKET game NAME N:R...  one game of NAME, its answers each a fact N and
 #                                              R 1 (right) or 0, then Exit; prints "played"
-#                                              once the keeper has read them
+#                                              once the keeper has read them; with $LOGIN, it
+#                                              tells that login as its own
 #   keeperclient.py SOCKET invent NAME      one game of NAME: an honest answer, then answers a
 #                                              game never sends (right but not the product,
 #                                              wrong but the product, timed from before the
 #                                              game), then Exit; prints "played"
 # NAME is taken as UTF-8 after Python's escapes (\u202e and the like) are read.
+import os
 import socket
 import struct
 import sys
@@ -68,7 +70,8 @@ def main():
         return
     if command == "game":
         client = connect(path)
-        client.send(b"C\0" + sys.argv[3].encode())
+        # The login a game tells, as any program may tell another: $LOGIN, or none.
+        client.send(b"C" + os.environ.get("LOGIN", "").encode() + b"\0" + sys.argv[3].encode())
         for answer in sys.argv[4:]:
             factor, right = (int(part) for part in answer.split(":"))
             typed = str(5 * factor + (0 if right else 1)).encode()

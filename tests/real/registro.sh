@@ -25,16 +25,20 @@ getent group "$group" >/dev/null || { groupadd -r "$group"; made_group=$group; }
 forget_group() {
     status=$?
     set +e
+    usermod --del-subuids 200000-200999 "$other" 2>/dev/null
     [ -z "$made_group" ] || groupdel "$made_group" 2>/dev/null
     (exit "$status") # forget_service takes the test's status, and ends with it
     forget_service
 }
 trap forget_group EXIT
 usermod -a -G "$group" "$parent"
+# The other user's subordinate IDs, which a directory's account below lies among: there before
+# the keeper starts, so that it knows them from the first.
+usermod --add-subuids 200000-200999 "$other"
 rm -rf "$prefix"
 service_records "$prefix" "$game" "$keeper" "$owner" "$parent"
 cp "$registro" "$prefix/bin/quinzetta-registro"
-cp "$here/registroread.sh" "$prefix/scripts/"
+cp "$here/registroread.sh" "$here/keeperclient.py" "$prefix/scripts/"
 chmod a+rx "$prefix/bin/quinzetta-registro" "$prefix/scripts/registroread.sh"
 mkdir -p "$prefix/other"
 chown "$other" "$prefix/other"
@@ -124,6 +128,44 @@ for _ in $(seq 30); do
 done
 grep -q "il registro for a user outside its group" "$prefix/service.log" ||
     fail "the refusal was not counted: $(cat "$prefix/service.log")"
+# A directory's account, known to the system only through a user database it asks over a Unix
+# socket (a varlink service of the test's own, which nss-systemd asks, as SSSD's or
+# systemd-userdbd's would be), whose ID lies in the other user's subordinate range and whose
+# primary group is the registro's: it is itself, not the range's owner, reads il registro by
+# its own group, and its game is kept under its own login, whatever login it tells.
+if [ -d /run/systemd ] && grep -q '^passwd:.*systemd' /etc/nsswitch.conf; then
+    directory=quinzetta-dir$$
+    userdb="/run/systemd/userdb/io.quinzetta.Test$$"
+    python3 "$here/userdb.py" "$userdb" "$directory" 200123 "$(getent group "$group" | cut -d: -f3)" \
+        >"$prefix/userdb.log" 2>&1 &
+    userdb_pid=$!
+    forget_directory() {
+        kill "$userdb_pid" 2>/dev/null || true
+        rm -f "$userdb"
+    }
+    for _ in $(seq 50); do
+        [ "$(getent passwd 200123 | cut -d: -f1)" = "$directory" ] && break
+        sleep 0.1
+    done
+    [ "$(getent passwd 200123 | cut -d: -f1)" = "$directory" ] || { forget_directory; fail "the directory's account is not seen"; }
+    ! grep -q "^$directory:" /etc/passwd || { forget_directory; fail "the directory's account is in /etc/passwd"; }
+    mkdir -p "$prefix/directory"
+    chown 200123 "$prefix/directory"
+    read_as "$directory" "$prefix/directory" >"$prefix/directory.txt" 2>&1 || true
+    LOGIN="$parent" runuser -u "$directory" -- env LOGIN="$parent" \
+        python3 "$prefix/scripts/keeperclient.py" "$socket" game Lia 3:1 >/dev/null 2>&1 || true
+    forget_directory
+    grep -q "^Ugo (root): " "$prefix/directory.txt" ||
+        { cat "$prefix/directory.txt"; fail "the directory's account, in the group by its primary group, did not read il registro"; }
+    for _ in $(seq 30); do
+        grep -q "	Lia$" "$prefix/records/partite/partite.log" && break
+        sleep 0.1
+    done
+    grep -q "^G	[^	]*	[0-9]*	200123	$directory	Lia$" "$prefix/records/partite/partite.log" ||
+        fail "the directory's account's game: $(grep "Lia" "$prefix/records/partite/partite.log")"
+else
+    echo "no systemd user database in NSS here: the directory's account is not tried"
+fi
 cp "$prefix/work/registro/registro.png" "${SCREENSHOTS:-/tmp}/registro-parent.png" 2>/dev/null || true
 cp "$prefix/other/registro/registro.png" "${SCREENSHOTS:-/tmp}/registro-other.png" 2>/dev/null || true
 cp "$prefix/work/registro/forgotten.png" "${SCREENSHOTS:-/tmp}/registro-forgotten.png" 2>/dev/null || true
