@@ -653,11 +653,17 @@ int listenForGames(const char* socketPath, const char* user, const ServeFunction
         }
     }
     // One keeper starts at a time: the lock beside the socket is held as long as it runs.
+    // Nobody else may open it (a player holding it would stop the next start): it is the
+    // starter's, 0600, whatever an older keeper left.
     const std::string lockPath = std::string(socketPath) + ".lock";
-    const int lock = ::open(lockPath.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0644);
-    if (lock < 0) {
-        std::fprintf(stderr, "quinzetta-keeper: cannot open %s: %s\n", lockPath.c_str(),
-                     std::strerror(errno));
+    const int lock = ::open(lockPath.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
+    struct stat lockInfo {};
+    if (lock < 0 || fstat(lock, &lockInfo) != 0 || lockInfo.st_uid != geteuid() ||
+        fchmod(lock, 0600) != 0) {
+        const int error = errno;
+        const bool theirs = lock >= 0 && lockInfo.st_uid != geteuid();
+        std::fprintf(stderr, "quinzetta-keeper: cannot take %s: %s\n", lockPath.c_str(),
+                     theirs ? "it is another user's" : std::strerror(error));
         return 1;
     }
     if (flock(lock, LOCK_EX | LOCK_NB) != 0) {

@@ -200,6 +200,9 @@ kill -KILL "$service_pid"
 while kill -0 "$service_pid" 2>/dev/null; do sleep 0.1; done
 service_pid=""
 [ -S "$socket" ] || fail "the killed keeper took its socket with it"
+# No player can hold the lock beside it, which would keep the next keeper from starting.
+[ "$(stat -c '%a' "$socket.lock")" = 600 ] || fail "the lock is $(stat -c '%a %U' "$socket.lock")"
+! runuser -u "$hog" -- flock -s -n "$socket.lock" true 2>/dev/null || fail "a player holds the keeper's lock"
 # Told to keep no games, the next keeper forgets those kept and keeps none.
 mkdir -p "$prefix/config"
 printf '# the games\nkeep = no\n' >"$prefix/config/partite.conf"
