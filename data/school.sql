@@ -241,7 +241,9 @@ $$;
 -- child's game can be: no more answers than one each 20 ms (Enter held down), no more right
 -- ones than the record's 400 ms allows, each answer as the answer box takes it (four digits at
 -- most) and judged right only when it is the product (nothing typed reads as 0), none timed from before its game (5 s of
--- grace for a keeper slow to read it), at most 60 games an hour for each of the machine's
+-- grace for a keeper slow to read it) nor past the game's 305 s, a game no longer than that
+-- (and the same grace, a second for the rounding) begun neither more than a day ahead nor more
+-- than the 400 days games are kept ago, at most 60 games an hour for each of the machine's
 -- seats. p_answers holds a line an answer: at-ms, factor, 0 or 1, answer-ms and what was
 -- typed, split by tabs. What is refused is counted.
 CREATE OR REPLACE FUNCTION quinzetta.add_game(p_game_id text, p_player bigint, p_login text,
@@ -281,7 +283,11 @@ BEGIN
         WHERE g.machine = machine_name AND g.received > now() - interval '1 hour';
     SELECT COALESCE(max(m.seats), 1) * 60 INTO allowed FROM quinzetta.machines m
         WHERE m.machine = machine_name;
-    IF begun >= allowed THEN
+    IF p_ended > p_started + 311
+       OR p_started > extract(epoch FROM now())::bigint + 86400
+       OR p_started < extract(epoch FROM now() - interval '400 days')::bigint THEN
+        outcome := 'game refused'; -- longer than a game, or begun when no game is kept
+    ELSIF begun >= allowed THEN
         outcome := 'games too many';
     ELSE
         outcome := 'kept';
@@ -303,7 +309,7 @@ BEGIN
             rights := rights + fields[3]::integer;
             IF (fields[3] = '1') <> (COALESCE(NULLIF(fields[5], '')::integer, 0)
                                      = 5 * fields[2]::integer)
-               OR fields[4]::bigint > at + 5000
+               OR fields[4]::bigint > at + 5000 OR at > 305000
                OR at < last_at OR n > 1 + at / 20 OR rights > (at + 400) / 400 THEN
                 outcome := 'game refused';
                 EXIT;

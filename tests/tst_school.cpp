@@ -277,14 +277,24 @@ private slots:
         // A game's answers: the same fastest pace and grace for a late answer as the keeper's,
         // and the answer box's digits.
         const QRegularExpression pace(QStringLiteral(
-            R"(fields\[4\]::bigint > at \+ (\d+)\s+OR at < last_at OR n > 1 \+ at / (\d+) OR )"
-            R"(rights > \(at \+ (\d+)\) / (\d+))"));
+            R"(fields\[4\]::bigint > at \+ (\d+) OR at > (\d+)\s+OR at < last_at OR n > 1 \+ )"
+            R"(at / (\d+) OR rights > \(at \+ (\d+)\) / (\d+))"));
         const QRegularExpressionMatch game = pace.match(text);
         QVERIFY2(game.hasMatch(), "the schema bounds no game's answers by their pace");
         QCOMPARE(game.captured(1).toInt(), kAnswerLateMs);
-        QCOMPARE(game.captured(2).toInt(), kFastestAnswerMs);
-        QCOMPARE(game.captured(3).toLongLong(), keeper::kFastestRightAnswerMs);
+        QCOMPARE(game.captured(2).toLongLong(), keeper::kLongestGameMs);
+        QCOMPARE(game.captured(3).toInt(), kFastestAnswerMs);
         QCOMPARE(game.captured(4).toLongLong(), keeper::kFastestRightAnswerMs);
+        QCOMPARE(game.captured(5).toLongLong(), keeper::kFastestRightAnswerMs);
+        // A game's length and dates: its clock and the grace, and the days games are kept.
+        const QRegularExpression length(QStringLiteral(
+            R"(p_ended > p_started \+ (\d+)\s+OR p_started > extract\(epoch FROM now\(\)\)::bigint )"
+            R"(\+ 86400\s+OR p_started < extract\(epoch FROM now\(\) - interval '(\d+) days'\))"));
+        const QRegularExpressionMatch bounds = length.match(text);
+        QVERIFY2(bounds.hasMatch(), "the schema bounds no game's length and dates");
+        QCOMPARE(bounds.captured(1).toLongLong(),
+                 (keeper::kLongestGameMs + kAnswerLateMs) / 1000 + 1);
+        QCOMPARE(bounds.captured(2).toLongLong(), (long long)GameLog::kKeptDays);
         QVERIFY(text.contains(QStringLiteral("fields[5] !~ '^[0-9]{0,%1}$'").arg(kAnswerDigits)));
         QVERIFY(text.contains(
             QStringLiteral("one each %1 ms (Enter held down)").arg(kFastestAnswerMs)));

@@ -2,14 +2,18 @@
 #include "keeper/gamelog.h"
 
 #include "keeper/fields.h"
+#include "keeper/history.h"
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdio>
+#include <ctime>
 #include <fcntl.h>
 #include <malloc.h>
 #include <map>
 #include <sys/file.h>
 #include <sys/stat.h>
+#include <syslog.h>
 #include <unistd.h>
 #include <utility>
 #include <vector>
@@ -96,6 +100,15 @@ std::string csvField(std::string_view text) {
             quoted += '"';
     }
     return quoted + '"';
+}
+
+void traceForgetting(long long user, std::string_view what, long long games) {
+    const std::string line = localTime(std::time(nullptr)) + ": user " + std::to_string(user) +
+                             " (" + loginOf(user) + ") forgot " + std::to_string(games) +
+                             " games (" + std::string(what) + ")";
+    openlog("quinzetta-keeper", LOG_PID, LOG_USER);
+    syslog(LOG_NOTICE, "%s", line.c_str());
+    closelog();
 }
 
 GameLog::GameLog(const std::string& recordsFolder, bool mayCreate, FileOps& ops)

@@ -58,6 +58,10 @@ struct KeptGame {
 // shows as nothing, so that the cell reads as typed.
 std::string csvField(std::string_view text);
 
+// Traces a forgetting in the system's log (syslog, the journal): who forgot (their uid and
+// login), when, what and how many games, never whose.
+void traceForgetting(long long user, std::string_view what, long long games);
+
 class GameLog {
 public:
     static constexpr const char* kFolder = "partite"; // in the records folder

@@ -443,10 +443,19 @@ bool respond(KeeperStore& records, Session& session, std::string_view request, l
         size_t forgotten = 0;
         page.status = registerAccess(session, games, refusal);
         if (page.status == RegisterStatus::Page && forgets) {
-            if (records.forgetChild(foldedName(request.substr(1)), forgotten))
+            if (records.forgetChild(foldedName(request.substr(1)), forgotten)) {
                 page.pages = int(std::min<size_t>(forgotten, 0x7fffffff));
-            else
+                // Who forgot, when and how many, in the service's log and the system's.
+                std::fprintf(stderr,
+                             "quinzetta-keeper: %s: il registro of user %lld (%s) forgot a "
+                             "child's %zu games\n",
+                             localTime(std::time(nullptr)).c_str(), session.user,
+                             loginOf(session.user).c_str(), forgotten);
+                traceForgetting(session.user, "a child's, through il registro",
+                                static_cast<long long>(forgotten));
+            } else {
                 page.status = RegisterStatus::NotKept;
+            }
         } else if (page.status == RegisterStatus::Page) {
             std::int32_t field[3] = {};
             std::memcpy(field, request.data() + 1, sizeof field);
@@ -527,10 +536,8 @@ bool FileStore::forgetChild(std::string_view folded, size_t& forgotten) {
     size_t lines = 0;
     const RecordError history = files_.forgetName(matches, lines);
     // A count, never the name.
-    std::fprintf(stderr,
-                 "quinzetta-keeper: il registro forgot a child: %zu games, %zu lines of the "
-                 "history%s\n",
-                 forgotten, lines, history ? " (the history could not be changed)" : "");
+    std::fprintf(stderr, "quinzetta-keeper: forgotten with the child: %zu lines of the history%s\n",
+                 lines, history ? " (the history could not be changed)" : "");
     return true;
 }
 

@@ -524,6 +524,11 @@ int forgetGames(const Options& options, const std::optional<SchoolConnection>& s
                                 : server.forgetBefore(options.before, games)) {
             return serverFailed(server);
         }
+        if (!options.dryRun)
+            traceForgetting(getuid(),
+                            options.name ? "a child's, on the school's server"
+                                         : "those begun before a day, on the school's server",
+                            games);
         std::printf("%s della scuola", forgottenGames(games, options.dryRun).c_str());
         if (options.name)
             std::printf(", e il nome in %s della sua storia",
@@ -554,6 +559,10 @@ int forgetGames(const Options& options, const std::optional<SchoolConnection>& s
                      std::strerror(error.error ? error.error : EIO));
         return 1;
     }
+    traceForgetting(getuid(),
+                    options.name ? "a child's, on this machine"
+                                 : "those begun before a day, on this machine",
+                    static_cast<long long>(forgotten));
     size_t lines = 0;
     if (options.name) {
         RecordFiles files;

@@ -6,6 +6,8 @@
 #include <QDate>
 #include <QDateTime>
 
+#include <unistd.h>
+
 namespace quinzetta {
 
 namespace {
@@ -44,6 +46,8 @@ RegisterRead::Status SchoolRegister::forget(const std::string& name, long long& 
     const RegisterRead::Status status =
         statusOf(server_->forgetName(foldedName(name), false, games, lines));
     server_->disconnect();
+    if (status == RegisterRead::Status::Read)
+        traceForgetting(getuid(), "a child's, on the school's server, through il registro", games);
     return status;
 }
 

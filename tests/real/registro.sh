@@ -86,7 +86,8 @@ echo "$after" | grep -q "label | Dimenticate 2 partite di Pia (root). |" &&
     { cat "$prefix/parent.txt"; fail "Pia was not forgotten"; }
 ! grep -q "Pia" "$prefix/records/partite/partite.log" && grep -q "Ugo" "$prefix/records/partite/partite.log" ||
     fail "the games file after forgetting Pia: $(cat "$prefix/records/partite/partite.log")"
-grep -q "il registro forgot a child: 2 games" "$prefix/service.log" && ! grep -q Pia "$prefix/service.log" ||
+grep -q "^quinzetta-keeper: [0-9-]* [0-9:]*: il registro of user $(id -u "$parent") ($parent) forgot a child's 2 games$" \
+    "$prefix/service.log" && ! grep -q Pia "$prefix/service.log" ||
     fail "the keeper's log of the forgetting: $(cat "$prefix/service.log")"
 
 # At 200 %, the same grid, drawn twice as large.

@@ -347,8 +347,8 @@ client b read | grep -q "problem 0 record 25|Gara25" || fail "machine b after ma
 # A machine's password in a program of its own: a game's answers as no game sends them are
 # refused and counted; the same game told honestly is kept.
 now=$(date +%s)
-add_game() { # ID ANSWER-LINE
-    as_machine aula-1 "SELECT quinzetta.add_game('$1', 1000, 'pia', 'Pia', 'pia', $now - 60, $now, 'exit', E'$2')"
+add_game() { # ID ANSWER-LINE [STARTED ENDED]
+    as_machine aula-1 "SELECT quinzetta.add_game('$1', 1000, 'pia', 'Pia', 'pia', ${3:-$now - 60}, ${4:-$now}, 'exit', E'$2')"
 }
 refusals=$(sql "SELECT coalesce(sum(saves), 0) FROM quinzetta.counts WHERE machine = 'aula-1' AND outcome = 'game refused'")
 for invented in "1\\t3\\t1\\t800\\t16" "1\\t3\\t0\\t800\\t15" "1\\t0\\t0\\t800\\t" \
@@ -356,8 +356,17 @@ for invented in "1\\t3\\t1\\t800\\t16" "1\\t3\\t0\\t800\\t15" "1\\t0\\t0\\t800\\
     [ "$(add_game "invented-$refusals-$(echo "$invented" | md5sum | cut -c1-8)" "$invented")" = "game refused" ] ||
         fail "an invented answer kept: $invented"
 done
-[ "$(sql "SELECT sum(saves) FROM quinzetta.counts WHERE machine = 'aula-1' AND outcome = 'game refused'")" = $((refusals + 6)) ] ||
-    fail "the invented answers were not counted"
+# Nor a game no child could play: an answer 33 minutes in, a game longer than its clock, one
+# begun in 1970 or a year ahead.
+for invented in "2000000\\t3\\t1\\t800\\t15||" "2000\\t3\\t1\\t800\\t15|$((now - 400))|$now" \
+    "2000\\t3\\t1\\t800\\t15|0|4102444800" "2000\\t3\\t1\\t800\\t15|$((now + 31536000))|$((now + 31536100))"; do
+    line=${invented%%|*}
+    times=${invented#*|}
+    [ "$(add_game "impossible-$(echo "$invented" | md5sum | cut -c1-8)" "$line" ${times%%|*} ${times#*|})" = "game refused" ] ||
+        fail "an impossible game kept: $invented"
+done
+[ "$(sql "SELECT sum(saves) FROM quinzetta.counts WHERE machine = 'aula-1' AND outcome = 'game refused'")" = $((refusals + 10)) ] ||
+    fail "the invented answers and impossible games were not counted"
 [ "$(add_game honest-$$ "2000\\t3\\t1\\t7000\\t0015\\n2040\\t0\\t1\\t30\\t")" = kept ] &&
     [ "$(sql "SELECT right_answers FROM quinzetta.games WHERE game_id = 'honest-$$'")" = 2 ] ||
     fail "an honest game refused: $(add_game honest-again-$$ "2000\\t3\\t1\\t7000\\t0015")"
