@@ -14,7 +14,6 @@
 #include <cstring>
 #include <ctime>
 #include <fstream>
-#include <unistd.h>
 #include <sstream>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -24,6 +23,35 @@ using namespace quinzetta;
 namespace {
 
 // Dies at one of the calls that change a file, counted from 1.
+// Records the calls that change the games file, in order, and can fail every write from one
+// on, part of it written first, as a disk that fills up does.
+class RecordingOps final : public FileOps {
+public:
+    ssize_t pwrite(int fd, const void* data, size_t size, off_t offset) override {
+        calls.push_back("pwrite");
+        if (fullAfter >= 0) {
+            if (fullAfter == 0) {
+                errno = ENOSPC;
+                return -1;
+            }
+            const size_t some = std::min(size, size_t(fullAfter));
+            fullAfter -= long(some);
+            return FileOps::pwrite(fd, data, some, offset);
+        }
+        return FileOps::pwrite(fd, data, size, offset);
+    }
+    int fsync(int fd) override {
+        calls.push_back("fsync");
+        return FileOps::fsync(fd);
+    }
+    int renameat(int fromFolder, const char* from, int toFolder, const char* to) override {
+        calls.push_back("rename");
+        return FileOps::renameat(fromFolder, from, toFolder, to);
+    }
+    std::vector<std::string> calls;
+    long fullAfter = -1; // bytes written before the disk is full; -1 never
+};
+
 class DyingOps final : public FileOps {
 public:
     explicit DyingOps(int at)
@@ -92,7 +120,7 @@ struct OneConnection {
     GameLog log{folder.path().toStdString(), true};
     FileStore records{files, &log};
     keeper::Session session;
-    int replies = 0; // a game's answers are never answered
+    int replies = 0;                             // a game's answers are never answered
     OneConnection() { session.user = getuid(); } // a user the system knows
     std::string send(const std::string& bytes, long long nowMs) {
         std::string why;
@@ -200,6 +228,48 @@ private slots:
         const std::string before = fileOf(folder);
         QVERIFY(!GameLog(folder.path().toStdString(), false).compact(now));
         QCOMPARE(fileOf(folder), before);
+    }
+
+    // A compaction writes the new file whole to the disk before it takes the old one's name:
+    // a power cut then leaves the old file or the new, each whole.
+    void compactionFlushesBeforeItRenames() {
+        QTemporaryDir folder;
+        RecordingOps ops;
+        GameLog log(folder.path().toStdString(), true, ops);
+        const long long now = std::time(nullptr);
+        log.begin("old", now - (GameLog::kKeptDays + 1) * 24 * 3600, 1001, "bimbo", "Ugo");
+        log.begin("g1", now - 60, 1001, "bimbo", "Pia");
+        log.answer("g1", answerOf(1500, 7, true, "35"));
+        QVERIFY(!log.flush(now));
+        ops.calls.clear();
+        QVERIFY(!log.compact(now)); // the old game goes: the file is written anew
+        const auto rename = std::find(ops.calls.begin(), ops.calls.end(), "rename");
+        QVERIFY(rename != ops.calls.end() && rename != ops.calls.begin());
+        QCOMPARE(*(rename - 1), std::string("fsync"));
+        QVERIFY(std::find(ops.calls.begin(), rename, "pwrite") < rename - 1);
+    }
+
+    // A write cut short by a full disk leaves half a line: the next write ends it first, so
+    // that its own lines read whole, and the half line is no fact.
+    void aFullDiskSpoilsNoLaterLine() {
+        QTemporaryDir folder;
+        RecordingOps ops;
+        GameLog log(folder.path().toStdString(), true, ops);
+        const long long now = std::time(nullptr);
+        log.begin("g1", now - 60, 1001, "bimbo", "Pia");
+        QVERIFY(!log.flush(now));
+        ops.fullAfter = 9; // part of the next line, then no room at all
+        log.answer("g1", answerOf(1500, 7, true, "35"));
+        QVERIFY(log.flush(now));
+        ops.fullAfter = -1; // room again
+        log.begin("g2", now - 30, 1001, "bimbo", "Bea");
+        log.answer("g2", answerOf(800, 3, true, "15"));
+        QVERIFY(!log.flush(now));
+        const std::vector<KeptGame> games = log.games();
+        QCOMPARE(games.size(), size_t(2));
+        QCOMPARE(games[0].answers.size(), size_t(0));
+        QCOMPARE(games[1].name, std::string("Bea"));
+        QCOMPARE(games[1].answers.size(), size_t(1));
     }
 
     // A keeper killed at each step of a compaction, and of a write after it: the games

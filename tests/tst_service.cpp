@@ -47,6 +47,7 @@ public:
     std::deque<int> waiting; // connected, not yet taken
     std::vector<std::string> lines;
     long long now = 1000;
+    size_t readyTurns = 0; // polls that found something to do: a busy loop's are many
 
     int accept(int) override {
         if (waiting.empty() && churner >= 0 && churnedThisTurn_ < kChurnPause) {
@@ -114,6 +115,7 @@ public:
             ready += fd.revents != 0;
         }
         now += ready || timeoutMs < 0 ? 1 : timeoutMs;
+        readyTurns += ready > 0;
         return ready;
     }
     long long nowMs() override { return now; }
@@ -248,6 +250,11 @@ private slots:
             service.step();
         QCOMPARE(store.reads.size(), size_t(1));
         QCOMPARE(calls.sockets[game].requests.size(), size_t(1)); // the second read waits
+        // Waiting, it is not polled again: the loop sleeps instead of spinning on it.
+        const size_t busy = calls.readyTurns;
+        for (int turn = 0; turn < 50; ++turn)
+            service.step();
+        QCOMPARE(calls.readyTurns, busy);
         QVERIFY(!games.flush(0));
         const std::vector<KeptGame> played = games.games();
         QCOMPARE(played.size(), size_t(1));

@@ -206,6 +206,11 @@ RecordError GameLog::flush(long long now) {
         return error;
     struct stat info {};
     fstat(fd_, &info);
+    // A line a failed write left unfinished (a full disk) is ended first, so that it spoils
+    // none of these: it reads as no fact, and they read whole.
+    char last = '\n';
+    if (info.st_size > 0 && ::pread(fd_, &last, 1, info.st_size - 1) == 1 && last != '\n')
+        buffer_.insert(buffer_.begin(), '\n');
     size_t done = 0;
     RecordError error;
     while (done < buffer_.size()) {
