@@ -340,6 +340,35 @@ private slots:
         QCOMPARE(server.offeredSoFar().at(before), 60);
     }
 
+    // A user's save made while their better one is on its way goes with it: not sent, and
+    // answered once the better one is, as not better when that one is the record.
+    void aLesserSaveGoesWithTheBetter() {
+        QTemporaryDir folder;
+        const std::string path = folder.filePath(QStringLiteral("school")).toStdString();
+        auto owned = std::make_unique<FakeServer>();
+        FakeServer& server = *owned;
+        server.holding = true;
+        SchoolStore store(std::move(owned), path, &fakeClock);
+        struct LetGo {
+            FakeServer& server;
+            ~LetGo() { server.letGo(); }
+        } letGo{server};
+        std::optional<KeeperAnswer> better;
+        std::optional<KeeperAnswer> lesser;
+        store.save(9, "Pia", {1000, 300000, "pia"},
+                   [&better](const KeeperAnswer& given) { better = given; });
+        store.save(5, "Pia", {1000, 300000, "pia"},
+                   [&lesser](const KeeperAnswer& given) { lesser = given; });
+        QVERIFY(!better && !lesser);
+        server.letGo();
+        for (int i = 0; i < 3 && !lesser; ++i)
+            settle(store);
+        QVERIFY(better && lesser);
+        QCOMPARE(int(better->outcome), int(SaveOutcome::Saved));
+        QCOMPARE(int(lesser->outcome), int(SaveOutcome::NotBetter));
+        QCOMPARE(server.offeredSoFar(), std::vector<int>{9});
+    }
+
     // What a machine keeps for the server is bounded: one save a user, their best, and so
     // many in all, the lowest giving way to a better one.
     void keptSavesAreBounded() {

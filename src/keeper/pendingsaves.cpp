@@ -185,6 +185,8 @@ PendingSaves::Kept PendingSaves::keep(PendingSave& save) {
         if (each.user == save.user && each.kind == save.kind) {
             if (each.score >= save.score) {
                 kept.how = Keeping::OwnIsBetter;
+                kept.own = each.id;
+                kept.replaced.clear();
                 return kept;
             }
             kept.replaced.push_back(each.id);

@@ -49,6 +49,7 @@ public:
     struct Kept {
         Keeping how = Keeping::Kept;
         std::vector<std::string> replaced; // the ids of the saves it took the place of
+        std::string own;                   // OwnIsBetter: the id of the user's save kept
         RecordError error;
     };
     Kept keep(PendingSave& save);

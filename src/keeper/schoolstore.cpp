@@ -120,8 +120,12 @@ void SchoolStore::save(int score, std::string_view name, const Saver& saver, Sav
         return;
     }
     if (kept.how == PendingSaves::Keeping::OwnIsBetter) {
-        // The user's own better save waits already: it goes for this one too.
-        done({SaveOutcome::Pending, {}, {}});
+        // The user's own better save is kept already: it stands for this one, which is
+        // answered as it is, or now as waiting when it waits already.
+        if (saves_.contains(kept.own))
+            followers_[kept.own].push_back(std::move(done));
+        else
+            done({SaveOutcome::Pending, {}, {}});
         return;
     }
     if (kept.how == PendingSaves::Keeping::NoRoom) {
@@ -131,12 +135,18 @@ void SchoolStore::save(int score, std::string_view name, const Saver& saver, Sav
         done({SaveOutcome::Failed, {RecordProblem::DiskFull, ENOSPC}, {}});
         return;
     }
-    // A save it replaced is told it waits, as it does, in the better one.
+    // A save it replaced still waiting for its answer is answered with this one's; one
+    // answered already waits in this one.
     for (const std::string& id : kept.replaced) {
+        std::vector<SaveDone>& following = followers_[save.id];
         if (const auto waiting = saves_.find(id); waiting != saves_.end()) {
-            const SaveDone replaced = std::move(waiting->second.done);
+            following.push_back(std::move(waiting->second.done));
             saves_.erase(waiting);
-            replaced({SaveOutcome::Pending, {}, {}});
+        }
+        if (const auto theirs = followers_.find(id); theirs != followers_.end()) {
+            for (SaveDone& each : theirs->second)
+                following.push_back(std::move(each));
+            followers_.erase(theirs);
         }
     }
     saves_[save.id] = {std::move(done), clock_() + kAnswerWaitMs};
@@ -349,9 +359,9 @@ void SchoolStore::dispatch() {
         const SaveDone done = std::move(waiting->second.done);
         saves_.erase(waiting);
         if (isSchoolProblem(each.problem))
-            done({SaveOutcome::Pending, each.problem, {}});
+            answerSave(each.saveId, done, {SaveOutcome::Pending, each.problem, {}});
         else
-            done({each.outcome, each.problem, {}});
+            answerSave(each.saveId, done, {each.outcome, each.problem, {}});
     }
     const long long now = clock_();
     for (auto read = reads_.begin(); read != reads_.end();) {
@@ -371,9 +381,26 @@ void SchoolStore::dispatch() {
                      "quinzetta-keeper: the school's server did not answer save %s within %lld "
                      "ms: kept on this machine until it does\n",
                      save->first.c_str(), kAnswerWaitMs);
-        save->second.done({SaveOutcome::Pending, {}, {}});
+        const std::string id = save->first;
+        const SaveDone done = std::move(save->second.done);
         save = saves_.erase(save);
+        answerSave(id, done, {SaveOutcome::Pending, {}, {}});
     }
+}
+
+void SchoolStore::answerSave(const std::string& id, const SaveDone& done,
+                             const KeeperAnswer& answer) {
+    done(answer);
+    const auto following = followers_.find(id);
+    if (following == followers_.end())
+        return;
+    const std::vector<SaveDone> theirs = std::move(following->second);
+    followers_.erase(following);
+    KeeperAnswer said = answer;
+    if (said.outcome == SaveOutcome::Saved)
+        said.outcome = SaveOutcome::NotBetter; // the better one is the record now
+    for (const SaveDone& each : theirs)
+        each(said);
 }
 
 int SchoolStore::nextWakeMs() const {

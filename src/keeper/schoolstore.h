@@ -117,6 +117,11 @@ private:
     std::map<unsigned long long, WaitingRead> reads_;
     unsigned long long nextRead_ = 0;
     std::map<std::string, WaitingSave> saves_;
+    // The saves a user's better one stands for (not kept: answered as it is, once it is).
+    std::map<std::string, std::vector<SaveDone>> followers_;
+    // Answers a kept save, and the saves it stands for: those it beat the record for are not
+    // better, the rest end as it does.
+    void answerSave(const std::string& id, const SaveDone& done, const KeeperAnswer& answer);
     StoredPair known_;
     std::thread thread_;
 };

@@ -289,7 +289,7 @@ done
 
 # Twenty games save at the same instant, ten on each machine (given seats for them, with the
 # README's block): the best stands, with its name; the history has each save that beat the
-# record once, and the rest are counted.
+# record once, and the rest are counted or went with their user's better one.
 for name in aula-1 aula-2; do
     run_block "a machine's seats" "1i machine=$name"
 done
@@ -319,7 +319,10 @@ for score in $scores; do
 done
 [ "$(record)" = "25|Gara25" ] || fail "twenty at once left $(record)"
 written=$(sql "SELECT count(DISTINCT save_id) FROM quinzetta.history WHERE name LIKE 'Gara%'")
-[ "$((written + $(counted) - counted_before))" = 20 ] ||
+# A user's save that waits while their better one is being sent goes with it (a machine keeps
+# one save a user): each of the four users' best reaches the server, and none twice.
+sent=$((written + $(counted) - counted_before))
+[ "$sent" -ge 4 ] && [ "$sent" -le 20 ] ||
     fail "the twenty: $written in the history, $(($(counted) - counted_before)) counted"
 [ "$(sql "SELECT count(*) FROM quinzetta.history WHERE outcome <> 'saved' OR login IS NULL")" = 0 ] ||
     fail "the history holds saves that changed nothing, or no login: $(sql "SELECT * FROM quinzetta.history")"
@@ -588,5 +591,27 @@ grep -q "Dimenticata 1 partita della scuola" "$prefix/forget.txt" || fail "--for
     [ "$(sql "SELECT count(*) FROM quinzetta.history WHERE name = 'Ivo' OR before_name = 'Ivo'")" = 0 ] &&
     [ "$(sql "SELECT count(*) FROM quinzetta.games WHERE name = 'Pia'")" = 1 ] ||
     fail "--forget left: $(sql "SELECT name FROM quinzetta.games") / $(sql "SELECT name, before_name FROM quinzetta.history")"
+
+# One user floods a lab machine's keeper with saves the server will not take this minute (the
+# machine has one seat: twelve a minute): the machine keeps one save of that user, still
+# reads the school's record, and another child's record-beating save reaches the server
+# first once it takes saves again, within a minute.
+sql "UPDATE quinzetta.machines SET seats = 1 WHERE machine = 'aula-2'" >/dev/null
+beaten=$(($(sql "SELECT score FROM quinzetta.record") + 1))
+runuser -u "$dba" -- sh -c 'end=$(($(date +%s) + 5)); while [ "$(date +%s)" -lt "$end" ]; do
+    python3 "$1" "$2" save 0 Mallory 0 >/dev/null 2>&1; done' sh "$prefix/scripts/keeperclient.py" \
+    "$prefix/b/run/keeper.socket"
+kept_saves=$(find "$prefix/b/records/school" -name '*.save' | wc -l)
+[ "$kept_saves" -le 1 ] || fail "the flood left $kept_saves saves kept on the machine"
+client b read | grep -q "^problem 0 record " || fail "machine b's read during the server's refusals: $(client b read)"
+client b save "$beaten" Zeta $((beaten * 2 / 5 + 1)) >"$prefix/zeta.txt" 2>&1 &
+zeta=$!
+for _ in $(seq 800); do
+    [ "$(record)" = "$beaten|Zeta" ] && break
+    sleep 0.1
+done
+wait "$zeta" || true
+[ "$(record)" = "$beaten|Zeta" ] ||
+    fail "the better save after the flood did not reach the server within a minute: $(record), $(cat "$prefix/zeta.txt")"
 
 echo "school's record: ok"
