@@ -412,7 +412,12 @@ private slots:
         QCOMPARE(model.data(model.index(2, 7)).toString(),
                  QStringLiteral("58 % su 12, da ripassare, tra i più difficili"));
         QCOMPARE(model.data(model.index(0, 0), Qt::AccessibleTextRole).toString(),
-                 QStringLiteral("Pia (bimbo): mai chiesto"));
+                 QStringLiteral("Pia (bimbo), 5 per 0: mai chiesto"));
+        QCOMPARE(model.data(model.index(2, 7), Qt::AccessibleTextRole).toString(),
+                 QStringLiteral(
+                     "Tutta la classe, 5 per 7: 58 % su 12, da ripassare, tra i più difficili"));
+        QCOMPARE(model.headerData(7, Qt::Horizontal, Qt::AccessibleTextRole).toString(),
+                 QStringLiteral("5 per 7"));
         QCOMPARE(model.data(model.index(0, 0)).toString(), QStringLiteral("mai chiesto"));
         QCOMPARE(RegistroWindow::daysOf(RegistroWindow::Period::Week, today, {}, {}),
                  std::make_pair(day - 3, day));

@@ -14,7 +14,6 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QLocale>
-#include <QMessageBox>
 #include <QPushButton>
 #include <QTableWidget>
 #include <QVBoxLayout>
@@ -34,8 +33,11 @@ QTableWidget* tableOf(const QString& caption, const QStringList& headers,
     table->setTabKeyNavigation(false);
     table->horizontalHeader()->setSectionResizeMode(QHeaderView::Stretch);
     for (size_t row = 0; row < rows.size(); ++row)
-        for (int column = 0; column < rows[row].size(); ++column)
-            table->setItem(int(row), column, new QTableWidgetItem(rows[row][column]));
+        for (int column = 0; column < rows[row].size(); ++column) {
+            auto* item = new QTableWidgetItem(rows[row][column]);
+            item->setData(Qt::AccessibleTextRole, spoken(rows[row][column]));
+            table->setItem(int(row), column, item);
+        }
     return table;
 }
 
@@ -126,12 +128,20 @@ ChildWindow::ChildWindow(const QString& child, const GameSummary::ChildPage& pag
         askWhereToSave(
             this, QStringLiteral("Esporta la pagina in CSV"), QStringLiteral("CSV (*.csv)"), child,
             QStringLiteral(".csv"), [this](const QString& path) {
-                if (!writeText(childCsv(page_), path))
-                    QMessageBox::warning(this, windowTitle(),
-                                         QStringLiteral("Non ho potuto scrivere %1.").arg(path));
+                // Told on the page's status line, which takes the focus so that it is heard.
+                said_->setText(writeText(childCsv(page_), path)
+                                   ? QStringLiteral("Scritto in %1.").arg(path)
+                                   : QStringLiteral("Non ho potuto scrivere %1.").arg(path));
+                said_->setVisible(true);
+                said_->setFocus(Qt::OtherFocusReason);
             });
     });
     connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
+    said_ = plainLabel({}, this);
+    said_->setFocusPolicy(Qt::StrongFocus);
+    said_->setTextInteractionFlags(Qt::TextSelectableByKeyboard | Qt::TextSelectableByMouse);
+    said_->setVisible(false);
+    layout->addWidget(said_);
     layout->addWidget(buttons);
     resize(900, 760);
 }

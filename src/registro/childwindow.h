@@ -7,6 +7,7 @@
 
 #include <QDialog>
 
+class QLabel;
 class QTableWidget;
 
 namespace quinzetta {
@@ -30,6 +31,7 @@ private:
     QTableWidget* weeks_ = nullptr;
     QTableWidget* slowest_ = nullptr;
     QTableWidget* lastGames_ = nullptr;
+    QLabel* said_ = nullptr; // what an export did
 };
 
 } // namespace quinzetta

@@ -97,10 +97,12 @@ QVariant GridModel::data(const QModelIndex& index, int role) const {
         if (classRow && std::find(grid_.hardestFacts.begin(), grid_.hardestFacts.end(),
                                   index.column()) != grid_.hardestFacts.end())
             text += QStringLiteral(", tra i più difficili");
-        // A screen reader reads a row's cells, not its header, as the row is reached: its
-        // first cell says whose row it is.
-        if (role == Qt::AccessibleTextRole && index.column() == 0)
-            text = headerData(index.row(), Qt::Vertical).toString() + QStringLiteral(": ") + text;
+        // A screen reader reads a cell alone as Up, Down and Tab reach it, not its headers:
+        // each cell says whose row it is and its fact, as spoken ("5 per 7").
+        if (role == Qt::AccessibleTextRole)
+            text = headerData(index.row(), Qt::Vertical).toString() + QStringLiteral(", ") +
+                   headerData(index.column(), Qt::Horizontal, Qt::AccessibleTextRole).toString() +
+                   QStringLiteral(": ") + text;
         return text;
     }
     case Qt::BackgroundRole:
@@ -118,7 +120,8 @@ QVariant GridModel::headerData(int section, Qt::Orientation orientation, int rol
     if (role != Qt::DisplayRole && role != Qt::AccessibleTextRole)
         return {};
     if (orientation == Qt::Horizontal)
-        return QStringLiteral("5 × %1").arg(section);
+        return role == Qt::AccessibleTextRole ? QStringLiteral("5 per %1").arg(section)
+                                              : QStringLiteral("5 × %1").arg(section);
     if (section < 0 || section >= rowCount())
         return {};
     if (size_t(section) == grid_.children.size())

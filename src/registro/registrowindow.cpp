@@ -9,13 +9,16 @@
 
 #include <QComboBox>
 #include <QDateEdit>
+#include <QEvent>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
+#include <QLocale>
 #include <QMessageBox>
 #include <QPrintDialog>
 #include <QPrinter>
 #include <QPushButton>
+#include <QShortcut>
 #include <QSignalBlocker>
 #include <QTableView>
 #include <QTextDocument>
@@ -60,7 +63,9 @@ RegistroWindow::RegistroWindow(RegisterSource& source, QDate today, QWidget* par
     setWindowTitle(kTitle);
     auto* central = new QWidget(this);
     auto* layout = new QVBoxLayout(central);
-    layout->addWidget(plainLabel(
+    auto* intro = plainLabel({}, central);
+    setSpokenText(
+        intro,
         QStringLiteral("Chi si è esercitato e quali 5 × n sbaglia ancora. In cima chi ha più "
                        "bisogno di aiuto: conta il suo fatto più debole (il limite superiore, "
                        "al 95 %, della sua quota di risposte giuste), così pochi tentativi non "
@@ -68,8 +73,8 @@ RegistroWindow::RegistroWindow(RegisterSource& source, QDate today, QWidget* par
                        "volte. Sotto le %1 volte un fatto è «da ripassare» se anche quel limite "
                        "resta sotto il %2 % (0 giuste su 2, 3 o 4), altrimenti «pochi dati».")
             .arg(kFewAsks)
-            .arg(int(kPractiseBelow * 100)),
-        central));
+            .arg(int(kPractiseBelow * 100)));
+    layout->addWidget(intro);
 
     auto* periodRow = new QHBoxLayout;
     auto* periodLabel = new QLabel(QStringLiteral("&Periodo:"), central);
@@ -79,11 +84,12 @@ RegistroWindow::RegistroWindow(RegisterSource& source, QDate today, QWidget* par
     period_->setCurrentIndex(int(Period::SchoolYear));
     periodLabel->setBuddy(period_);
     auto* fromLabel = new QLabel(QStringLiteral("&dal"), central);
+    // One letter a control: Alt+D is "dal", Alt+L "al", Alt+F the PDF.
     from_ = new QDateEdit(today.addMonths(-1), central);
     from_->setCalendarPopup(true);
     from_->setDisplayFormat(QStringLiteral("dd/MM/yyyy"));
     fromLabel->setBuddy(from_);
-    auto* toLabel = new QLabel(QStringLiteral("&al"), central);
+    auto* toLabel = new QLabel(QStringLiteral("a&l"), central);
     to_ = new QDateEdit(today, central);
     to_->setCalendarPopup(true);
     to_->setDisplayFormat(QStringLiteral("dd/MM/yyyy"));
@@ -94,7 +100,7 @@ RegistroWindow::RegistroWindow(RegisterSource& source, QDate today, QWidget* par
         periodRow->addWidget(each);
     // A school's lab: all its machines, or one.
     machines_ = source_.machines();
-    auto* machineLabel = new QLabel(QStringLiteral("&Computer:"), central);
+    auto* machineLabel = new QLabel(QStringLiteral("C&omputer:"), central);
     machine_ = new QComboBox(central);
     machine_->addItem(QStringLiteral("Tutti"));
     for (const std::string& machine : machines_)
@@ -107,11 +113,17 @@ RegistroWindow::RegistroWindow(RegisterSource& source, QDate today, QWidget* par
     periodRow->addStretch();
     layout->addLayout(periodRow);
 
+    // What was done, or why not: a line the keyboard reaches, given the focus when it tells
+    // something new, so that a screen reader says it as it appears.
     message_ = plainLabel({}, central);
+    message_->setFocusPolicy(Qt::StrongFocus);
+    message_->setTextInteractionFlags(Qt::TextSelectableByKeyboard | Qt::TextSelectableByMouse);
     layout->addWidget(message_);
     grid_ = new QTableView(central);
     grid_->setModel(&model_);
-    grid_->setAccessibleName(QStringLiteral("Il registro: un bambino a riga, un 5 × n a colonna"));
+    grid_->setAccessibleName(
+        QStringLiteral("Il registro: un bambino a riga, un 5 per n a colonna"));
+    grid_->installEventFilter(this);
     grid_->setWordWrap(true);
     grid_->setSelectionMode(QAbstractItemView::SingleSelection);
     grid_->setTabKeyNavigation(false); // Tab leaves the grid; the arrows walk it
@@ -127,11 +139,18 @@ RegistroWindow::RegistroWindow(RegisterSource& source, QDate today, QWidget* par
     buttons->addWidget(forget_);
     buttons->addStretch();
     auto* csv = new QPushButton(QStringLiteral("Esporta in &CSV…"), central);
-    auto* pdf = new QPushButton(QStringLiteral("Esporta in P&DF…"), central);
+    auto* pdf = new QPushButton(QStringLiteral("Esporta in PD&F…"), central);
     auto* print = new QPushButton(QStringLiteral("&Stampa…"), central);
     exports_ = {csv, pdf, print};
     for (QPushButton* each : exports_)
         buttons->addWidget(each);
+    // Enter presses the focused button, as Space does.
+    for (QPushButton* each : {open_, forget_, csv, pdf, print})
+        each->setAutoDefault(true);
+    // Escape or Ctrl+Q closes il registro, with or without a window manager.
+    for (const QKeySequence& keys :
+         {QKeySequence(Qt::Key_Escape), QKeySequence(Qt::CTRL | Qt::Key_Q)})
+        connect(new QShortcut(keys, this), &QShortcut::activated, this, &QWidget::close);
     connect(csv, &QPushButton::clicked, this, [this] {
         saveAs(QStringLiteral("Esporta il registro in CSV"), QStringLiteral("CSV (*.csv)"),
                QStringLiteral(".csv"), [this](const QString& path) { return exportCsv(path); });
@@ -153,14 +172,19 @@ RegistroWindow::RegistroWindow(RegisterSource& source, QDate today, QWidget* par
     connect(open_, &QPushButton::clicked, this, &RegistroWindow::openChild);
     connect(grid_, &QAbstractItemView::activated, this, &RegistroWindow::openChild);
     connect(&model_, &QAbstractItemModel::modelReset, this, [this] {
-        if (model_.rowCount() > 0)
+        // A current cell set while the keyboard is elsewhere would take a screen reader to the
+        // grid: it is set once the grid has the focus (the first row stands for it till then).
+        if (model_.rowCount() > 0 && grid_->hasFocus())
             grid_->setCurrentIndex(model_.index(0, 0));
         currentChanged();
     });
     connect(grid_->selectionModel(), &QItemSelectionModel::currentChanged, this,
             &RegistroWindow::currentChanged);
 
+    // The period's value, told as the chooser's description: heard on focus and on Where Am I.
+    period_->setAccessibleDescription(period_->currentText());
     const auto chosen = [this] {
+        period_->setAccessibleDescription(period_->currentText());
         const bool own = period_->currentIndex() == int(Period::Chosen);
         from_->setEnabled(own);
         to_->setEnabled(own);
@@ -174,8 +198,14 @@ RegistroWindow::RegistroWindow(RegisterSource& source, QDate today, QWidget* par
                                   : std::string());
         refresh();
     });
-    connect(from_, &QDateEdit::dateChanged, this, &RegistroWindow::refresh);
-    connect(to_, &QDateEdit::dateChanged, this, &RegistroWindow::refresh);
+    connect(from_, &QDateEdit::dateChanged, this, [this] {
+        describeDays();
+        refresh();
+    });
+    connect(to_, &QDateEdit::dateChanged, this, [this] {
+        describeDays();
+        refresh();
+    });
     from_->setEnabled(false);
     to_->setEnabled(false);
     showPeriodDays();
@@ -190,6 +220,29 @@ void RegistroWindow::showPeriodDays() {
     const QSignalBlocker quietTo(to_);
     from_->setDate(QDate(1970, 1, 1).addDays(first));
     to_->setDate(QDate(1970, 1, 1).addDays(last));
+    describeDays();
+}
+
+void RegistroWindow::describeDays() {
+    // The day in words, for a screen reader: "1 settembre 2026".
+    const QLocale italian(QLocale::Italian, QLocale::Italy);
+    for (QDateEdit* field : {from_, to_})
+        field->setAccessibleDescription(
+            italian.toString(field->date(), QStringLiteral("d MMMM yyyy")));
+}
+
+bool RegistroWindow::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == grid_ && event->type() == QEvent::FocusIn && !grid_->currentIndex().isValid() &&
+        model_.rowCount() > 0)
+        grid_->setCurrentIndex(model_.index(0, 0));
+    return QMainWindow::eventFilter(watched, event);
+}
+
+void RegistroWindow::tell(const QString& said) {
+    message_->setText(said);
+    message_->setVisible(!said.isEmpty());
+    if (!said.isEmpty())
+        message_->setFocus(Qt::OtherFocusReason);
 }
 
 QString RegistroWindow::message() const {
@@ -198,9 +251,10 @@ QString RegistroWindow::message() const {
 
 const GridChild* RegistroWindow::currentChild() const {
     const QModelIndex current = grid_->currentIndex();
-    if (!current.isValid() || size_t(current.row()) >= model_.grid().children.size())
+    const size_t row = current.isValid() ? size_t(current.row()) : 0;
+    if (row >= model_.grid().children.size())
         return nullptr;
-    return &model_.grid().children[size_t(current.row())];
+    return &model_.grid().children[row];
 }
 
 void RegistroWindow::currentChanged() {
@@ -230,10 +284,8 @@ void RegistroWindow::saveAs(const QString& caption, const QString& filter, const
                             const std::function<bool(const QString&)>& write) {
     askWhereToSave(this, caption, filter, QStringLiteral("registro"), suffix,
                    [this, write](const QString& path) {
-                       message_->setText(
-                           write(path) ? QStringLiteral("Scritto in %1.").arg(path)
-                                       : QStringLiteral("Non ho potuto scrivere %1.").arg(path));
-                       message_->setVisible(true);
+                       tell(write(path) ? QStringLiteral("Scritto in %1.").arg(path)
+                                        : QStringLiteral("Non ho potuto scrivere %1.").arg(path));
                    });
 }
 
@@ -264,9 +316,8 @@ void RegistroWindow::openChild() {
     const auto [first, last] = shownDays();
     GameSummary::ChildPage page;
     if (source_.childPage(child->name, first, last, page) != RegisterRead::Status::Read) {
-        message_->setText(QStringLiteral("La pagina di %1 ora non si può leggere.")
-                              .arg(GridModel::childHeader(*child)));
-        message_->setVisible(true);
+        tell(QStringLiteral("La pagina di %1 ora non si può leggere.")
+                 .arg(GridModel::childHeader(*child)));
         return;
     }
     auto* window = new ChildWindow(GridModel::childHeader(*child), page, this);
@@ -348,16 +399,22 @@ void RegistroWindow::refresh() {
         each->setEnabled(read_);
     if (said.isEmpty() && model_.rowCount() == 0)
         said = QStringLiteral("Nessuna partita in questo periodo.");
+    // A forgetting's result, a refusal or a failure is told as it appears; the grid's being
+    // empty is only shown.
+    const bool news = !said_.isEmpty() || read.status != RegisterRead::Status::Read;
     if (!said_.isEmpty())
         said = std::exchange(said_, {}) + (said.isEmpty() ? QString() : QLatin1Char(' ') + said);
+    if (news && said != message_->text())
+        tell(said);
     message_->setText(said);
     message_->setVisible(!said.isEmpty());
     QStringList facts;
     for (const int factor : model_.grid().hardestFacts)
         facts << QStringLiteral("5 × %1").arg(factor);
-    hardest_->setText(facts.isEmpty() ? QString()
-                                      : QStringLiteral("I fatti più difficili per la classe: %1.")
-                                            .arg(facts.join(QStringLiteral(", "))));
+    setSpokenText(hardest_, facts.isEmpty()
+                                ? QString()
+                                : QStringLiteral("I fatti più difficili per la classe: %1.")
+                                      .arg(facts.join(QStringLiteral(", "))));
     hardest_->setVisible(!facts.isEmpty());
 }
 

@@ -47,6 +47,9 @@ public:
     bool read() const { return read_; }
     QString message() const;
 
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
 private:
     RegisterSource& source_;
     QDate today_;
@@ -75,6 +78,10 @@ private:
     std::pair<long long, long long> shownDays() const;
     // The date fields show the period's first and last day.
     void showPeriodDays();
+    // The date fields' days in words, for a screen reader.
+    void describeDays();
+    // Shows what was done, or why not, and gives it the focus, so that it is heard.
+    void tell(const QString& said);
     const GridChild* currentChild() const;
 };
 

@@ -13,6 +13,16 @@ QLabel* plainLabel(const QString& text, QWidget* parent) {
     return label;
 }
 
+QString spoken(const QString& shown) {
+    QString said = shown;
+    return said.replace(QStringLiteral(" × "), QStringLiteral(" per "));
+}
+
+void setSpokenText(QLabel* label, const QString& text) {
+    label->setText(text);
+    label->setAccessibleName(spoken(text));
+}
+
 void askWhereToSave(QWidget* parent, const QString& caption, const QString& filter,
                     const QString& fileName, const QString& suffix,
                     const std::function<void(const QString& path)>& chosen) {

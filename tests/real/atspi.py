@@ -10,6 +10,8 @@ atspi.py entry              prints the text typed in the answer box
 atspi.py place              prints where the answer box is on the screen: x y
 atspi.py type TEXT          puts TEXT in the one-line text box that shows
 atspi.py windows            prints the title of every window the game shows
+atspi.py focused            prints the control that has the keyboard: role | name | description
+atspi.py focus NAME         gives the keyboard to the button with this name
 atspi.py table              prints the one table shown: its column headers, then a line a row,
                             the row's header and its cells, as a screen reader reads them
 The program read is the game, or the one ATSPI_APP names (its application name).
@@ -60,6 +62,19 @@ def main():
                     print(table.getRowHeader(row).name + ": " + " | ".join(cells))
                 return
         sys.exit("no table showing")
+    if command == "focused":
+        for node, _ in walk(game()):
+            state = node.getState()
+            if state.contains(pyatspi.STATE_FOCUSED) and state.contains(pyatspi.STATE_SHOWING):
+                print("%s | %s | %s" % (node.getRoleName(), node.name, node.description))
+                return
+        sys.exit("nothing has the keyboard")
+    if command == "focus":
+        for node, _ in walk(game()):
+            if node.name == sys.argv[2] and node.getRoleName() == "push button":
+                node.queryComponent().grabFocus()
+                return
+        sys.exit("no button named " + sys.argv[2])
     if command == "windows":
         for window in game():
             if window is not None and window.getState().contains(pyatspi.STATE_SHOWING):

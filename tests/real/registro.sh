@@ -59,15 +59,28 @@ read_as() { # USER HOME [ACTIONS]
         "$prefix/bin/quinzetta-registro" "$2/registro" "${3:-}"
 }
 read_as "$parent" "$prefix/work" "child forget" >"$prefix/parent.txt" 2>&1 || { cat "$prefix/parent.txt"; fail "the parent's registro"; }
-grep -qx "5 × 0 | 5 × 1 | 5 × 2 | 5 × 3 | 5 × 4 | 5 × 5 | 5 × 6 | 5 × 7 | 5 × 8 | 5 × 9" "$prefix/parent.txt" ||
+# The headers as spoken ("5 per 7": the Italian voice says nothing for "×"), each cell naming
+# its child and its fact, so that a cell reached alone is understood.
+grep -qx "5 per 0 | 5 per 1 | 5 per 2 | 5 per 3 | 5 per 4 | 5 per 5 | 5 per 6 | 5 per 7 | 5 per 8 | 5 per 9" "$prefix/parent.txt" ||
     { cat "$prefix/parent.txt"; fail "the grid's column headers"; }
-never="mai chiesto | mai chiesto"
+row_of() { # HEADER CELL... : the row as the table prints it
+    header=$1
+    shift
+    line="$header:"
+    fact=0
+    for cell; do
+        line="$line${fact:+$([ "$fact" = 0 ] || echo ' |')} $header, 5 per $fact: $cell"
+        fact=$((fact + 1))
+    done
+    echo "$line"
+}
 rows=$(sed '/^child:/q' "$prefix/parent.txt" | grep -E "^(Pia|Ugo|Tutta la classe)")
-expected="Pia (root): Pia (root): mai chiesto | mai chiesto | mai chiesto | 100 % su 6, bene | mai chiesto | mai chiesto | mai chiesto | 17 % su 6, da ripassare | $never
-Ugo (root): Ugo (root): mai chiesto | mai chiesto | 0 giuste su 2, da ripassare | 100 % su 6, bene | mai chiesto | mai chiesto | mai chiesto | 100 % su 6, bene | $never
-Tutta la classe: Tutta la classe: mai chiesto | mai chiesto | 0 giuste su 2, da ripassare, tra i più difficili | 100 % su 12, bene | mai chiesto | mai chiesto | mai chiesto | 58 % su 12, da ripassare, tra i più difficili | $never"
+never="mai chiesto"
+expected="$(row_of "Pia (root)" "$never" "$never" "$never" "100 % su 6, bene" "$never" "$never" "$never" "17 % su 6, da ripassare" "$never" "$never")
+$(row_of "Ugo (root)" "$never" "$never" "0 giuste su 2, da ripassare" "100 % su 6, bene" "$never" "$never" "$never" "100 % su 6, bene" "$never" "$never")
+$(row_of "Tutta la classe" "$never" "$never" "0 giuste su 2, da ripassare, tra i più difficili" "100 % su 12, bene" "$never" "$never" "$never" "58 % su 12, da ripassare, tra i più difficili" "$never" "$never")"
 [ "$rows" = "$expected" ] || { cat "$prefix/parent.txt"; fail "the grid's rows"; }
-grep -q "label | I fatti più difficili per la classe: 5 × 2, 5 × 7. |" "$prefix/parent.txt" ||
+grep -q "label | I fatti più difficili per la classe: 5 per 2, 5 per 7. |" "$prefix/parent.txt" ||
     { cat "$prefix/parent.txt"; fail "the class's hardest facts"; }
 # Pia's page: her two games, each ended with Exit, her facts' times and her weeks; the chart
 # says where its figures are.
@@ -96,6 +109,23 @@ QT_SCALE_FACTOR=2 SCREEN_SIZE=2560x2048x24 read_as "$parent" "$prefix/work" "chi
 grep -q "^Ugo (root): " "$prefix/large.txt" || { cat "$prefix/large.txt"; fail "the grid at 200 %"; }
 cp "$prefix/work/registro/registro.png" "${SCREENSHOTS:-/tmp}/registro-200.png" 2>/dev/null || true
 cp "$prefix/work/registro/child.png" "${SCREENSHOTS:-/tmp}/registro-child-200.png" 2>/dev/null || true
+
+# By keyboard, as a teacher who cannot see: the period's value is the chooser's description,
+# and each day field's day in words; choosing another period keeps the keyboard on the
+# chooser (nothing else is read); Enter on the focused CSV button opens the save dialog, and
+# what the export did has the keyboard once it is written, so that it is heard.
+read_as "$parent" "$prefix/work" "period export" >"$prefix/keys.txt" 2>&1 ||
+    { cat "$prefix/keys.txt"; fail "the parent's registro by keyboard"; }
+year=$(date +%Y)
+[ "$(date +%m)" -ge 9 ] || year=$((year - 1))
+sed '/^period:/q' "$prefix/keys.txt" | grep -q "^ *combo box | [^|]* | Quest'anno scolastico$" &&
+    sed '/^period:/q' "$prefix/keys.txt" | grep -q " | 1 settembre $year$" ||
+    { cat "$prefix/keys.txt"; fail "the period's value is not told"; }
+sed -n '/^period:/,/^exported:/p' "$prefix/keys.txt" | grep -q "^combo box | [^|]* | Dal … al …$" ||
+    { cat "$prefix/keys.txt"; fail "a change of period moved the keyboard"; }
+sed -n '/^exported:/,$p' "$prefix/keys.txt" | grep -qx "label | Scritto in $prefix/work/registro/export.csv. | " &&
+    [ -s "$prefix/work/registro/export.csv" ] ||
+    { cat "$prefix/keys.txt"; fail "Enter on the CSV button, or the export's sentence"; }
 
 # Out of the program, with no window: the CSV holds the grid's figures as a spreadsheet in
 # Italian reads them, the PDF the grid's text.

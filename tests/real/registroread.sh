@@ -5,7 +5,9 @@
 # screenshot in WORKDIR/registro.png. Then, for each of ACTIONS in turn: "child" opens the page
 # of the child of the grid's first row and prints its controls (child.png), then closes it;
 # "forget" forgets that child, as a person would (the button, then Sì), and prints the grid
-# and controls again (forgotten.png).
+# and controls again (forgotten.png); "period" chooses the next period from the keyboard and
+# prints what has the keyboard then; "export" gives the keyboard to the CSV button, presses
+# Enter, writes WORKDIR/export.csv and prints what has the keyboard then.
 # Usage: registroread.sh PROGRAM WORKDIR ["ACTIONS"]
 set -eu
 here=$(cd "$(dirname "$0")" && pwd)
@@ -40,6 +42,29 @@ for action in ${3:-}; do
         screenshot "$work/child.png"
         /usr/bin/python3 "$here/atspi.py" press "Chiudi"
         sleep 0.5
+        ;;
+    period)
+        xdotool key alt+p Down
+        sleep 0.5
+        echo "period:"
+        /usr/bin/python3 "$here/atspi.py" focused
+        ;;
+    export)
+        /usr/bin/python3 "$here/atspi.py" focus "Esporta in CSV…"
+        sleep 0.3
+        xdotool key Return
+        wait_window "Esporta il registro in CSV" >/dev/null
+        sleep 0.5
+        xdotool key ctrl+a
+        xdotool type --delay 20 "$work/export.csv"
+        xdotool key Return
+        for _ in $(seq 50); do
+            [ -s "$work/export.csv" ] && break
+            sleep 0.1
+        done
+        sleep 0.5
+        echo "exported:"
+        /usr/bin/python3 "$here/atspi.py" focused
         ;;
     forget)
         /usr/bin/python3 "$here/atspi.py" press "Dimentica le partite del bambino scelto…"

@@ -549,7 +549,7 @@ env -i PATH="$PATH" HOME="$prefix/teacher" sh "$prefix/scripts/registroread.sh" 
     "$prefix/teacher/registro" "child forget" >"$prefix/teacher.txt" 2>&1 || { cat "$prefix/teacher.txt"; fail "the teacher's registro"; }
 asked=$(sed '/^forgotten:/q' "$prefix/teacher.txt" | grep "^Ivo" | grep -o "su [0-9]*" | awk '{ n += $2 } END { print n + 0 }')
 [ "$asked" = 26 ] || { cat "$prefix/teacher.txt"; fail "Ivo's row in the teacher's registro"; }
-grep -q "^5 × 0 | 5 × 1 | .* | 5 × 9$" "$prefix/teacher.txt" && grep -q "^Tutta la classe: " "$prefix/teacher.txt" ||
+grep -q "^5 per 0 | 5 per 1 | .* | 5 per 9$" "$prefix/teacher.txt" && grep -q "^Tutta la classe: " "$prefix/teacher.txt" ||
     { cat "$prefix/teacher.txt"; fail "the teacher's grid"; }
 # The first row is Bea's, who missed an answer: her page.
 sed -n '/^child:/,/^forgotten:/p' "$prefix/teacher.txt" | grep -q "label | Bea (root): 1 partita nel periodo" ||
