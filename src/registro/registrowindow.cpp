@@ -22,6 +22,7 @@
 #include <QSignalBlocker>
 #include <QTableView>
 #include <QTextDocument>
+#include <QTimer>
 #include <QVBoxLayout>
 
 #include <utility>
@@ -232,9 +233,18 @@ void RegistroWindow::describeDays() {
 }
 
 bool RegistroWindow::eventFilter(QObject* watched, QEvent* event) {
-    if (watched == grid_ && event->type() == QEvent::FocusIn && !grid_->currentIndex().isValid() &&
-        model_.rowCount() > 0)
-        grid_->setCurrentIndex(model_.index(0, 0));
+    // The grid reached by Tab: its current cell, the first at first, is told a screen reader
+    // once the grid's own focus is (Qt tells the table, not the cell).
+    if (watched == grid_ && event->type() == QEvent::FocusIn && model_.rowCount() > 0) {
+        QTimer::singleShot(0, this, [this] {
+            if (!grid_->hasFocus() || model_.rowCount() == 0)
+                return;
+            const QModelIndex current =
+                grid_->currentIndex().isValid() ? grid_->currentIndex() : model_.index(0, 0);
+            grid_->selectionModel()->setCurrentIndex({}, QItemSelectionModel::NoUpdate);
+            grid_->setCurrentIndex(current);
+        });
+    }
     return QMainWindow::eventFilter(watched, event);
 }
 

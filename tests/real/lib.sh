@@ -310,3 +310,71 @@ pixel() {
 window_origin() {
     xwininfo -id "$1" | awk '/Absolute upper-left X/ {x=$4} /Absolute upper-left Y/ {y=$4} END {print x, y}'
 }
+
+# Skips the test, saying why, where Orca cannot run for it: not installed, no Italian locale,
+# or another Orca of this user's running (one runs a user: a second would replace the user's).
+need_orca() {
+    if ! command -v orca >/dev/null 2>&1; then
+        echo "skipped: no screen reader here (Debian's orca is not installed)"
+        exit 77
+    fi
+    if ! locale -a 2>/dev/null | grep -qix 'it_IT.utf8'; then
+        echo "skipped: Orca speaks Italian only with the it_IT.UTF-8 locale, which is not generated"
+        exit 77
+    fi
+    if pgrep -u "$(id -u)" -x orca >/dev/null 2>&1; then
+        # Orca runs once a user: a second would have to replace the user's own screen reader.
+        echo "skipped: a screen reader already runs for this user"
+        exit 77
+    fi
+}
+
+# Starts Orca, with its debug output in $work/orca.debug, once the desktop has said a screen
+# reader runs (as it does when the user turns Orca on: programs turn their accessibility on
+# from that alone); stops it, and the display, when the test ends. speech prints what Orca
+# has said so far, one utterance a line; mark marks the present end of it, and heard TEXT
+# [TENTHS] waits (10 s unless given) for TEXT in a line after the mark.
+start_orca() {
+    unset QT_LINUX_ACCESSIBILITY_ALWAYS_ON
+    for _ in $(seq 50); do
+        dbus-send --session --print-reply --dest=org.a11y.Bus /org/a11y/bus \
+            org.freedesktop.DBus.Properties.Set string:org.a11y.Status \
+            string:ScreenReaderEnabled variant:boolean:true >/dev/null 2>&1 && break
+        sleep 0.1
+    done
+    export LANG=it_IT.UTF-8 LC_ALL=it_IT.UTF-8 GSETTINGS_BACKEND=memory
+    said="$work/orca.debug"
+    mkdir -p "$work/orca"
+    # Orca writes a debug file in blocks, but a terminal line by line: it gets one, which script
+    # copies into the file as each line comes.
+    script -qfec "exec orca --user-prefs='$work/orca' --debug-file=/dev/tty" "$said" </dev/null \
+        >/dev/null 2>&1 &
+    orca_pid=$!
+    trap stop_orca EXIT
+    seen=0
+}
+stop_orca() {
+    # Orca itself, then script; the next run waits for no Orca of ours.
+    orca=$(pgrep -P "$orca_pid" -x orca || true)
+    [ -z "$orca" ] || kill "$orca" 2>/dev/null || true
+    kill "$orca_pid" 2>/dev/null || true
+    wait "$orca_pid" 2>/dev/null || true
+    for _ in $(seq 100); do
+        [ -z "$orca" ] || ! kill -0 "$orca" 2>/dev/null && break
+        sleep 0.1
+    done
+    stop_display
+}
+speech() {
+    grep -a 'SPEECH OUTPUT:' "$said" 2>/dev/null | sed "s/^.*SPEECH OUTPUT: '//; s/'[ {].*$//" || true
+}
+mark() {
+    seen=$(speech | wc -l)
+}
+heard() {
+    for _ in $(seq "${2:-100}"); do
+        speech | tail -n +"$((seen + 1))" | grep -qF -- "$1" && return 0
+        sleep 0.1
+    done
+    fail "Orca did not say '$1'; it said: $(speech | tail -n +"$((seen + 1))" | tr '\n' '|')"
+}

@@ -8,68 +8,11 @@
 set -eu
 here=$(cd "$(dirname "$0")" && pwd)
 . "$here/lib.sh"
-if ! command -v orca >/dev/null 2>&1; then
-    echo "skipped: no screen reader here (Debian's orca is not installed)"
-    exit 77
-fi
-if ! locale -a 2>/dev/null | grep -qix 'it_IT.utf8'; then
-    echo "skipped: Orca speaks Italian only with the it_IT.UTF-8 locale, which is not generated"
-    exit 77
-fi
-if pgrep -u "$(id -u)" -x orca >/dev/null 2>&1; then
-    # Orca runs once a user: a second would have to replace the user's own screen reader.
-    echo "skipped: a screen reader already runs for this user"
-    exit 77
-fi
+need_orca
 begin "$@"
 
-# The desktop says a screen reader runs, as it does when the user turns Orca on; the game
-# turns its accessibility on from that alone.
-unset QT_LINUX_ACCESSIBILITY_ALWAYS_ON
-for _ in $(seq 50); do
-    dbus-send --session --print-reply --dest=org.a11y.Bus /org/a11y/bus \
-        org.freedesktop.DBus.Properties.Set string:org.a11y.Status \
-        string:ScreenReaderEnabled variant:boolean:true >/dev/null 2>&1 && break
-    sleep 0.1
-done
-export LANG=it_IT.UTF-8 LC_ALL=it_IT.UTF-8 GSETTINGS_BACKEND=memory
-said="$work/orca.debug"
-mkdir -p "$work/orca"
-# Orca writes a debug file in blocks, but a terminal line by line: it gets one, which script
-# copies into the file as each line comes.
-script -qfec "exec orca --user-prefs='$work/orca' --debug-file=/dev/tty" "$said" </dev/null \
-    >/dev/null 2>&1 &
-orca_pid=$!
-stop_orca() {
-    # Orca itself, then script; the next run waits for no Orca of ours.
-    orca=$(pgrep -P "$orca_pid" -x orca || true)
-    [ -z "$orca" ] || kill "$orca" 2>/dev/null || true
-    kill "$orca_pid" 2>/dev/null || true
-    wait "$orca_pid" 2>/dev/null || true
-    for _ in $(seq 100); do
-        [ -z "$orca" ] || ! kill -0 "$orca" 2>/dev/null && break
-        sleep 0.1
-    done
-    stop_display
-}
-trap stop_orca EXIT
+start_orca
 
-# What Orca has said so far, one utterance a line.
-speech() {
-    grep -a 'SPEECH OUTPUT:' "$said" 2>/dev/null | sed "s/^.*SPEECH OUTPUT: '//; s/'[ {].*$//" || true
-}
-# Marks the present end of what was said; heard then waits (tenths of a second, 10 s unless
-# given) for a line after the mark.
-mark() {
-    seen=$(speech | wc -l)
-}
-heard() {
-    for _ in $(seq "${2:-100}"); do
-        speech | tail -n +"$((seen + 1))" | grep -qF -- "$1" && return 0
-        sleep 0.1
-    done
-    fail "Orca did not say '$1'; it said: $(speech | tail -n +"$((seen + 1))" | tr '\n' '|')"
-}
 # The factor now asked, and the answer box's text, as the accessibility bus has them.
 factor() {
     control "Secondo fattore"
