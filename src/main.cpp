@@ -27,7 +27,7 @@ constexpr bool kKeeperIsService = false;
 
 int main(int argc, char* argv[]) {
     using namespace quinzetta;
-    if (const std::optional<int> status = handleCommandLine(argc, argv))
+    if (const std::optional<int> status = handleCommandLine(argc, argv, gameCommandLine()))
         return *status;
     // The record keeper starts first, while an installed game still holds the games group: it
     // alone opens the record files. Then this process gives the group up for good, before any

@@ -165,7 +165,7 @@ std::optional<Options> parse(int argc, char* argv[]) {
             options.before = *day;
         } else if (option == "--undo" || option == "--reset" || option == "--import" ||
                    option == "--games" || option == "--help" || option == "-h" ||
-                   option == "--version") {
+                   option == "--version" || option == "-v") {
             options.command = option;
         } else {
             return std::nullopt;
@@ -665,7 +665,7 @@ int main(int argc, char* argv[]) {
     const std::string& command = options->command;
     if (command == "--help" || command == "-h")
         return std::fputs(kUsage, stdout) >= 0 && std::fflush(stdout) == 0 ? 0 : 1;
-    if (command == "--version")
+    if (command == "--version" || command == "-v")
         return std::printf("quinzetta-keeper %s\n", QUINZETTA_VERSION) > 0 &&
                        std::fflush(stdout) == 0
                    ? 0

@@ -7,6 +7,7 @@
 #include "registro/registersource.h"
 #include "registro/registrowindow.h"
 #include "registro/schoolregister.h"
+#include "runtime/commandline.h"
 #include "runtime/program.h"
 
 #include <QApplication>
@@ -30,10 +31,52 @@ std::string configFolder() {
     return std::string(home ? home : "") + "/.config/quinzetta";
 }
 
+// What il registro says of itself before any window, and its options.
+quinzetta::CommandLine registroCommandLine() {
+    const QString version = QStringLiteral(QUINZETTA_VERSION);
+    return {
+        QStringLiteral("quinzetta-registro"),
+        QStringLiteral(
+            "Uso: quinzetta-registro [--csv FILE] [--pdf FILE] [--help | --version]\n"
+            "\n"
+            "Il registro della quinzetta del 5 %1: chi si è esercitato con la tabellina del 5 e\n"
+            "quali 5 × n sbaglia ancora, per i genitori e gli insegnanti. Legge le partite di\n"
+            "questo computer (per root e per il gruppo quinzetta-registro) o, con la riga di\n"
+            "~/.config/quinzetta/registro.conf, quelle del server della scuola.\n"
+            "\n"
+            "  --csv FILE   scrive in FILE la griglia dell'anno scolastico, in CSV, senza "
+            "finestra\n"
+            "  --pdf FILE   la scrive in PDF, su una pagina A4, senza finestra\n"
+            "  --help       questo aiuto\n"
+            "  --version    la versione\n"
+            "\n"
+            "Vedi quinzetta-registro(1). Per segnalare un problema: con il pacchetto Debian,\n"
+            "reportbug quinzetta.\n")
+            .arg(version),
+        QStringLiteral("quinzetta-registro %1\n"
+                       "Copyright (c) 2026 The Quinzetta del 5 developers\n"
+                       "Licenza MIT: software libero, senza alcuna garanzia.\n")
+            .arg(version),
+        QStringLiteral("quinzetta-registro: non trovo uno schermo su cui aprire la finestra "
+                       "(DISPLAY e WAYLAND_DISPLAY non indicano uno schermo raggiungibile): "
+                       "avvia il registro dal desktop, o scrivilo senza finestra con --csv o "
+                       "--pdf."),
+        QStringLiteral("quinzetta-registro: c'è solo uno schermo Wayland, e per aprirvi la "
+                       "finestra manca il pacchetto qt6-wayland: installalo (sudo apt install "
+                       "qt6-wayland)."),
+        {QStringLiteral("csv"), QStringLiteral("pdf")}};
+}
+
 } // namespace
 
 int main(int argc, char* argv[]) {
     using namespace quinzetta;
+    // --csv FILE, --pdf FILE: the school year's grid written there, with no window and no
+    // screen at all.
+    std::vector<std::pair<QString, QString>> exports;
+    if (const std::optional<int> status =
+            handleCommandLine(argc, argv, registroCommandLine(), &exports))
+        return *status;
     const std::string folder = configFolder();
     int error = 0;
     const std::optional<std::string> line =
@@ -63,10 +106,15 @@ int main(int argc, char* argv[]) {
     useItalianQtTexts();
     QLocale::setDefault(QLocale(QLocale::Italian, QLocale::Italy)); // the dates, as in Italy
     if (configured && !school) {
+        const QString problem =
+            QStringLiteral("La riga di %1/registro.conf non si può usare: %2")
+                .arg(QString::fromStdString(folder), QString::fromStdString(why));
+        if (!exports.empty()) {
+            std::fprintf(stderr, "quinzetta-registro: %s\n", problem.toLocal8Bit().constData());
+            return 1;
+        }
         QMessageBox said(QMessageBox::Critical, QStringLiteral("Il registro della quinzetta del 5"),
-                         QStringLiteral("La riga di %1/registro.conf non si può usare: %2")
-                             .arg(QString::fromStdString(folder), QString::fromStdString(why)),
-                         QMessageBox::Ok);
+                         problem, QMessageBox::Ok);
         said.setTextFormat(Qt::PlainText);
         said.exec();
         return 1;
@@ -77,27 +125,19 @@ int main(int argc, char* argv[]) {
     else
         source = std::make_unique<KeeperRegister>(keeper);
     RegistroWindow window(*source, QDate::currentDate());
-    // --csv FILE, --pdf FILE: the school year's grid written there, with no window.
-    const QStringList arguments = QApplication::arguments();
-    bool written = false;
-    for (qsizetype i = 1; i + 1 < arguments.size(); i += 2) {
-        const QString& option = arguments[i];
-        if (option != QStringLiteral("--csv") && option != QStringLiteral("--pdf"))
-            break;
+    for (const auto& [option, path] : exports) {
         // Nothing is written of a grid that could not be read.
-        const bool done = window.read() &&
-                          (option == QStringLiteral("--csv") ? window.exportCsv(arguments[i + 1])
-                                                             : window.exportPdf(arguments[i + 1]));
+        const bool done =
+            window.read() &&
+            (option == QStringLiteral("csv") ? window.exportCsv(path) : window.exportPdf(path));
         if (!done) {
             const QString problem =
-                window.read() ? QStringLiteral("non ho potuto scrivere ") + arguments[i + 1]
-                              : window.message();
+                window.read() ? QStringLiteral("non ho potuto scrivere ") + path : window.message();
             std::fprintf(stderr, "quinzetta-registro: %s\n", problem.toLocal8Bit().constData());
             return 1;
         }
-        written = true;
     }
-    if (written)
+    if (!exports.empty())
         return 0;
     window.resize(1100, 640);
     window.show();

@@ -174,14 +174,24 @@ const char* const kQtValueOptions[] = {"platform",        "platformpluginpath",
                                        "title",           "qmljsdebugger"};
 const char* const kQtFlagOptions[] = {"reverse", "nograb", "dograb", "sync", "widgetcount"};
 
-int usageError(const QString& what) {
-    print(stderr, QStringLiteral("quinzetta: %1\nPer l'aiuto: quinzetta --help\n").arg(what));
+int usageError(const CommandLine& program, const QString& what) {
+    print(stderr, QStringLiteral("%1: %2\nPer l'aiuto: %1 --help\n").arg(program.program, what));
     return 2;
 }
 
 } // namespace
 
-std::optional<int> handleCommandLine(int argc, char* argv[]) {
+CommandLine gameCommandLine() {
+    return {QStringLiteral("quinzetta"),
+            texts::help(QStringLiteral(QUINZETTA_VERSION)),
+            texts::version(QStringLiteral(QUINZETTA_VERSION)),
+            texts::kNoDisplay,
+            texts::kNoWaylandPlugin,
+            {}};
+}
+
+std::optional<int> handleCommandLine(int argc, char* argv[], const CommandLine& program,
+                                     std::vector<std::pair<QString, QString>>* given) {
     QStringList arguments;
     for (int i = 0; i < argc; ++i)
         arguments << QString::fromLocal8Bit(argv[i]);
@@ -196,28 +206,44 @@ std::optional<int> handleCommandLine(int argc, char* argv[]) {
         parser.addOption({QString::fromLatin1(name), {}, QStringLiteral("value")});
     for (const char* name : kQtFlagOptions)
         parser.addOption(QCommandLineOption(QString::fromLatin1(name)));
+    for (const QString& name : program.valueOptions)
+        parser.addOption({name, {}, QStringLiteral("file")});
 
     if (!parser.parse(arguments)) {
         if (!parser.unknownOptionNames().isEmpty())
-            return usageError(QStringLiteral("opzione sconosciuta: %1")
-                                  .arg(parser.unknownOptionNames().constFirst()));
-        return usageError(parser.errorText());
+            return usageError(program, QStringLiteral("opzione sconosciuta: %1")
+                                           .arg(parser.unknownOptionNames().constFirst()));
+        return usageError(program, parser.errorText());
     }
     if (!parser.positionalArguments().isEmpty())
-        return usageError(QStringLiteral("il gioco non prende argomenti: %1")
-                              .arg(parser.positionalArguments().constFirst()));
+        return usageError(program, QStringLiteral("non prende argomenti: %1")
+                                       .arg(parser.positionalArguments().constFirst()));
     if (parser.isSet(help))
-        return print(stdout, texts::help(QStringLiteral(QUINZETTA_VERSION))) ? 0 : 1;
+        return print(stdout, program.help) ? 0 : 1;
     if (parser.isSet(version))
-        return print(stdout, texts::version(QStringLiteral(QUINZETTA_VERSION))) ? 0 : 1;
+        return print(stdout, program.version) ? 0 : 1;
+    bool windowless = false;
+    for (const QString& name : program.valueOptions) {
+        for (const QString& value : parser.values(name)) {
+            if (given)
+                given->emplace_back(name, value);
+            windowless = true;
+        }
+    }
+    // Written with no window: no screen is needed, whatever DISPLAY says or lacks.
+    if (windowless) {
+        if (!isSet("QT_QPA_PLATFORM"))
+            setenv("QT_QPA_PLATFORM", "offscreen", 1);
+        return std::nullopt;
+    }
     switch (screenReachable(parser)) {
     case Screen::Reachable:
         break;
     case Screen::None:
-        print(stderr, texts::kNoDisplay + u'\n');
+        print(stderr, program.noDisplay + u'\n');
         return 1;
     case Screen::WaylandWithoutPlugin:
-        print(stderr, texts::kNoWaylandPlugin + u'\n');
+        print(stderr, program.noWaylandPlugin + u'\n');
         return 1;
     }
     return std::nullopt;

@@ -3,13 +3,29 @@
 # The command line answers without a screen: --help in Italian, --version, an unknown option
 # or argument refused, Qt's own options let through, and one clear Italian line with status 1
 # when there is no screen to open the window on.
-# Usage: commandline.sh PROGRAM VERSION
+# Il registro does the same, and writes its --csv and --pdf with no screen at all; the keeper
+# takes -v as --version, as the game does.
+# Usage: commandline.sh PROGRAM VERSION REGISTRO KEEPER
 set -eu
 program=$1
 version=$2
+registro=$3
+keeper=$4
 fail() {
     echo "FAIL: $*" >&2
     exit 1
+}
+# A display that takes the connection and never answers the X setup, at 127.0.0.1:56; its
+# process in silent.
+silent_display() {
+    python3 -c 'import socket, time
+s = socket.socket(); s.setsockopt(socket.SOL_SOCKET, socket.SO_REUSEADDR, 1)
+s.bind(("127.0.0.1", 6056)); s.listen(8); time.sleep(60)' &
+    silent=$!
+    for _ in $(seq 50); do
+        python3 -c 'import socket; socket.create_connection(("127.0.0.1", 6056), 1)' 2>/dev/null && break
+        sleep 0.1
+    done
 }
 out=$(env -i "$program" --help) || fail "--help: exit $?"
 echo "$out" | head -n1 | grep -qx "Uso: quinzetta \[--help | --version\]" || fail "--help: $out"
@@ -47,14 +63,7 @@ done
 # A display over TCP that nothing serves (ssh -X with nothing forwarded), a host that never
 # answers, one that takes the connection and never answers the X setup, and a server that
 # does not let this user in: the same line, in a few seconds.
-python3 -c 'import socket, time
-s = socket.socket(); s.setsockopt(socket.SOL_SOCKET, socket.SO_REUSEADDR, 1)
-s.bind(("127.0.0.1", 6056)); s.listen(8); time.sleep(60)' &
-silent=$!
-for _ in $(seq 50); do
-    python3 -c 'import socket; socket.create_connection(("127.0.0.1", 6056), 1)' 2>/dev/null && break
-    sleep 0.1
-done
+silent_display
 for display in localhost:57 192.0.2.1:0 127.0.0.1:56; do
     code=0
     said=$(env -i DISPLAY="$display" timeout 20 "$program" 2>&1) || code=$?
@@ -85,4 +94,32 @@ said=$(env -i "$program" -display :97 2>&1) || code=$?
 code=0
 env -i HOME=/nonexistent timeout 3 "$program" -platform offscreen >/dev/null 2>&1 || code=$?
 [ "$code" = 124 ] || fail "-platform offscreen: exit $code"
+
+# Il registro: the same answers, the same refusals, the same line for a display that never
+# answers; its exports need no display at all.
+[ "$(env -i "$registro" --help | head -n1)" = "Uso: quinzetta-registro [--csv FILE] [--pdf FILE] [--help | --version]" ] ||
+    fail "the registro's --help: $(env -i "$registro" --help 2>&1)"
+[ "$(env -i "$registro" --version | head -n1)" = "quinzetta-registro $version" ] || fail "the registro's --version"
+for args in "--bogus" "-v2" "partita"; do
+    code=0
+    # shellcheck disable=SC2086 # the words are the arguments
+    said=$(env -i "$registro" $args 2>&1) || code=$?
+    [ "$code" = 2 ] && echo "$said" | grep -q "^quinzetta-registro: " && echo "$said" | grep -q "quinzetta-registro --help" ||
+        fail "the registro's '$args': exit $code: $said"
+done
+silent_display
+for display in "" ":97" 127.0.0.1:56; do
+    code=0
+    said=$(env -i DISPLAY="$display" timeout 20 "$registro" 2>&1) || code=$?
+    [ "$code" = 1 ] && [ "$(echo "$said" | wc -l)" = 1 ] && echo "$said" | grep -q "^quinzetta-registro: non trovo uno schermo" ||
+        fail "the registro with DISPLAY='$display': exit $code: $said"
+done
+kill "$silent"
+work=$(mktemp -d)
+code=0
+said=$(cd "$work" && env -i HOME="$work" timeout 60 "$registro" --csv "$work/registro.csv" 2>&1) || code=$?
+[ "$code" = 0 ] && [ "$(head -c 3 "$work/registro.csv" | od -An -tx1 | tr -d ' ')" = efbbbf ] ||
+    { rm -rf "$work"; fail "the registro's --csv with no display: exit $code: $said"; }
+rm -rf "$work"
+[ "$(env -i "$keeper" -v)" = "quinzetta-keeper $version" ] || fail "the keeper's -v"
 echo "command line: ok"
