@@ -4,7 +4,8 @@
 
 install(TARGETS quinzetta RUNTIME DESTINATION games)
 # Il registro, for parents and teachers.
-install(TARGETS quinzetta-registro RUNTIME DESTINATION games)
+# Il registro is no game, and root reads it too: in the commands' folder, on every PATH.
+install(TARGETS quinzetta-registro RUNTIME DESTINATION bin)
 # The record keeper service, started by the system (debian/ has its systemd units).
 install(TARGETS quinzetta-keeper RUNTIME DESTINATION ${CMAKE_INSTALL_LIBEXECDIR})
 install(FILES ${QUINZETTA_SOUNDS} DESTINATION "${QUINZETTA_DATA_DIR}/suoni")

@@ -106,6 +106,8 @@ cp "$deb" "$root/tmp/quinzetta.deb"
 # An administrator's choice made before the first install is the one applied.
 in_root() { chroot "$root" env -i PATH=/usr/sbin:/usr/bin:/sbin:/bin HOME=/root "$@"; }
 in_root dpkg-statoverride --add root games 0640 /var/games/quinzetta/tavrec5.txt
+# An ordinary group quinzetta-registro made before the package: taken as it is.
+in_root groupadd -g 1500 quinzetta-registro
 installed_size() { in_root dpkg-query -W -f '${Installed-Size}\n' | awk '{s += $1} END {print s}'; }
 in_root apt-get update >"$work/install.log" 2>&1 || fail "apt-get update in the new root failed"
 before=$(installed_size)
@@ -113,6 +115,8 @@ in_root env DEBIAN_FRONTEND=noninteractive apt-get install -y --no-install-recom
     >>"$work/install.log" 2>&1 || { tail -20 "$work/install.log"; fail "apt-get install failed"; }
 echo "installed without Recommends: $(( ($(installed_size) - before) / 1024 )) MiB"
 
+[ "$(in_root getent group quinzetta-registro | cut -d: -f3)" = 1500 ] ||
+    fail "the ordinary quinzetta-registro group made before was not taken"
 # No set-id program: the records belong to the keeper service's own user.
 [ "$(in_root stat -c '%U:%G %a' "/usr/games/quinzetta")" = "root:root 755" ] || fail "the program is set-id"
 in_root getent passwd _quinzetta >/dev/null || fail "no _quinzetta user"
@@ -152,6 +156,19 @@ in_root /usr/games/quinzetta --version | grep -qx "quinzetta ${version%-*}" || f
 in_root /usr/games/quinzetta --help | grep -q "^Uso: quinzetta" || fail "--help"
 in_root quinzetta-keeper --version | grep -qx "quinzetta-keeper ${version%-*}" ||
     fail "the keeper is not on root's PATH, or does not say its version"
+# Il registro, no game, is in the commands' folder, and starts and fails as the game does.
+[ -x "$root/usr/bin/quinzetta-registro" ] && [ -f "$root/usr/share/man/man1/quinzetta-registro.1.gz" ] ||
+    fail "il registro is not in /usr/bin with its manual page in section 1"
+in_root quinzetta-registro --version | grep -qx "quinzetta-registro ${version%-*}" || fail "the registro's --version"
+code=0
+in_root quinzetta-registro --bogus >/dev/null 2>&1 || code=$?
+[ "$code" = 2 ] || fail "the registro's --bogus: exit $code"
+code=0
+in_root quinzetta-registro >"$work/registro-nodisplay.txt" 2>&1 || code=$?
+[ "$code" = 1 ] && [ "$(wc -l <"$work/registro-nodisplay.txt")" = 1 ] &&
+    grep -q "^quinzetta-registro: non trovo uno schermo" "$work/registro-nodisplay.txt" ||
+    fail "the registro without a display: exit $code, $(cat "$work/registro-nodisplay.txt")"
+
 code=0
 in_root /usr/games/quinzetta >"$work/nodisplay.txt" 2>&1 || code=$?
 [ "$code" = 1 ] && grep -q "non trovo uno schermo" "$work/nodisplay.txt" ||
@@ -211,6 +228,19 @@ in_root apt-get remove -y quinzetta >>"$work/install.log" 2>&1
 [ -f "$root/var/games/quinzetta/tavrec5.txt" ] || fail "removal deleted the record"
 in_root apt-get purge -y quinzetta >>"$work/install.log" 2>&1
 [ ! -e "$root/var/games/quinzetta" ] || fail "purge left the records"
+
+# An ordinary user _quinzetta (a person's account) is not taken for the keeper's: the
+# configuration stops with one sentence that says what to do, and goes on once it is done.
+in_root deluser --system --quiet _quinzetta >/dev/null 2>&1 || in_root userdel _quinzetta
+in_root useradd -u 1600 -m _quinzetta
+code=0
+in_root dpkg -i /tmp/quinzetta.deb >"$work/ordinary.log" 2>&1 || code=$?
+[ "$code" != 0 ] && grep -q "quinzetta: a user _quinzetta already exists and is not a system user (uid 1600)" \
+    "$work/ordinary.log" || fail "an ordinary _quinzetta user: exit $code, $(tail -5 "$work/ordinary.log")"
+in_root userdel -r _quinzetta 2>/dev/null
+in_root dpkg --configure -a >>"$work/install.log" 2>&1 || fail "the configuration did not go on"
+in_root dpkg -s quinzetta | grep -q '^Status: install ok installed' || fail "the package is not configured"
+in_root apt-get purge -y quinzetta >>"$work/install.log" 2>&1
 
 # With Recommends: Qt's Wayland plugin comes along, and no sound server.
 in_root apt-get autoremove --purge -y >>"$work/install.log" 2>&1
