@@ -15,15 +15,26 @@ fail() {
     echo "FAIL: $*" >&2
     exit 1
 }
-# A display that takes the connection and never answers the X setup, at 127.0.0.1:56; its
-# process in silent.
+# A display that takes the connection and never answers the X setup: 127.0.0.1:$quiet, a
+# number free on this machine (another run's tests may hold one at the same time); its
+# process in silent, the file it tells its number in heard.
 silent_display() {
-    python3 -c 'import socket, time
-s = socket.socket(); s.setsockopt(socket.SOL_SOCKET, socket.SO_REUSEADDR, 1)
-s.bind(("127.0.0.1", 6056)); s.listen(8); time.sleep(60)' &
+    heard=$(mktemp)
+    python3 -c 'import random, socket, sys, time
+s = socket.socket()
+for port in random.sample(range(6100, 7000), 900):
+    try:
+        s.bind(("127.0.0.1", port))
+        break
+    except OSError:
+        continue
+s.listen(8)
+print(port - 6000, flush=True)
+time.sleep(60)' >"$heard" &
     silent=$!
     for _ in $(seq 50); do
-        python3 -c 'import socket; socket.create_connection(("127.0.0.1", 6056), 1)' 2>/dev/null && break
+        quiet=$(cat "$heard" 2>/dev/null)
+        [ -n "$quiet" ] && python3 -c 'import socket, sys; socket.create_connection(("127.0.0.1", 6000 + int(sys.argv[1])), 1)' "$quiet" 2>/dev/null && break
         sleep 0.1
     done
 }
@@ -64,24 +75,27 @@ done
 # answers, one that takes the connection and never answers the X setup, and a server that
 # does not let this user in: the same line, in a few seconds.
 silent_display
-for display in localhost:57 192.0.2.1:0 127.0.0.1:56; do
+for display in localhost:57 192.0.2.1:0 "127.0.0.1:$quiet"; do
     code=0
     said=$(env -i DISPLAY="$display" timeout 20 "$program" 2>&1) || code=$?
     [ "$code" = 1 ] && [ "$(echo "$said" | wc -l)" = 1 ] && echo "$said" | grep -q "non trovo uno schermo" ||
         fail "with DISPLAY=$display: exit $code: $said"
 done
 kill "$silent"
+rm -f "$heard"
 if command -v Xvfb >/dev/null && command -v xauth >/dev/null; then
+    # On a display number free on this machine, with a cookie nobody is given.
     work=$(mktemp -d)
-    xauth -f "$work/server" add :58 . "$(od -An -N16 -tx1 /dev/urandom | tr -d ' \n')"
-    Xvfb :58 -listen tcp -auth "$work/server" >/dev/null 2>&1 &
+    xauth -f "$work/server" add :0 . "$(od -An -N16 -tx1 /dev/urandom | tr -d ' \n')"
+    Xvfb -displayfd 3 -listen tcp -auth "$work/server" 3>"$work/display" >/dev/null 2>&1 &
     xvfb=$!
-    for _ in $(seq 50); do
-        [ -e /tmp/.X11-unix/X58 ] && break
+    for _ in $(seq 100); do
+        [ -s "$work/display" ] && break
         sleep 0.1
     done
+    refusing=$(head -n1 "$work/display")
     code=0
-    said=$(env -i DISPLAY=localhost:58 XAUTHORITY="$work/none" timeout 20 "$program" 2>&1) || code=$?
+    said=$(env -i DISPLAY="localhost:$refusing" XAUTHORITY="$work/none" timeout 20 "$program" 2>&1) || code=$?
     kill "$xvfb"
     rm -rf "$work"
     [ "$code" = 1 ] && [ "$(echo "$said" | wc -l)" = 1 ] && echo "$said" | grep -q "non trovo uno schermo" ||
@@ -108,13 +122,14 @@ for args in "--bogus" "-v2" "partita"; do
         fail "the registro's '$args': exit $code: $said"
 done
 silent_display
-for display in "" ":97" 127.0.0.1:56; do
+for display in "" ":97" "127.0.0.1:$quiet"; do
     code=0
     said=$(env -i DISPLAY="$display" timeout 20 "$registro" 2>&1) || code=$?
     [ "$code" = 1 ] && [ "$(echo "$said" | wc -l)" = 1 ] && echo "$said" | grep -q "^quinzetta-registro: non trovo uno schermo" ||
         fail "the registro with DISPLAY='$display': exit $code: $said"
 done
 kill "$silent"
+rm -f "$heard"
 work=$(mktemp -d)
 code=0
 said=$(cd "$work" && env -i HOME="$work" timeout 60 "$registro" --csv "$work/registro.csv" 2>&1) || code=$?

@@ -43,6 +43,10 @@ rm -rf "$prefix"
 mkdir -p "$prefix/db" "$prefix/tls" "$prefix/wrong" "$prefix/scripts" "$prefix/bin"
 cp "$here/lib.sh" "$here/atspi.py" "$here/keeperclient.py" "$here/schoolgame.sh" "$here/registroread.sh" \
     "$prefix/scripts/"
+# The schema, where the server's user reads it: the checkout may be in a home only its owner
+# enters (root's, 0700).
+cp "$schema" "$prefix/scripts/school.sql"
+schema="$prefix/scripts/school.sql"
 port=$(python3 -c 'import socket; s = socket.socket(); s.bind(("127.0.0.1", 0)); print(s.getsockname()[1])')
 secret_admin=admin-k3y-$$
 
