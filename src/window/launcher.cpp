@@ -22,8 +22,6 @@ Launcher::Launcher(Game& game)
     // runs, the name dialog made, so that their drawing never holds up the dialog's making
     // (the threads share the GUI's heap).
     const qreal ratio = qApp->devicePixelRatio();
-    // Whether a screen reader runs, asked of the desktop once the event loop runs.
-    QTimer::singleShot(0, this, &ScreenReaderWatch::start);
     QTimer::singleShot(
         0, this, [ratio] { Artwork::drawAhead([ratio] { return Tavola::fixedArtwork(ratio); }); });
     // The window is built once the player has a name, while the greeting is read: once the
@@ -75,6 +73,9 @@ void Launcher::build() {
     greeting_ = nullptr;
     window_ = new Tavola(game_);
     window_->ensurePolished(); // its pictures and cursors, before it is shown
+    // Whether a screen reader runs, asked of the desktop without waiting, while the greeting
+    // is read: answered long before the first question.
+    ScreenReaderWatch::start();
     emit windowMade(window_);
 }
 
