@@ -262,8 +262,13 @@ bool mayReadRegister(long long user) {
     group readers{};
     group* foundGroup = nullptr;
     std::vector<char> buffer(16384);
-    if (getgrnam_r(kRegisterGroup, &readers, buffer.data(), buffer.size(), &foundGroup) != 0 ||
-        !foundGroup)
+    // A directory's group may list thousands of members: room is made for them.
+    int looked = 0;
+    while ((looked = getgrnam_r(kRegisterGroup, &readers, buffer.data(), buffer.size(),
+                                &foundGroup)) == ERANGE &&
+           buffer.size() < (1u << 24))
+        buffer.resize(buffer.size() * 4);
+    if (looked != 0 || !foundGroup)
         return false;
     const gid_t readersGroup = foundGroup->gr_gid;
     passwd account{};
