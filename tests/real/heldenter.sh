@@ -20,7 +20,8 @@ xdotool keyup Return
 sleep 0.5
 right=$(control "Risposte esatte")
 wrong=$(control "Risposte errate")
-[ "$right" = 1 ] && [ "$wrong" -ge 20 ] ||
+# Each empty answer is wrong, but for 5 × 0, whose product is what nothing typed reads as.
+[ "$right" -ge 1 ] && [ "$wrong" -ge 20 ] ||
     fail "Enter held for 2 s at 50 a second: $right right, $wrong wrong"
 # Exit ends the game: its answers reach the games file.
 xdotool key alt+x
