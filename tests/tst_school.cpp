@@ -367,6 +367,15 @@ private slots:
         QCOMPARE(int(better->outcome), int(SaveOutcome::Saved));
         QCOMPARE(int(lesser->outcome), int(SaveOutcome::NotBetter));
         QCOMPARE(server.offeredSoFar(), std::vector<int>{9});
+        // Once the better one is answered it is no longer kept: the user's next save is sent.
+        std::optional<KeeperAnswer> next;
+        store.save(7, "Pia", {1000, 300000, "pia"},
+                   [&next](const KeeperAnswer& given) { next = given; });
+        for (int i = 0; i < 3 && !next; ++i)
+            settle(store);
+        QVERIFY(next);
+        QCOMPARE(int(next->outcome), int(SaveOutcome::NotBetter));
+        QCOMPARE(server.offeredSoFar(), (std::vector<int>{9, 7}));
     }
 
     // What a machine keeps for the server is bounded: one save a user, their best, and so

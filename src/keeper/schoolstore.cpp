@@ -390,6 +390,11 @@ void SchoolStore::dispatch() {
 
 void SchoolStore::answerSave(const std::string& id, const SaveDone& done,
                              const KeeperAnswer& answer) {
+    // Taken by the server, or refused by it for good: no longer kept, from now on (the server's
+    // thread forgets it too, a moment later), so that the user's next save is not taken to
+    // wait behind it.
+    if (answer.outcome != SaveOutcome::Pending)
+        kept_.remove(id);
     done(answer);
     const auto following = followers_.find(id);
     if (following == followers_.end())
