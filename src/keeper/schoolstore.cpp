@@ -137,8 +137,8 @@ void SchoolStore::save(int score, std::string_view name, const Saver& saver, Sav
     }
     // A save it replaced still waiting for its answer is answered with this one's; one
     // answered already waits in this one.
+    std::vector<SaveDone> following;
     for (const std::string& id : kept.replaced) {
-        std::vector<SaveDone>& following = followers_[save.id];
         if (const auto waiting = saves_.find(id); waiting != saves_.end()) {
             following.push_back(std::move(waiting->second.done));
             saves_.erase(waiting);
@@ -149,6 +149,8 @@ void SchoolStore::save(int score, std::string_view name, const Saver& saver, Sav
             followers_.erase(theirs);
         }
     }
+    if (!following.empty())
+        followers_[save.id] = std::move(following);
     saves_[save.id] = {std::move(done), clock_() + kAnswerWaitMs};
     {
         const std::lock_guard lock(mutex_);

@@ -414,10 +414,12 @@ void RegistroWindow::refresh() {
     const bool news = !said_.isEmpty() || read.status != RegisterRead::Status::Read;
     if (!said_.isEmpty())
         said = std::exchange(said_, {}) + (said.isEmpty() ? QString() : QLatin1Char(' ') + said);
-    if (news && said != message_->text())
+    if (news && said != message_->text()) {
         tell(said);
-    message_->setText(said);
-    message_->setVisible(!said.isEmpty());
+    } else {
+        message_->setText(said);
+        message_->setVisible(!said.isEmpty());
+    }
     QStringList facts;
     for (const int factor : model_.grid().hardestFacts)
         facts << QStringLiteral("5 × %1").arg(factor);
