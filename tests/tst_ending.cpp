@@ -69,14 +69,23 @@ private slots:
         QTest::addColumn<QByteArray>("stored");
         QTest::addColumn<int>("right");
         QTest::addColumn<bool>("saved");
-        QTest::newRow("no record, no right answer") << QByteArray() << 0 << false;
-        QTest::newRow("no record, one right answer") << QByteArray() << 1 << true;
-        QTest::newRow("tie keeps the old record") << QByteArray("3\r\n") << 3 << false;
+        // Nothing is shown where nothing is saved, but a listener hears the game is over.
+        QTest::addColumn<QString>("farewell");
+        QTest::newRow("no record, no right answer")
+            << QByteArray() << 0 << false
+            << QStringLiteral("Gara finita, ciao a presto. Punteggio finale: 0 punti. 0 esatte, "
+                              "1 sbagliata, 1 in tutto.");
+        QTest::newRow("no record, one right answer") << QByteArray() << 1 << true << QString();
+        QTest::newRow("tie keeps the old record")
+            << QByteArray("3\r\n") << 3 << false
+            << QStringLiteral("Gara finita, ciao a presto. Punteggio finale: 3 punti. 3 esatte, "
+                              "1 sbagliata, 4 in tutto.");
     }
     void exitButton() {
         QFETCH(QByteArray, stored);
         QFETCH(int, right);
         QFETCH(bool, saved);
+        QFETCH(QString, farewell);
         Started game(stored);
         for (int i = 0; i < right; ++i)
             game.answer(true);
@@ -84,6 +93,7 @@ private slots:
         game.game.exit();
 
         QCOMPARE(game.world.ending.ended, 1);
+        QCOMPARE(game.world.ending.farewell, farewell);
         QVERIFY(!game.game.clockTicking());
         if (saved) {
             QCOMPARE(game.score(), QByteArray::number(right) + "\r\n");
@@ -156,6 +166,7 @@ private slots:
         QCOMPARE(game.clock(), QStringLiteral("00:00:00"));
         QCOMPARE(game.world.ending.ended, 1);
         QCOMPARE(game.score(), QByteArray("2\r\n"));
+        QVERIFY(game.world.ending.farewell.isEmpty()); // the goodbye said the score
         // Nothing ends it a second time.
         game.game.tick();
         game.game.exit();
@@ -172,6 +183,7 @@ private slots:
         window.show();
         window.close();
         QCOMPARE(game.world.ending.ended, 1);
+        QVERIFY(game.world.ending.farewell.isEmpty()); // the window is gone: nobody to tell
         QCOMPARE(game.score(), QByteArray());
     }
 

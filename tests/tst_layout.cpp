@@ -8,6 +8,7 @@
 #include "window/surface.h"
 #include "window/tavola.h"
 
+#include <QAccessible>
 #include <QLabel>
 #include <QLayout>
 #include <QLineEdit>
@@ -400,6 +401,36 @@ private slots:
         QPushButton* hidden = controls.hiddenButton;
         QCOMPARE(hidden->accessibleName(), QStringLiteral("Pulsante senza funzione"));
         QVERIFY(hidden->accessibleDescription().contains(QStringLiteral("Non fa niente")));
+    }
+
+    // A screen reader's review of the window reads the record line as it is written: the
+    // record's files end their lines, which makes its labels a line taller than their text, so
+    // a reader is given where the text shows, all four at one height.
+    void recordLineReadsAsOneLine() {
+        Tavola shown(world.game); // a reader is given the place of what is on screen
+        shown.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&shown));
+        const Controls& controls = shown.controls();
+        QLabel* line[] = {controls.recordIntro, controls.recordHolder, controls.withPoints,
+                          controls.recordScore};
+        controls.recordScore->setText(QStringLiteral("12\r\n"));
+        controls.recordHolder->setText(QStringLiteral("Sara\r\n"));
+        for (QLabel* label : {controls.recordScore, controls.recordHolder})
+            label->resize(label->sizeHint());
+        QVERIFY(controls.recordScore->height() > controls.withPoints->height());
+        const QRect intro = QAccessible::queryAccessibleInterface(line[0])->rect();
+        int left = -1;
+        for (QLabel* label : line) {
+            QAccessibleInterface* read = QAccessible::queryAccessibleInterface(label);
+            QCOMPARE(read->text(QAccessible::Name), label->text());
+            QCOMPARE(read->role(), QAccessible::StaticText);
+            const QRect place = read->rect();
+            QCOMPARE(place.topLeft(), label->mapToGlobal(QPoint(0, 0)));
+            QVERIFY2(std::abs(place.center().y() - intro.center().y()) <= 5,
+                     qPrintable(label->objectName()));
+            QVERIFY(place.left() > left);
+            left = place.left();
+        }
     }
 
     // Every text drawn on the gradient keeps its colour and stands out by a halo from every

@@ -180,17 +180,25 @@ private slots:
         QCOMPARE(ended, outcome == QStringLiteral("ended"));
     }
 
-    // Tab and Shift+Tab walk every button from the answer box, typing nothing. (The rows serve
-    // the menu's test too.)
+    // Tab and Shift+Tab walk every button from the answer box, typing nothing.
     void tabWalksTheWindow_data() {
         QTest::addColumn<bool>("answered");
-        QTest::newRow("at a question") << false;
-        QTest::newRow("after an answer") << true;
+        QTest::addColumn<bool>("screenReader");
+        QTest::newRow("at a question") << false << false;
+        QTest::newRow("after an answer") << true << false;
+        QTest::newRow("at a question, screen reader") << false << true;
+        QTest::newRow("after an answer, screen reader") << true << true;
     }
     void tabWalksTheWindow() {
         QFETCH(bool, answered);
+        QFETCH(bool, screenReader);
         const Controls& controls = window->controls();
+        // The button that is never seen is never offered to a listener either.
+        window->setScreenReaderProbe(screenReader ? +[] { return true; } : +[] { return false; });
         QList<QWidget*> order{answer, controls.hiddenButton, controls.exitButton};
+        if (screenReader)
+            order.removeOne(controls.hiddenButton);
+        QCOMPARE(controls.hiddenButton->isVisible(), !screenReader);
         if (answered) {
             QTest::keyClick(answer, Qt::Key_Return);
             answer->setFocus();
@@ -210,7 +218,11 @@ private slots:
 
     // F10 opens the menu on its first entry; Escape in it gives the focus back to where the
     // game goes on; the arrows reach "nuovo", and after "No" the focus is back in the game.
-    void menuBarFromTheKeyboard_data() { tabWalksTheWindow_data(); }
+    void menuBarFromTheKeyboard_data() {
+        QTest::addColumn<bool>("answered");
+        QTest::newRow("at a question") << false;
+        QTest::newRow("after an answer") << true;
+    }
     void menuBarFromTheKeyboard() {
         QFETCH(bool, answered);
         if (answered)

@@ -152,7 +152,9 @@ void Game::exit() {
     if (!state_.playing())
         return;
     tellEnd(GameEnd::Exit);
-    saveRecordAndEnd(texts::kRecordMessage);
+    // Nothing is shown when no record is saved: a listener is still told the game is over.
+    saveRecordAndEnd(texts::kRecordMessage,
+                     texts::spokenGoodbye(state_.rightCount, state_.wrongCount));
 }
 
 void Game::timeUp() {
@@ -166,12 +168,12 @@ void Game::timeUp() {
 }
 
 void Game::saidGoodbye() {
-    saveRecordAndEnd(texts::kTimeUpRecordMessage);
+    saveRecordAndEnd(texts::kTimeUpRecordMessage, QString()); // the goodbye said the score
 }
 
-void Game::saveRecordAndEnd(const QString& message) {
+void Game::saveRecordAndEnd(const QString& message, const QString& farewell) {
     if (!beatsRecord(state_.storedScore, state_.rightCount)) {
-        end();
+        endSaying(farewell);
         return;
     }
     // The record keeper reads the stored score again and decides once more: another game
@@ -206,10 +208,14 @@ void Game::saved(const SaveResult& result, const QString& message) {
 }
 
 void Game::end() {
+    endSaying(QString());
+}
+
+void Game::endSaying(const QString& farewell) {
     if (state_.phase == Phase::Ended)
         return;
     stopClock(Phase::Ended);
-    services_.ending.endProgram();
+    services_.ending.endProgram(farewell);
 }
 
 void Game::windowClosed() {

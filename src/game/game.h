@@ -78,10 +78,13 @@ private:
     void poseQuestion();
     void judge(const QString& typed);
     void timeUp();
-    void saveRecordAndEnd(const QString& message);
+    // Ends the game, saving the record first if it beats the stored one. Where nothing is
+    // saved the program ends at once, and a listener hears the farewell as it goes.
+    void saveRecordAndEnd(const QString& message, const QString& farewell);
     // The one place where the clock stops: the game moves on to an ending, or ends.
     void stopClock(Phase next);
     void end();
+    void endSaying(const QString& farewell);
     // The function a dialog or the keeper calls back: it does nothing once this game is gone
     // or has left the phase it waited in.
     template <typename... Args>

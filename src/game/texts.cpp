@@ -202,6 +202,10 @@ QString spokenFinalScore(int right, int wrong) {
            QStringLiteral(". ") + spokenCounts(right, wrong) + u'.';
 }
 
+QString spokenGoodbye(int right, int wrong) {
+    return QStringLiteral("Gara finita, ciao a presto. ") + spokenFinalScore(right, wrong);
+}
+
 QString help(const QString& version) {
     return QStringLiteral(
                "Uso: quinzetta [--help | --version]\n"

@@ -73,6 +73,8 @@ QString spokenStatus(const GameState& state);
 QString spokenVerdict(const QString& message, int right, int wrong);
 // Said with the goodbye: the score the game ends with, then the counts.
 QString spokenFinalScore(int right, int wrong);
+// Heard as the program ends with nothing shown: the game is over, and its score.
+QString spokenGoodbye(int right, int wrong);
 
 // The command line.
 QString help(const QString& version);

@@ -8,7 +8,7 @@ namespace quinzetta {
 
 class QtEnding final : public Ending {
 public:
-    void endProgram() override;
+    void endProgram(const QString& farewell) override;
 };
 
 } // namespace quinzetta

@@ -33,6 +33,17 @@ bool ScreenReaderWatch::running() {
     return theWatch && theWatch->running_;
 }
 
+ScreenReaderWatch* ScreenReaderWatch::instance() {
+    return theWatch;
+}
+
+void ScreenReaderWatch::setRunning(bool running) {
+    if (running == running_)
+        return;
+    running_ = running;
+    emit runningChanged(running);
+}
+
 ScreenReaderWatch::ScreenReaderWatch(QObject* parent)
     : QObject(parent) {
     QDBusConnection bus = QDBusConnection::sessionBus();
@@ -47,7 +58,7 @@ ScreenReaderWatch::ScreenReaderWatch(QObject* parent)
                                                 QDBusServiceWatcher::WatchForUnregistration,
                                             this);
     connect(service, &QDBusServiceWatcher::serviceRegistered, this, &ScreenReaderWatch::ask);
-    connect(service, &QDBusServiceWatcher::serviceUnregistered, this, [this] { running_ = false; });
+    connect(service, &QDBusServiceWatcher::serviceUnregistered, this, [this] { setRunning(false); });
     ask();
 }
 
@@ -67,7 +78,7 @@ void ScreenReaderWatch::ask() {
             [this](QDBusPendingCallWatcher* answered) {
                 const QDBusPendingReply<QDBusVariant> value = *answered;
                 if (!value.isError())
-                    running_ = value.value().variant().toBool();
+                    setRunning(value.value().variant().toBool());
                 answered->deleteLater();
             });
 }
@@ -77,7 +88,7 @@ void ScreenReaderWatch::statusChanged(const QString& interface, const QVariantMa
     if (interface != kStatus)
         return;
     if (changed.contains(kProperty))
-        running_ = changed.value(kProperty).toBool();
+        setRunning(changed.value(kProperty).toBool());
     else if (invalidated.contains(kProperty))
         ask();
 }

@@ -20,6 +20,11 @@ public:
     static void start();
     // The status as last heard; false until the bus has answered, and without a bus.
     static bool running();
+    // The program's one watch, once started.
+    static ScreenReaderWatch* instance();
+
+signals:
+    void runningChanged(bool running);
 
 private slots:
     void statusChanged(const QString& interface, const QVariantMap& changed,
@@ -29,6 +34,7 @@ private:
     explicit ScreenReaderWatch(QObject* parent);
     ~ScreenReaderWatch() override;
     void ask();
+    void setRunning(bool running);
 
     bool running_ = false;
 };

@@ -3,6 +3,7 @@
 
 #include "game/texts.h"
 #include "rules/limits.h"
+#include "window/answerbox.h"
 #include "window/digitsvalidator.h"
 #include "window/outlinedlabel.h"
 #include "window/picturebutton.h"
@@ -318,7 +319,7 @@ Made makeControl(const DeclaredControl& declared, QWidget* surface, Controls& co
         return {label};
     }
     case ControlKind::AnswerBox: {
-        auto* box = new QLineEdit(surface);
+        auto* box = new AnswerBox(surface);
         box->setMaxLength(kAnswerDigits);
         box->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
         // However text arrives (typed, pasted, dropped), only digits stay, that many.

@@ -3,7 +3,7 @@
 
 #include "runtime/windowmanager.h"
 #include "window/artwork.h"
-#include "window/quietdescription.h"
+#include "runtime/quietdescription.h"
 #include "window/tavola.h"
 
 #include <QApplication>
@@ -71,11 +71,11 @@ void Launcher::build() {
     if (greeting_)
         greeting_->removeEventFilter(this);
     greeting_ = nullptr;
+    // Whether a screen reader runs, asked of the desktop without waiting, while the greeting
+    // is read: answered long before the first question. The window follows it.
+    ScreenReaderWatch::start();
     window_ = new Tavola(game_);
     window_->ensurePolished(); // its pictures and cursors, before it is shown
-    // Whether a screen reader runs, asked of the desktop without waiting, while the greeting
-    // is read: answered long before the first question.
-    ScreenReaderWatch::start();
     emit windowMade(window_);
 }
 

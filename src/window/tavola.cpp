@@ -2,9 +2,10 @@
 #include "window/tavola.h"
 
 #include "game/texts.h"
+#include "window/accessiblelabel.h"
 #include "window/artwork.h"
 #include "window/picturebutton.h"
-#include "window/quietdescription.h"
+#include "runtime/quietdescription.h"
 #include "window/surface.h"
 
 #include <QCloseEvent>
@@ -42,6 +43,7 @@ Tavola::Tavola(Game& game, QWidget* parent)
     setObjectName(QStringLiteral("Tavola"));
     setWindowTitle(texts::kWindowCaption);
 
+    AccessibleLabel::install();
     surface_ = new Surface(this);
     surface_->setObjectName(QStringLiteral("surface"));
     setCentralWidget(surface_);
@@ -67,6 +69,9 @@ Tavola::Tavola(Game& game, QWidget* parent)
     connect(&game_, &Game::countsChanged, this, &Tavola::showCounts);
     connect(&game_, &Game::answered, this, &Tavola::showVerdict);
     connect(&game_, &Game::resumed, this, &Tavola::restoreFocus);
+    if (ScreenReaderWatch* watch = ScreenReaderWatch::instance())
+        connect(watch, &ScreenReaderWatch::runningChanged, this, &Tavola::followScreenReader);
+    followScreenReader();
 }
 
 Tavola::~Tavola() = default;
@@ -162,6 +167,10 @@ void Tavola::showRecord(const QString& storedScore, const QString& storedName) {
 void Tavola::updateListenerStatus() {
     // Read with the question when the focus reaches the answer box, and on demand.
     setDescriptionQuietly(controls_.answerBox, texts::spokenStatus(game_.state()));
+}
+
+void Tavola::followScreenReader() {
+    controls_.hiddenButton->setHidden(screenReaderListening_());
 }
 
 void Tavola::restoreFocus() {

@@ -24,7 +24,10 @@ public:
 
     Surface* surface() const { return surface_; }
     // Whether a screen reader listens: by default, whether the desktop says one runs.
-    void setScreenReaderProbe(bool (*listening)()) { screenReaderListening_ = listening; }
+    void setScreenReaderProbe(bool (*listening)()) {
+        screenReaderListening_ = listening;
+        followScreenReader();
+    }
     const Controls& controls() const { return controls_; }
     // The window's pictures whose sizes are fixed (its pointers, the stopwatch, its icon), to
     // be drawn ahead; the buttons' are declaredButtonPictures().
@@ -49,6 +52,9 @@ private:
     // What a screen reader reads in the answer box beside the question: time, counts, record.
     void updateListenerStatus();
     void restoreFocus();
+    // The button that lies beneath another and does nothing is never seen: a screen reader
+    // is not offered it, and Tab passes it by while one listens.
+    void followScreenReader();
     bool openMenuBar(QKeyEvent* key);
     static bool isAltCopy(QEvent* event);
 

@@ -39,7 +39,7 @@ mark
 xdotool key KP_8
 heard "5 X $first = 5 per $first"
 for line in "Tempo restante" "Cronometro" "00:0" "Risposte esatte Risposte errate Risposte totali" \
-    "0 0 0" "Nuovo calcolo Exit" "Sfidante" "Pulsante senza funzione" "Ugo" "Il record  è di  con punti"; do
+    "0 0 0" "Nuovo calcolo Exit" "Sfidante" "Ugo" "Il record  è di  con punti"; do
     mark
     xdotool key KP_9
     heard "$line"

@@ -63,8 +63,12 @@ public:
 
 class RecordedEnding final : public Ending {
 public:
-    void endProgram() override { ++ended; }
+    void endProgram(const QString& said) override {
+        ++ended;
+        farewell = said;
+    }
     int ended = 0;
+    QString farewell;
 };
 
 // Returns the values given, in order, then zeros; counts the reseeds.

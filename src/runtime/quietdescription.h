@@ -3,15 +3,21 @@
 // told they changed; nothing of windows not on screen; a focused control whose name changed.
 #pragma once
 
+#include <functional>
+
 class QString;
 class QWidget;
 
 namespace quinzetta {
 
+// Makes a change whose accessibility events a screen reader is not told of: what changed is
+// read when the reader next asks.
+void changeUntold(const std::function<void()>& change);
+
 // Sets the widget's accessible description without announcing the change. A screen reader
-// speaks every change of the focused control's description at once, so a description that
-// follows the clock would be heard every second; set this way it is only read on demand
-// (Orca's Where Am I) and when the focus arrives.
+// is told of every change of the focused control's description and tries to speak it at
+// once, so a description that follows the clock would be a message every second; set this
+// way it is only read on demand (Orca's Where Am I) and when the focus arrives.
 void setDescriptionQuietly(QWidget* widget, const QString& description);
 
 // From now on, a screen reader hears nothing of a window while it is hidden (built, filled in,

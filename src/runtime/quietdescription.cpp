@@ -1,20 +1,23 @@
 // SPDX-License-Identifier: MIT
-#include "window/quietdescription.h"
+#include "runtime/quietdescription.h"
 
 #include <QAccessible>
 #include <QWidget>
 
 namespace quinzetta {
 
-void setDescriptionQuietly(QWidget* widget, const QString& description) {
-    if (widget->accessibleDescription() == description)
-        return;
-    // While the handler is ours, accessibility events go nowhere; the description itself is
-    // read afresh whenever a screen reader asks for it.
+void changeUntold(const std::function<void()>& change) {
+    // While the handler is ours, accessibility events go nowhere; what changed is read afresh
+    // whenever a screen reader asks for it.
     const QAccessible::UpdateHandler previous =
         QAccessible::installUpdateHandler([](QAccessibleEvent*) {});
-    widget->setAccessibleDescription(description);
+    change();
     QAccessible::installUpdateHandler(previous);
+}
+
+void setDescriptionQuietly(QWidget* widget, const QString& description) {
+    if (widget->accessibleDescription() != description)
+        changeUntold([&] { widget->setAccessibleDescription(description); });
 }
 
 namespace {
