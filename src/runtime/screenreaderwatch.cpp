@@ -58,7 +58,8 @@ ScreenReaderWatch::ScreenReaderWatch(QObject* parent)
                                                 QDBusServiceWatcher::WatchForUnregistration,
                                             this);
     connect(service, &QDBusServiceWatcher::serviceRegistered, this, &ScreenReaderWatch::ask);
-    connect(service, &QDBusServiceWatcher::serviceUnregistered, this, [this] { setRunning(false); });
+    connect(service, &QDBusServiceWatcher::serviceUnregistered, this,
+            [this] { setRunning(false); });
     ask();
 }
 

@@ -19,7 +19,8 @@ QAccessibleInterface* makeAccessibleLabel(const QString& className, QObject* obj
 } // namespace
 
 AccessibleLabel::AccessibleLabel(QLabel* label)
-    : QAccessibleWidget(label, QAccessible::StaticText) {}
+    : QAccessibleWidget(label, QAccessible::StaticText) {
+}
 
 void AccessibleLabel::install() {
     static const bool installed = [] {
@@ -53,8 +54,8 @@ QRect AccessibleLabel::rect() const {
         return place;
     const int lineHeight = label()->fontMetrics().lineSpacing();
     const int top = label()->contentsRect().top();
-    place.setHeight(std::min<int>(place.height(), top + int(seen) * lineHeight +
-                                                      OutlinedLabel::kHaloWidth));
+    place.setHeight(
+        std::min<int>(place.height(), top + int(seen) * lineHeight + OutlinedLabel::kHaloWidth));
     return place;
 }
 

@@ -6,7 +6,8 @@
 namespace quinzetta {
 
 AnswerBox::AnswerBox(QWidget* parent)
-    : QLineEdit(parent) {}
+    : QLineEdit(parent) {
+}
 
 void AnswerBox::focusInEvent(QFocusEvent* event) {
     // The reader is told of the focus next, and reads the box, its selection included.

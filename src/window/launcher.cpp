@@ -1,9 +1,9 @@
 // SPDX-License-Identifier: MIT
 #include "window/launcher.h"
 
+#include "runtime/quietdescription.h"
 #include "runtime/windowmanager.h"
 #include "window/artwork.h"
-#include "runtime/quietdescription.h"
 #include "window/tavola.h"
 
 #include <QApplication>

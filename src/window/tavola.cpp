@@ -2,10 +2,10 @@
 #include "window/tavola.h"
 
 #include "game/texts.h"
+#include "runtime/quietdescription.h"
 #include "window/accessiblelabel.h"
 #include "window/artwork.h"
 #include "window/picturebutton.h"
-#include "runtime/quietdescription.h"
 #include "window/surface.h"
 
 #include <QCloseEvent>
