@@ -5,6 +5,7 @@
 #include "registro/childwindow.h"
 #include "registro/export.h"
 #include "registro/widgets.h"
+#include "runtime/quietdescription.h"
 #include "rules/counting.h"
 
 #include <QComboBox>
@@ -186,6 +187,10 @@ RegistroWindow::RegistroWindow(RegisterSource& source, QDate today, QWidget* par
     period_->setAccessibleDescription(period_->currentText());
     const auto chosen = [this] {
         period_->setAccessibleDescription(period_->currentText());
+        // Qt's chooser tells a screen reader nothing of a change made with its list closed (an
+        // arrow on it): the chooser is told afresh, and heard with its new value.
+        if (period_->hasFocus() && !period_->view()->isVisible())
+            tellFocusAfresh(period_);
         const bool own = period_->currentIndex() == int(Period::Chosen);
         from_->setEnabled(own);
         to_->setEnabled(own);

@@ -61,6 +61,17 @@ heard "Periodo"
 heard "Dal … al …"
 sleep 1
 speech | tail -n +"$((seen + 1))" | grep -q "5 per" && fail "a change of period read the grid: $(speech | tail -n +"$((seen + 1))" | tr '\n' '|')"
+# An arrow on the closed chooser: the period it reaches is heard, and the keyboard stays.
+mark
+xdotool key Up
+heard "Quest'anno scolastico"
+sleep 1
+speech | tail -n +"$((seen + 1))" | grep -q "5 per" && fail "a change of period read the grid: $(speech | tail -n +"$((seen + 1))" | tr '\n' '|')"
+ATSPI_APP=quinzetta-registro /usr/bin/python3 "$here/atspi.py" focused | grep -q "^combo box | Quest'anno scolastico" ||
+    fail "the keyboard left the period: $(ATSPI_APP=quinzetta-registro /usr/bin/python3 "$here/atspi.py" focused)"
+mark
+xdotool key Down
+heard "Dal … al …"
 # The day fields, each with its day.
 year=$(date +%Y)
 [ "$(date +%m)" -ge 9 ] || year=$((year - 1))
