@@ -5,8 +5,8 @@
 #include "registro/childwindow.h"
 #include "registro/export.h"
 #include "registro/widgets.h"
-#include "runtime/quietdescription.h"
 #include "rules/counting.h"
+#include "runtime/quietdescription.h"
 
 #include <QComboBox>
 #include <QDateEdit>
