@@ -35,7 +35,18 @@ namespace keeper {
 #ifndef QUINZETTA_REGISTRO_GROUP
 #define QUINZETTA_REGISTRO_GROUP "quinzetta-registro"
 #endif
-const char* const kRegisterGroup = QUINZETTA_REGISTRO_GROUP;
+
+namespace {
+const char* registerGroupName = QUINZETTA_REGISTRO_GROUP;
+} // namespace
+
+const char* registerGroup() {
+    return registerGroupName;
+}
+
+void setRegisterGroup(const char* group) {
+    registerGroupName = group;
+}
 
 std::string readRequest() {
     return std::string(1, kRead);
@@ -264,7 +275,7 @@ bool mayReadRegister(long long user) {
     std::vector<char> buffer(16384);
     // A directory's group may list thousands of members: room is made for them.
     int looked = 0;
-    while ((looked = getgrnam_r(kRegisterGroup, &readers, buffer.data(), buffer.size(),
+    while ((looked = getgrnam_r(registerGroup(), &readers, buffer.data(), buffer.size(),
                                 &foundGroup)) == ERANGE &&
            buffer.size() < (1u << 24))
         buffer.resize(buffer.size() * 4);

@@ -56,8 +56,10 @@ constexpr char kForgetChild = 'F';
 constexpr char kChildPage = 'P';
 constexpr size_t kChildPageGames = 2000; // the latest, at most
 constexpr int kRegisterPageRows = 200;
-// The group whose members may read il registro of this machine.
-extern const char* const kRegisterGroup;
+// The group whose members may read il registro of this machine: the package's, unless the
+// program, at its start, names another (a test's keeper and registro name their own).
+const char* registerGroup();
+void setRegisterGroup(const char* group);
 // How often the games' answers are flushed to the disk at most: a power loss loses at most
 // this much of them.
 constexpr long long kFlushPeriodMs = 1000;

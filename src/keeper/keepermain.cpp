@@ -646,6 +646,7 @@ int importRecord(const Options& options, const std::optional<SchoolConnection>& 
 } // namespace
 
 int main(int argc, char* argv[]) {
+    keeper::setRegisterGroup(QUINZETTA_PROGRAM_GROUP);
     const char* fds = std::getenv("LISTEN_FDS");
     const char* pid = std::getenv("LISTEN_PID");
     if (argc == 1 && fds && pid && std::string(fds) == "1" && std::atol(pid) == long(getpid())) {

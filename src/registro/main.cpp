@@ -71,6 +71,7 @@ quinzetta::CommandLine registroCommandLine() {
 
 int main(int argc, char* argv[]) {
     using namespace quinzetta;
+    keeper::setRegisterGroup(QUINZETTA_PROGRAM_GROUP);
     // --csv FILE, --pdf FILE: the school year's grid written there, with no window and no
     // screen at all.
     std::vector<std::pair<QString, QString>> exports;

@@ -389,7 +389,7 @@ void RegistroWindow::refresh() {
         said = QStringLiteral("Questo registro non si può leggere da questo utente: lo leggono "
                               "solo l'amministratore del computer e chi è nel gruppo %1. Chiedi a "
                               "chi cura il computer di aggiungerti al gruppo.")
-                   .arg(QString::fromUtf8(keeper::kRegisterGroup));
+                   .arg(QString::fromUtf8(keeper::registerGroup()));
         break;
     case RegisterRead::Status::NotKept:
         said = QStringLiteral("Su questo computer le partite non sono conservate: il registro "

@@ -15,11 +15,11 @@ program=$1
 keeper=$2
 prefix=$3
 fast_keeper=$4
-player=quinzetta-flood-player
-hog=quinzetta-flood-hog
-owner=quinzetta-keeper-test
 here=$(cd "$(dirname "$0")" && pwd)
 . "$here/lib.sh"
+player=$(test_user flood-player)
+hog=$(test_user flood-hog)
+owner=$(test_user keeper)
 
 service_users "$prefix" "$player" "$hog" "$owner"
 
@@ -36,7 +36,8 @@ chmod a+rx "$prefix/bin/quinzetta-keeper-fast"
 # The hog's subordinate IDs, as Debian gives them to every user it adds, before the service
 # starts (a range added later is seen within a second).
 hog_id=$(id -u "$hog")
-usermod --add-subuids 300000-365535 --add-subgids 300000-365535 "$hog"
+first=$((1000000 + $(run_number) * 65536)) # this run's own range
+usermod --add-subuids "$first-$((first + 65535))" --add-subgids "$first-$((first + 65535))" "$hog"
 
 socket="$prefix/run/keeper.socket"
 start_service "$prefix/bin/quinzetta-keeper" "$prefix/service.log" "$owner"

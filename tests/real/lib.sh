@@ -9,6 +9,17 @@ fail() {
     exit 1
 }
 
+# A user or group of this run's own, named for its role: qz<run>-ROLE, <run> naming the build
+# the tests run in (tests/CMakeLists.txt), so that the tests of two builds at once add and
+# take away none of each other's.
+test_user() {
+    echo "qz${QUINZETTA_TEST_RUN:?run by ctest, which names the run}-$1"
+}
+# This run's own number, 0 to 255, which places the ID ranges its tests hand out.
+run_number() {
+    echo $((0x$(test_user x | cut -c3-4)))
+}
+
 # Users a test adds for itself (as root), taken away again by forget_users.
 added_users=""
 add_user() {
@@ -311,8 +322,36 @@ window_origin() {
     xwininfo -id "$1" | awk '/Absolute upper-left X/ {x=$4} /Absolute upper-left Y/ {y=$4} END {print x, y}'
 }
 
+# Orca runs once a user, so the screen-reader tests of every build on the machine take turns:
+# the turn is a folder, made by the one whose turn it is and holding its process, and taken
+# away when its Orca has stopped (or found left by a test that is gone). A test waits for it
+# as long as another's test takes at most, then skips, and says why.
+orca_turn="${TMPDIR:-/tmp}/quinzetta-orca-turn-$(id -u)"
+take_orca_turn() {
+    [ -z "${QUINZETTA_ORCA_TURN:-}" ] || return 0 # taken before the test's own session began
+    for _ in $(seq 1800); do
+        if mkdir "$orca_turn" 2>/dev/null; then
+            echo $$ >"$orca_turn/pid"
+            export QUINZETTA_ORCA_TURN=$$
+            return 0
+        fi
+        holder=$(cat "$orca_turn/pid" 2>/dev/null || true)
+        if [ -n "$holder" ] && ! kill -0 "$holder" 2>/dev/null; then
+            rm -rf "$orca_turn"
+            continue
+        fi
+        sleep 0.1
+    done
+    echo "skipped: another build's screen-reader test has had Orca for 3 minutes"
+    exit 77
+}
+give_orca_turn() {
+    [ "$(cat "$orca_turn/pid" 2>/dev/null)" != "${QUINZETTA_ORCA_TURN:-}" ] || rm -rf "$orca_turn"
+}
+
 # Skips the test, saying why, where Orca cannot run for it: not installed, no Italian locale,
 # or another Orca of this user's running (one runs a user: a second would replace the user's).
+# Otherwise waits for this user's turn with Orca.
 need_orca() {
     if ! command -v orca >/dev/null 2>&1; then
         echo "skipped: no screen reader here (Debian's orca is not installed)"
@@ -322,6 +361,7 @@ need_orca() {
         echo "skipped: Orca speaks Italian only with the it_IT.UTF-8 locale, which is not generated"
         exit 77
     fi
+    take_orca_turn
     if pgrep -u "$(id -u)" -x orca >/dev/null 2>&1; then
         # Orca runs once a user: a second would have to replace the user's own screen reader.
         echo "skipped: a screen reader already runs for this user"
@@ -363,6 +403,7 @@ stop_orca() {
         [ -z "$orca" ] || ! kill -0 "$orca" 2>/dev/null && break
         sleep 0.1
     done
+    give_orca_turn
     stop_display
 }
 speech() {

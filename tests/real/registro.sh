@@ -12,20 +12,24 @@ registro=$1
 keeper=$2
 prefix=$3
 game=$4
-parent=quinzetta-registro-parent
-other=quinzetta-registro-other
-owner=quinzetta-keeper-test
-group=quinzetta-registro
 here=$(cd "$(dirname "$0")" && pwd)
 . "$here/lib.sh"
+parent=$(test_user registro-parent)
+other=$(test_user registro-other)
+owner=$(test_user keeper)
+group=$(test_user registro) # the group this run's keeper and registro were built for
+# The other user's subordinate IDs, this run's own, and a directory's account among them.
+first=$((200000 + $(run_number) * 1000))
+range=$first-$((first + 999))
+directory_id=$((first + 123))
 
 service_users "$prefix" "$parent" "$other" "$owner"
-made_group=""
-getent group "$group" >/dev/null || { groupadd -r "$group"; made_group=$group; }
+getent group "$group" >/dev/null || groupadd -r "$group"
+made_group=$group
 forget_group() {
     status=$?
     set +e
-    usermod --del-subuids 200000-200999 "$other" 2>/dev/null
+    usermod --del-subuids "$range" "$other" 2>/dev/null
     [ -z "$made_group" ] || groupdel "$made_group" 2>/dev/null
     (exit "$status") # forget_service takes the test's status, and ends with it
     forget_service
@@ -34,7 +38,7 @@ trap forget_group EXIT
 usermod -a -G "$group" "$parent"
 # The other user's subordinate IDs, which a directory's account below lies among: there before
 # the keeper starts, so that it knows them from the first.
-usermod --add-subuids 200000-200999 "$other"
+usermod --add-subuids "$range" "$other"
 rm -rf "$prefix"
 service_records "$prefix" "$game" "$keeper" "$owner" "$parent"
 cp "$registro" "$prefix/bin/quinzetta-registro"
@@ -167,7 +171,7 @@ grep -q "il registro for a user outside its group" "$prefix/service.log" ||
 if [ -d /run/systemd ] && grep -q '^passwd:.*systemd' /etc/nsswitch.conf; then
     directory=quinzetta-dir$$
     userdb="/run/systemd/userdb/io.quinzetta.Test$$"
-    python3 "$here/userdb.py" "$userdb" "$directory" 200123 "$(getent group "$group" | cut -d: -f3)" \
+    python3 "$here/userdb.py" "$userdb" "$directory" $directory_id "$(getent group "$group" | cut -d: -f3)" \
         >"$prefix/userdb.log" 2>&1 &
     userdb_pid=$!
     forget_directory() {
@@ -175,13 +179,13 @@ if [ -d /run/systemd ] && grep -q '^passwd:.*systemd' /etc/nsswitch.conf; then
         rm -f "$userdb"
     }
     for _ in $(seq 50); do
-        [ "$(getent passwd 200123 | cut -d: -f1)" = "$directory" ] && break
+        [ "$(getent passwd $directory_id | cut -d: -f1)" = "$directory" ] && break
         sleep 0.1
     done
-    [ "$(getent passwd 200123 | cut -d: -f1)" = "$directory" ] || { forget_directory; fail "the directory's account is not seen"; }
+    [ "$(getent passwd $directory_id | cut -d: -f1)" = "$directory" ] || { forget_directory; fail "the directory's account is not seen"; }
     ! grep -q "^$directory:" /etc/passwd || { forget_directory; fail "the directory's account is in /etc/passwd"; }
     mkdir -p "$prefix/directory"
-    chown 200123 "$prefix/directory"
+    chown $directory_id "$prefix/directory"
     read_as "$directory" "$prefix/directory" >"$prefix/directory.txt" 2>&1 || true
     LOGIN="$parent" runuser -u "$directory" -- env LOGIN="$parent" \
         python3 "$prefix/scripts/keeperclient.py" "$socket" game Lia 3:1 >/dev/null 2>&1 || true
@@ -192,7 +196,7 @@ if [ -d /run/systemd ] && grep -q '^passwd:.*systemd' /etc/nsswitch.conf; then
         grep -q "	Lia$" "$prefix/records/partite/partite.log" && break
         sleep 0.1
     done
-    grep -q "^G	[^	]*	[0-9]*	200123	$directory	Lia$" "$prefix/records/partite/partite.log" ||
+    grep -q "^G	[^	]*	[0-9]*	$directory_id	$directory	Lia$" "$prefix/records/partite/partite.log" ||
         fail "the directory's account's game: $(grep "Lia" "$prefix/records/partite/partite.log")"
 else
     echo "no systemd user database in NSS here: the directory's account is not tried"

@@ -26,8 +26,8 @@ readme=$7
 registro=$8
 here=$(cd "$(dirname "$0")" && pwd)
 . "$here/lib.sh"
-dba=quinzetta-school-db
-keeping=quinzetta-school-keeper
+dba=$(test_user school-db)
+keeping=$(test_user school-keeper)
 add_user "$dba"
 add_user "$keeping"
 forget() {

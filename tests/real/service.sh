@@ -13,11 +13,11 @@ program=$1
 keeper=$2
 prefix=$3
 intruder=$4
-player=quinzetta-service-player
-hog=quinzetta-service-hog
-owner=quinzetta-keeper-test
 here=$(cd "$(dirname "$0")" && pwd)
 . "$here/lib.sh"
+player=$(test_user service-player)
+hog=$(test_user service-hog)
+owner=$(test_user keeper)
 
 service_users "$prefix" "$player" "$hog" "$owner"
 

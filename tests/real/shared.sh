@@ -10,9 +10,9 @@ program=$1
 prefix=$2
 setup=$3
 intruder=$4
-player=quinzetta-player
 here=$(cd "$(dirname "$0")" && pwd)
 . "$here/lib.sh"
+player=$(test_user player)
 
 # The user, and the group if the machine has none, go again at the end, with every process
 # the user ran (the games and their keepers, which outlive the runuser in front of them); the
