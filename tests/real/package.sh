@@ -99,6 +99,15 @@ fi
 # piuparts: installed and purged in a copy of that root, nothing left behind.
 piuparts --existing-chroot="$root" --mirror="$mirror main" --distribution=bookworm \
     "$deb" >"$work/piuparts.log" 2>&1 || { tail -30 "$work/piuparts.log"; fail "piuparts failed"; }
+# Again where an ordinary group quinzetta-registro was made before the package.
+mkdir -p "$work/piuparts-scripts"
+printf '#!/bin/sh\ngroupadd -g 1500 quinzetta-registro\n' >"$work/piuparts-scripts/pre_install_ordinary_group"
+chmod +x "$work/piuparts-scripts/pre_install_ordinary_group"
+piuparts --existing-chroot="$root" --mirror="$mirror main" --distribution=bookworm \
+    --scriptsdir="$work/piuparts-scripts" "$deb" >"$work/piuparts-group.log" 2>&1 ||
+    { tail -30 "$work/piuparts-group.log"; fail "piuparts with an ordinary group made before failed"; }
+grep -q "pre_install_ordinary_group" "$work/piuparts-group.log" ||
+    fail "piuparts did not make the ordinary group first: $(tail -5 "$work/piuparts-group.log")"
 cp /etc/resolv.conf "$root/etc/resolv.conf"
 [ -n "${http_proxy:-}" ] &&
     echo "Acquire::http::Proxy \"$http_proxy\";" >"$root/etc/apt/apt.conf.d/01proxy"
