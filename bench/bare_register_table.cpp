@@ -4,7 +4,7 @@
 // own table and none of the registro's rules, words or colours: the yardstick of the
 // registro's start.
 // Usage: bare_register_table CONNECTION-STRING
-#include "keeper/schoolserver.h"
+#include "school/schoolserver.h"
 
 #include <QApplication>
 #include <QDate>

@@ -5,8 +5,8 @@
 // each round so that both really write. The socket between a game and its keeper is the same
 // for both and is left out. One line a round: files-ms school-ms.
 // Usage: bench_school_save CONNECTION FOLDER ROUNDS
-#include "keeper/recordfiles.h"
-#include "keeper/schoolstore.h"
+#include "records/recordfiles.h"
+#include "school/schoolstore.h"
 
 #include <chrono>
 #include <cstdio>

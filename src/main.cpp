@@ -1,6 +1,5 @@
 // SPDX-License-Identifier: MIT
 #include "game/game.h"
-#include "keeper/keeper.h"
 #include "runtime/canberrasound.h"
 #include "runtime/commandline.h"
 #include "runtime/keeperrecordstore.h"
@@ -8,6 +7,7 @@
 #include "runtime/qtdialogs.h"
 #include "runtime/qtending.h"
 #include "runtime/timeseededrandom.h"
+#include "service/keeperprocess.h"
 #include "window/artwork.h"
 #include "window/launcher.h"
 

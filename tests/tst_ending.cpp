@@ -3,8 +3,8 @@
 #include "fakes.h"
 #include "game/clock.h"
 #include "game/texts.h"
-#include "keeper/keeper.h"
 #include "runtime/keeperrecordstore.h"
+#include "service/keeperprocess.h"
 #include "window/launcher.h"
 #include "window/tavola.h"
 

@@ -2,10 +2,10 @@
 // The games kept beside the record: every answer of every game, as the keeper is told them,
 // within the bounds a child's game keeps, and a file that a kill at any step of a write or a
 // compaction leaves with every earlier game whole.
-#include "keeper/gamelog.h"
-#include "keeper/keeper.h"
-#include "keeper/keeperstore.h"
+#include "partite/gamelog.h"
 #include "rules/namerule.h"
+#include "service/keeperprocess.h"
+#include "service/keeperstore.h"
 
 #include <QTemporaryDir>
 #include <QTest>

@@ -3,11 +3,11 @@
 // game leaves in their place.
 #include "fakes.h"
 #include "game/texts.h"
-#include "keeper/keeper.h"
-#include "keeper/service.h"
-#include "keeper/unixaddress.h"
 #include "runtime/keeperrecordstore.h"
 #include "runtime/localrecordstore.h"
+#include "service/keeperprocess.h"
+#include "service/service.h"
+#include "service/unixaddress.h"
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>

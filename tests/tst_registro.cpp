@@ -1,9 +1,7 @@
 // SPDX-License-Identifier: MIT
 // Il registro: the grid's order and words, the keeper's summary and its pages, and the window
 // over a summary of a test's own.
-#include "keeper/gamelog.h"
-#include "keeper/keeper.h"
-#include "keeper/keeperstore.h"
+#include "partite/gamelog.h"
 #include "registro/childweeks.h"
 #include "registro/childwindow.h"
 #include "registro/export.h"
@@ -11,6 +9,8 @@
 #include "registro/gridmodel.h"
 #include "registro/registrowindow.h"
 #include "rules/namerule.h"
+#include "service/keeperprocess.h"
+#include "service/keeperstore.h"
 #include "window/contrast.h"
 
 #include <QAbstractButton>

@@ -7,7 +7,7 @@
 #include "game/question.h"
 #include "game/record.h"
 #include "game/texts.h"
-#include "keeper/recordfiles.h"
+#include "records/recordfiles.h"
 #include "rules/answerrule.h"
 #include "rules/namerule.h"
 

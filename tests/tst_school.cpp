@@ -1,11 +1,11 @@
 // SPDX-License-Identifier: MIT
 // The school's record, short of a server: the saves a machine keeps until the server takes
 // them, the last record it knows, and what libpq is given to reach the server.
-#include "keeper/gamelog.h"
-#include "keeper/keeper.h"
-#include "keeper/pendingsaves.h"
-#include "keeper/schoolserver.h"
-#include "keeper/schoolstore.h"
+#include "partite/gamelog.h"
+#include "school/pendingsaves.h"
+#include "school/schoolserver.h"
+#include "school/schoolstore.h"
+#include "service/keeperprocess.h"
 
 #include <QDir>
 #include <QFile>

@@ -2,9 +2,9 @@
 // The keeper service's loop, turn by turn, over stand-ins for the system's sockets and clock:
 // one user's churn of connections never keeps another's game waiting, closed connections are
 // let go, the log counts instead of writing a line each; and whose a user ID is.
-#include "keeper/keeper.h"
-#include "keeper/service.h"
-#include "keeper/userowners.h"
+#include "service/keeperprocess.h"
+#include "service/service.h"
+#include "service/userowners.h"
 
 #include <QTemporaryDir>
 #include <QTest>

@@ -4,7 +4,7 @@
 // weeks' table beside it, which the chart's description names.
 #pragma once
 
-#include "keeper/gamesummary.h"
+#include "partite/gamesummary.h"
 #include "registro/childweeks.h"
 
 #include <QWidget>

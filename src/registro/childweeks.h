@@ -3,7 +3,7 @@
 // facts from the slowest.
 #pragma once
 
-#include "keeper/gamesummary.h"
+#include "partite/gamesummary.h"
 
 #include <vector>
 

@@ -3,7 +3,7 @@
 // minutes practised each week, their slowest facts and their last games.
 #pragma once
 
-#include "keeper/gamesummary.h"
+#include "partite/gamesummary.h"
 
 #include <QDialog>
 

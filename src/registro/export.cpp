@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "registro/export.h"
 
-#include "keeper/gamelog.h"
+#include "partite/gamelog.h"
 
 #include "registro/childweeks.h"
 #include "registro/gridmodel.h"

@@ -4,7 +4,7 @@
 // (A4, the period and the day it was made, readable in black and white).
 #pragma once
 
-#include "keeper/gamesummary.h"
+#include "partite/gamesummary.h"
 #include "registro/grid.h"
 
 #include <QString>

@@ -4,7 +4,7 @@
 // help, and the class's hardest facts.
 #pragma once
 
-#include "keeper/gamesummary.h"
+#include "partite/gamesummary.h"
 
 #include <array>
 #include <string>

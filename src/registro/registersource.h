@@ -2,8 +2,8 @@
 // Where il registro reads the games' summary: the machine's record keeper, or a test's.
 #pragma once
 
-#include "keeper/gamesummary.h"
-#include "keeper/keeper.h"
+#include "partite/gamesummary.h"
+#include "service/keeperprocess.h"
 
 #include <optional>
 #include <string>

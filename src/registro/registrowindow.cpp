@@ -1,12 +1,12 @@
 // SPDX-License-Identifier: MIT
 #include "registro/registrowindow.h"
 
-#include "keeper/keeper.h"
 #include "registro/childwindow.h"
 #include "registro/export.h"
 #include "registro/widgets.h"
 #include "rules/counting.h"
 #include "runtime/quietdescription.h"
+#include "service/keeperprocess.h"
 
 #include <QComboBox>
 #include <QDateEdit>

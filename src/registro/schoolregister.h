@@ -5,8 +5,8 @@
 // it: a window left open holds none.
 #pragma once
 
-#include "keeper/schoolserver.h"
 #include "registro/registersource.h"
+#include "school/schoolserver.h"
 
 #include <memory>
 #include <string>

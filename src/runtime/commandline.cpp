@@ -2,7 +2,7 @@
 #include "runtime/commandline.h"
 
 #include "game/texts.h"
-#include "keeper/unixaddress.h"
+#include "service/unixaddress.h"
 
 #include <QCommandLineParser>
 #include <QFileInfo>

@@ -2,8 +2,8 @@
 // The record files as the game reaches them: through the record keeper's socket.
 #pragma once
 
-#include "keeper/keeper.h"
 #include "runtime/recordanswers.h"
+#include "service/keeperprocess.h"
 
 #include <QObject>
 #include <deque>

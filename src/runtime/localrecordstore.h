@@ -2,7 +2,7 @@
 // The record files kept by this process: for tests and tools, which run no plugins.
 #pragma once
 
-#include "keeper/recordfiles.h"
+#include "records/recordfiles.h"
 #include "runtime/recordanswers.h"
 
 namespace quinzetta {

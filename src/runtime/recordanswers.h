@@ -3,7 +3,7 @@
 #pragma once
 
 #include "game/recordstore.h"
-#include "keeper/recordfiles.h"
+#include "records/recordfiles.h"
 
 namespace quinzetta {
 

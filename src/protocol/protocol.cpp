@@ -1,0 +1,254 @@
+// SPDX-License-Identifier: MIT
+#include "protocol/protocol.h"
+
+#include "partite/gamelog.h"
+#include "records/fields.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <csignal>
+#include <cstdio>
+#include <cstring>
+#include <ctime>
+#include <fcntl.h>
+#include <grp.h>
+#include <poll.h>
+#include <pwd.h>
+#include <sys/file.h>
+#include <sys/prctl.h>
+#include <sys/random.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/time.h>
+#include <sys/un.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+namespace quinzetta::keeper {
+
+#ifndef QUINZETTA_REGISTRO_GROUP
+#define QUINZETTA_REGISTRO_GROUP "quinzetta-registro"
+#endif
+
+namespace {
+const char* registerGroupName = QUINZETTA_REGISTRO_GROUP;
+} // namespace
+
+const char* registerGroup() {
+    return registerGroupName;
+}
+
+void setRegisterGroup(const char* group) {
+    registerGroupName = group;
+}
+
+std::string readRequest() {
+    return std::string(1, kRead);
+}
+
+std::string clockStartedRequest(std::string_view login, std::string_view name) {
+    std::string request(1, kClockStarted);
+    if (!login.empty() || !name.empty()) {
+        request += login.size() <= kLoginLimit ? login : std::string_view();
+        request += '\0';
+        request += name;
+    }
+    return request;
+}
+
+std::string answerRequest(int factor, bool right, long long answerMs, std::string_view typed) {
+    std::string request(1, kAnswer);
+    request += char(std::int8_t(factor));
+    request += char(right ? 1 : 0);
+    const auto ms = static_cast<std::int32_t>(std::clamp(answerMs, 0LL, 0x7fffffffLL));
+    request.append(reinterpret_cast<const char*>(&ms), sizeof ms);
+    request.append(typed.substr(0, GameLog::kTypedLimit));
+    return request;
+}
+
+std::string gameEndedRequest(GameEnd how) {
+    return std::string{kGameEnded, char(how)};
+}
+
+std::string saveRequest(int score, std::string_view name) {
+    std::string request(1, kSave);
+    const auto value = static_cast<std::int32_t>(score);
+    request.append(reinterpret_cast<const char*>(&value), sizeof value);
+    request.append(name);
+    return request;
+}
+
+std::string recordReply(SaveOutcome outcome, RecordError error, const StoredPair& stored) {
+    ReplyHeader header;
+    header.outcome = static_cast<std::uint8_t>(outcome);
+    header.problem = static_cast<std::uint8_t>(error.problem);
+    header.error = error.error;
+    header.scoreSize = static_cast<std::uint32_t>(stored.score.size());
+    header.nameSize = static_cast<std::uint32_t>(stored.name.size());
+    std::string reply(reinterpret_cast<const char*>(&header), sizeof header);
+    reply += stored.score;
+    reply += stored.name;
+    return reply;
+}
+
+std::optional<KeeperAnswer> parseReply(std::string_view bytes) {
+    ReplyHeader header;
+    if (bytes.size() < sizeof header)
+        return std::nullopt;
+    std::memcpy(&header, bytes.data(), sizeof header);
+    bytes.remove_prefix(sizeof header);
+    if (header.outcome > static_cast<std::uint8_t>(SaveOutcome::Pending) ||
+        header.problem > static_cast<std::uint8_t>(kLastRecordProblem) ||
+        header.scoreSize > RecordFiles::kReadLimit || header.nameSize > RecordFiles::kReadLimit ||
+        bytes.size() != size_t(header.scoreSize) + header.nameSize)
+        return std::nullopt;
+    KeeperAnswer reply;
+    reply.outcome = static_cast<SaveOutcome>(header.outcome);
+    reply.error = {static_cast<RecordProblem>(header.problem), header.error};
+    reply.stored.score = std::string(bytes.substr(0, header.scoreSize));
+    reply.stored.name = std::string(bytes.substr(header.scoreSize));
+    return reply;
+}
+
+namespace {
+
+struct RegisterHeader {
+    std::uint8_t status = 0;
+    std::uint8_t reserved[3] = {};
+    std::uint32_t pages = 0;
+};
+
+} // namespace
+
+std::string registerRequest(long long fromDay, long long toDay, int page) {
+    std::string request(1, kRegister);
+    for (const long long value : {fromDay, toDay, static_cast<long long>(page)}) {
+        const auto field =
+            static_cast<std::int32_t>(std::clamp(value, -0x7fffffffLL, 0x7fffffffLL));
+        request.append(reinterpret_cast<const char*>(&field), sizeof field);
+    }
+    return request;
+}
+
+std::string forgetChildRequest(std::string_view name) {
+    return std::string(1, kForgetChild) + std::string(name.substr(0, RecordFiles::kNameLimit));
+}
+
+namespace {
+
+// Reads a registro reply's header into header, then gives each line's fields to each, which
+// says whether it takes them: false for a reply that is not one.
+template <typename Each>
+bool readRegisterReply(std::string_view bytes, RegisterHeader& header, const Each& each) {
+    if (bytes.size() < sizeof header)
+        return false;
+    std::memcpy(&header, bytes.data(), sizeof header);
+    bytes.remove_prefix(sizeof header);
+    if (header.status > static_cast<std::uint8_t>(RegisterStatus::NotKept) ||
+        header.pages > 0x7fffffffu)
+        return false;
+    while (!bytes.empty()) {
+        const size_t end = bytes.find('\n');
+        if (end == std::string_view::npos || !each(fieldsOf(bytes.substr(0, end))))
+            return false;
+        bytes.remove_prefix(end + 1);
+    }
+    return true;
+}
+
+} // namespace
+
+std::string childPageRequest(long long fromDay, long long toDay, std::string_view name) {
+    std::string request = registerRequest(fromDay, toDay, 0);
+    request[0] = kChildPage;
+    request.resize(1 + 2 * sizeof(std::int32_t));
+    return request + std::string(name.substr(0, RecordFiles::kNameLimit));
+}
+
+std::string childPageReply(const ChildPageReply& reply) {
+    RegisterHeader header;
+    header.status = static_cast<std::uint8_t>(reply.status);
+    std::string bytes(reinterpret_cast<const char*>(&header), sizeof header);
+    for (const GameSummary::PlayedGame& game : reply.page.games)
+        bytes += "G\t" + std::to_string(game.started) + '\t' + std::to_string(game.seconds) + '\t' +
+                 game.how + '\t' + std::to_string(game.right) + '\t' + std::to_string(game.wrong) +
+                 '\n';
+    for (const GameSummary::FactTime& time : reply.page.times)
+        bytes += "T\t" + std::to_string(time.factor) + '\t' + std::to_string(time.medianMs) + '\t' +
+                 std::to_string(time.answers) + '\n';
+    return bytes;
+}
+
+std::optional<ChildPageReply> parseChildPageReply(std::string_view bytes) {
+    ChildPageReply reply;
+    RegisterHeader header;
+    const bool read =
+        readRegisterReply(bytes, header, [&reply](const std::vector<std::string_view>& field) {
+            std::vector<long long> number;
+            for (size_t i = 1; i < field.size(); ++i)
+                number.push_back(field[0] == "G" && i == 3 ? 0
+                                                           : fieldNumber(field[i]).value_or(-1));
+            if (field.size() == 6 && field[0] == "G" && field[3].size() == 1 &&
+                isGameEnd(field[3][0]) && number[0] >= 0 && number[1] >= 0 && number[3] >= 0 &&
+                number[4] >= 0) {
+                reply.page.games.push_back(
+                    {number[0], number[1], field[3][0], int(number[3]), int(number[4])});
+                return true;
+            }
+            if (field.size() == 4 && field[0] == "T" && number[0] >= 0 && number[0] <= 9 &&
+                number[1] >= 0 && number[2] >= 0) {
+                reply.page.times.push_back({int(number[0]), number[1], number[2]});
+                return true;
+            }
+            return false;
+        });
+    if (!read)
+        return std::nullopt;
+    reply.status = static_cast<RegisterStatus>(header.status);
+    return reply;
+}
+
+std::string registerReply(const RegisterPage& page) {
+    RegisterHeader header;
+    header.status = static_cast<std::uint8_t>(page.status);
+    header.pages = std::uint32_t(std::max(page.pages, 0));
+    std::string reply(reinterpret_cast<const char*>(&header), sizeof header);
+    for (const GameSummary::Row& row : page.rows)
+        reply += escapedField(row.folded) + '\t' + escapedField(row.name) + '\t' +
+                 escapedField(row.logins) + '\t' + std::to_string(row.factor) + '\t' +
+                 std::to_string(row.asked) + '\t' + std::to_string(row.right) + '\n';
+    return reply;
+}
+
+std::optional<RegisterPage> parseRegisterReply(std::string_view bytes) {
+    RegisterPage page;
+    RegisterHeader header;
+    const bool read =
+        readRegisterReply(bytes, header, [&page](const std::vector<std::string_view>& field) {
+            if (field.size() != 6)
+                return false;
+            GameSummary::Row row;
+            const std::optional<std::string> folded = unescapedField(field[0]);
+            const std::optional<std::string> name = unescapedField(field[1]);
+            const std::optional<std::string> logins = unescapedField(field[2]);
+            const long long factor = fieldNumber(field[3]).value_or(-1);
+            row.asked = fieldNumber(field[4]).value_or(-1);
+            row.right = fieldNumber(field[5]).value_or(-1);
+            if (!folded || !name || !logins || factor < 0 || factor > 9 || row.right < 0 ||
+                row.right > row.asked)
+                return false;
+            row.folded = *folded;
+            row.name = *name;
+            row.logins = *logins;
+            row.factor = int(factor);
+            page.rows.push_back(std::move(row));
+            return true;
+        });
+    if (!read)
+        return std::nullopt;
+    page.status = static_cast<RegisterStatus>(header.status);
+    page.pages = int(header.pages);
+    return page;
+}
+
+} // namespace quinzetta::keeper
