@@ -2,12 +2,12 @@
 // Il registro: the grid's order and words, the keeper's summary and its pages, and the window
 // over a summary of a test's own.
 #include "partite/gamelog.h"
-#include "registro/childweeks.h"
-#include "registro/childwindow.h"
-#include "registro/export.h"
-#include "registro/grid.h"
-#include "registro/gridmodel.h"
-#include "registro/registrowindow.h"
+#include "registrorules/childweeks.h"
+#include "registrorules/grid.h"
+#include "registrowindow/childwindow.h"
+#include "registrowindow/export.h"
+#include "registrowindow/gridmodel.h"
+#include "registrowindow/registrowindow.h"
 #include "rules/namerule.h"
 #include "service/keeperprocess.h"
 #include "service/keeperstore.h"

@@ -2,8 +2,8 @@
 // Start-up with scripted dialogs, and what the window does when minimized or closed.
 #include "fakes.h"
 #include "game/texts.h"
-#include "runtime/program.h"
 #include "runtime/qtdialogs.h"
+#include "startup/program.h"
 #include "window/launcher.h"
 #include "window/picturebutton.h"
 #include "window/surface.h"

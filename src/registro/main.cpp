@@ -2,13 +2,13 @@
 // quinzetta-registro: who practised, and which 5 × n each child still gets wrong. On a school's
 // lab it reads the school's server with the teacher's own credentials (registro.conf in the
 // teacher's configuration folder); elsewhere, this machine's record keeper.
-#include "registro/registersource.h"
-#include "registro/registrowindow.h"
-#include "registro/schoolregister.h"
-#include "runtime/commandline.h"
-#include "runtime/program.h"
+#include "registrowindow/registersource.h"
+#include "registrowindow/registrowindow.h"
+#include "registrowindow/schoolregister.h"
 #include "school/schoolserver.h"
 #include "service/keeperprocess.h"
+#include "startup/commandline.h"
+#include "startup/program.h"
 
 #include <QApplication>
 #include <QLocale>

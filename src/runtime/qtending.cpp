@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: MIT
 #include "runtime/qtending.h"
 
-#include "runtime/quietdescription.h"
 #include "runtime/screenreaderwatch.h"
+#include "startup/quietdescription.h"
 
 #include <QApplication>
 #include <QTimer>

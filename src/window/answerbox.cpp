@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "window/answerbox.h"
 
-#include "runtime/quietdescription.h"
+#include "startup/quietdescription.h"
 
 namespace quinzetta {
 

@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: MIT
 #include "window/launcher.h"
 
-#include "runtime/quietdescription.h"
 #include "runtime/windowmanager.h"
+#include "startup/quietdescription.h"
 #include "window/artwork.h"
 #include "window/tavola.h"
 

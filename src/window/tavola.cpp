@@ -2,7 +2,7 @@
 #include "window/tavola.h"
 
 #include "game/texts.h"
-#include "runtime/quietdescription.h"
+#include "startup/quietdescription.h"
 #include "window/accessiblelabel.h"
 #include "window/artwork.h"
 #include "window/picturebutton.h"

@@ -3,8 +3,8 @@
 // names and figures try a spreadsheet's import: a name that would be a formula, names with
 // accents, commas and semicolons, shares and times with a decimal comma.
 // Usage: writecsv FOLDER
-#include "registro/export.h"
-#include "registro/grid.h"
+#include "registrorules/grid.h"
+#include "registrowindow/export.h"
 
 #include <QCoreApplication>
 #include <QDir>

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-#include "registro/childweeks.h"
+#include "registrorules/childweeks.h"
 
 #include <algorithm>
 #include <map>

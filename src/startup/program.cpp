@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-#include "runtime/program.h"
+#include "startup/program.h"
 
 #include <QApplication>
 #include <QFileInfo>

@@ -1,10 +1,10 @@
 // SPDX-License-Identifier: MIT
-#include "registro/childwindow.h"
+#include "registrowindow/childwindow.h"
 
-#include "registro/childchart.h"
-#include "registro/childweeks.h"
-#include "registro/export.h"
-#include "registro/widgets.h"
+#include "registrorules/childweeks.h"
+#include "registrowindow/childchart.h"
+#include "registrowindow/export.h"
+#include "registrowindow/widgets.h"
 #include "rules/counting.h"
 #include "rules/gameend.h"
 

@@ -4,7 +4,7 @@
 // and white.
 #pragma once
 
-#include "registro/grid.h"
+#include "registrorules/grid.h"
 
 #include <QAbstractTableModel>
 #include <QColor>

@@ -5,7 +5,7 @@
 #pragma once
 
 #include "partite/gamesummary.h"
-#include "registro/childweeks.h"
+#include "registrorules/childweeks.h"
 
 #include <QWidget>
 

@@ -5,7 +5,7 @@
 // it: a window left open holds none.
 #pragma once
 
-#include "registro/registersource.h"
+#include "registrowindow/registersource.h"
 #include "school/schoolserver.h"
 
 #include <memory>

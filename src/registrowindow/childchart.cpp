@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-#include "registro/childchart.h"
+#include "registrowindow/childchart.h"
 
 #include <QDate>
 #include <QPainter>

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-#include "registro/gridmodel.h"
+#include "registrowindow/gridmodel.h"
 
 #include "rules/counting.h"
 

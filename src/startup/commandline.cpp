@@ -1,7 +1,6 @@
 // SPDX-License-Identifier: MIT
-#include "runtime/commandline.h"
+#include "startup/commandline.h"
 
-#include "game/texts.h"
 #include "service/unixaddress.h"
 
 #include <QCommandLineParser>
@@ -180,15 +179,6 @@ int usageError(const CommandLine& program, const QString& what) {
 }
 
 } // namespace
-
-CommandLine gameCommandLine() {
-    return {QStringLiteral("quinzetta"),
-            texts::help(QStringLiteral(QUINZETTA_VERSION)),
-            texts::version(QStringLiteral(QUINZETTA_VERSION)),
-            texts::kNoDisplay,
-            texts::kNoWaylandPlugin,
-            {}};
-}
 
 std::optional<int> handleCommandLine(int argc, char* argv[], const CommandLine& program,
                                      std::vector<std::pair<QString, QString>>* given) {

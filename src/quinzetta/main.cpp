@@ -1,13 +1,14 @@
 // SPDX-License-Identifier: MIT
 #include "game/game.h"
+#include "game/texts.h"
 #include "runtime/canberrasound.h"
-#include "runtime/commandline.h"
 #include "runtime/keeperrecordstore.h"
-#include "runtime/program.h"
 #include "runtime/qtdialogs.h"
 #include "runtime/qtending.h"
 #include "runtime/timeseededrandom.h"
 #include "service/keeperprocess.h"
+#include "startup/commandline.h"
+#include "startup/program.h"
 #include "window/artwork.h"
 #include "window/launcher.h"
 
@@ -18,6 +19,17 @@
 #include <malloc.h>
 
 namespace {
+
+quinzetta::CommandLine gameCommandLine() {
+    using namespace quinzetta;
+    return {QStringLiteral("quinzetta"),
+            texts::help(QStringLiteral(QUINZETTA_VERSION)),
+            texts::version(QStringLiteral(QUINZETTA_VERSION)),
+            texts::kNoDisplay,
+            texts::kNoWaylandPlugin,
+            {}};
+}
+
 #ifdef QUINZETTA_KEEPER_IS_SERVICE
 constexpr bool kKeeperIsService = true;
 #else

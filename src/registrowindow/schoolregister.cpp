@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-#include "registro/schoolregister.h"
+#include "registrowindow/schoolregister.h"
 
 #include "rules/namerule.h"
 

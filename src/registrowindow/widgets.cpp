@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-#include "registro/widgets.h"
+#include "registrowindow/widgets.h"
 
 #include <QFileDialog>
 #include <QLabel>

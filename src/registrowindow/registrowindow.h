@@ -3,8 +3,8 @@
 // hardest facts, and what stands in the way when the summary cannot be read.
 #pragma once
 
-#include "registro/gridmodel.h"
-#include "registro/registersource.h"
+#include "registrowindow/gridmodel.h"
+#include "registrowindow/registersource.h"
 
 #include <QDate>
 #include <QMainWindow>

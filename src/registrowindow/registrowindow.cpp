@@ -1,12 +1,12 @@
 // SPDX-License-Identifier: MIT
-#include "registro/registrowindow.h"
+#include "registrowindow/registrowindow.h"
 
-#include "registro/childwindow.h"
-#include "registro/export.h"
-#include "registro/widgets.h"
+#include "registrowindow/childwindow.h"
+#include "registrowindow/export.h"
+#include "registrowindow/widgets.h"
 #include "rules/counting.h"
-#include "runtime/quietdescription.h"
 #include "service/keeperprocess.h"
+#include "startup/quietdescription.h"
 
 #include <QComboBox>
 #include <QDateEdit>

@@ -5,7 +5,7 @@
 #pragma once
 
 #include "partite/gamesummary.h"
-#include "registro/grid.h"
+#include "registrorules/grid.h"
 
 #include <QString>
 

@@ -1,10 +1,10 @@
 // SPDX-License-Identifier: MIT
-#include "registro/export.h"
+#include "registrowindow/export.h"
 
 #include "partite/gamelog.h"
 
-#include "registro/childweeks.h"
-#include "registro/gridmodel.h"
+#include "registrorules/childweeks.h"
+#include "registrowindow/gridmodel.h"
 #include "rules/gameend.h"
 
 #include <QDate>

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-#include "registro/grid.h"
+#include "registrorules/grid.h"
 
 #include <algorithm>
 #include <cmath>

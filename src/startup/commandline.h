@@ -22,8 +22,6 @@ struct CommandLine {
     // needs no screen (Qt is told to draw off screen).
     QStringList valueOptions;
 };
-// The game's.
-CommandLine gameCommandLine();
 
 // Answers --help and --version on standard output, refuses (status 2) what the program does
 // not take, and says on standard error when no screen can be reached (a display that does

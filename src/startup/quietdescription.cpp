@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-#include "runtime/quietdescription.h"
+#include "startup/quietdescription.h"
 
 #include <QAccessible>
 #include <QWidget>

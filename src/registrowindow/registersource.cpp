@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-#include "registro/registersource.h"
+#include "registrowindow/registersource.h"
 
 #include <cerrno>
 #include <poll.h>
