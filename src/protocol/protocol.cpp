@@ -78,6 +78,78 @@ std::string saveRequest(int score, std::string_view name) {
     return request;
 }
 
+namespace {
+
+// The 32-bit fields that follow the kind byte.
+template <size_t count> void readFields(std::string_view bytes, std::int32_t (&fields)[count]) {
+    std::memcpy(fields, bytes.data() + 1, sizeof fields);
+}
+
+} // namespace
+
+std::optional<SaveRequest> parseSaveRequest(std::string_view bytes) {
+    constexpr size_t kHeader = 1 + sizeof(std::int32_t);
+    if (bytes.size() < kHeader || bytes.size() > kHeader + RecordFiles::kNameLimit ||
+        bytes[0] != kSave)
+        return std::nullopt;
+    std::int32_t score[1] = {};
+    readFields(bytes, score);
+    return SaveRequest{score[0], bytes.substr(kHeader)};
+}
+
+std::optional<ClockStartedRequest> parseClockStartedRequest(std::string_view bytes) {
+    if (bytes.empty() || bytes[0] != kClockStarted)
+        return std::nullopt;
+    const std::string_view player = bytes.substr(1);
+    const size_t split = player.find('\0');
+    if (split == std::string_view::npos)
+        return ClockStartedRequest{{}, player};
+    return ClockStartedRequest{player.substr(0, split), player.substr(split + 1)};
+}
+
+std::optional<AnswerRequest> parseAnswerRequest(std::string_view bytes) {
+    constexpr size_t kHeader = 1 + 2 + sizeof(std::int32_t);
+    if (bytes.size() < kHeader || bytes.size() > kHeader + GameLog::kTypedLimit ||
+        bytes[0] != kAnswer)
+        return std::nullopt;
+    AnswerRequest answer;
+    answer.factor = std::int8_t(bytes[1]);
+    answer.right = bytes[2];
+    std::memcpy(&answer.answerMs, bytes.data() + 3, sizeof answer.answerMs);
+    answer.typed = bytes.substr(kHeader);
+    return answer;
+}
+
+std::optional<char> parseGameEndedRequest(std::string_view bytes) {
+    if (bytes.size() != 2 || bytes[0] != kGameEnded)
+        return std::nullopt;
+    return bytes[1];
+}
+
+std::optional<RegisterRequest> parseRegisterRequest(std::string_view bytes) {
+    if (bytes.size() != 1 + 3 * sizeof(std::int32_t) || bytes[0] != kRegister)
+        return std::nullopt;
+    std::int32_t fields[3] = {};
+    readFields(bytes, fields);
+    return RegisterRequest{fields[0], fields[1], fields[2]};
+}
+
+std::optional<ChildPageRequest> parseChildPageRequest(std::string_view bytes) {
+    constexpr size_t kHeader = 1 + 2 * sizeof(std::int32_t);
+    if (bytes.size() <= kHeader || bytes.size() > kHeader + RecordFiles::kNameLimit ||
+        bytes[0] != kChildPage)
+        return std::nullopt;
+    std::int32_t fields[2] = {};
+    readFields(bytes, fields);
+    return ChildPageRequest{fields[0], fields[1], bytes.substr(kHeader)};
+}
+
+std::optional<std::string_view> parseForgetChildRequest(std::string_view bytes) {
+    if (bytes.size() <= 1 || bytes.size() > 1 + RecordFiles::kNameLimit || bytes[0] != kForgetChild)
+        return std::nullopt;
+    return bytes.substr(1);
+}
+
 std::string recordReply(SaveOutcome outcome, RecordError error, const StoredPair& stored) {
     ReplyHeader header;
     header.outcome = static_cast<std::uint8_t>(outcome);

@@ -76,6 +76,44 @@ std::string clockStartedRequest(std::string_view login = {}, std::string_view na
 std::string answerRequest(int factor, bool right, long long answerMs, std::string_view typed);
 std::string gameEndedRequest(GameEnd how);
 
+// The requests as the keeper reads them: each parser takes the whole datagram, its kind
+// byte included, and gives nothing for bytes that are not such a request (the wrong kind, or
+// the wrong size). The names and the typed text point into the datagram.
+struct SaveRequest {
+    int score = 0;
+    std::string_view name;
+};
+std::optional<SaveRequest> parseSaveRequest(std::string_view bytes);
+// A clock's start tells the player's login, then their name; or neither.
+struct ClockStartedRequest {
+    std::string_view login;
+    std::string_view name;
+};
+std::optional<ClockStartedRequest> parseClockStartedRequest(std::string_view bytes);
+struct AnswerRequest {
+    int factor = 0; // as sent: -128 to 127
+    int right = 0;  // as sent: any byte
+    std::int32_t answerMs = 0;
+    std::string_view typed;
+};
+std::optional<AnswerRequest> parseAnswerRequest(std::string_view bytes);
+// A game's end: the byte that says how, whatever it is.
+std::optional<char> parseGameEndedRequest(std::string_view bytes);
+struct RegisterRequest {
+    std::int32_t fromDay = 0;
+    std::int32_t toDay = 0;
+    std::int32_t page = 0;
+};
+std::optional<RegisterRequest> parseRegisterRequest(std::string_view bytes);
+struct ChildPageRequest {
+    std::int32_t fromDay = 0;
+    std::int32_t toDay = 0;
+    std::string_view name;
+};
+std::optional<ChildPageRequest> parseChildPageRequest(std::string_view bytes);
+// The name of the child to forget.
+std::optional<std::string_view> parseForgetChildRequest(std::string_view bytes);
+
 // A read's or a save's reply: its outcome, why it failed, the record read.
 std::string recordReply(SaveOutcome outcome, RecordError error, const StoredPair& stored = {});
 std::optional<KeeperAnswer> parseReply(std::string_view bytes);

@@ -94,8 +94,8 @@ std::string newGameId() {
     return id;
 }
 
-// A new game for the player named after the clock's request, kept from its first answer.
-void keepGame(KeeperStore& records, Session& session, std::string_view player) {
+// A new game for the player named in the clock's request, kept from its first answer.
+void keepGame(KeeperStore& records, Session& session, const ClockStartedRequest& started) {
     GameLog* games = records.games();
     keepGameGone(records, session); // a game not ended before went without a word
     session.gameId = games ? newGameId() : std::string();
@@ -103,49 +103,38 @@ void keepGame(KeeperStore& records, Session& session, std::string_view player) {
     session.gameWritten = false;
     session.gameOver = session.gameId.empty();
     session.rightAnswers = session.wrongAnswers = 0;
-    // The request tells the player's login before their name; the login kept is the one the
-    // system gives the user the connection proves, since any program of a user's own can tell
-    // another.
-    const size_t split = player.find('\0');
-    const std::string_view name =
-        split == std::string_view::npos ? player : player.substr(split + 1);
+    // The login kept is the one the system gives the user the connection proves, not the one
+    // the request tells, since any program of a user's own can tell another.
     session.login = loginOf(session.user);
-    session.name = RecordFiles::validName(name) ? std::string(name) : std::string();
+    session.name = RecordFiles::validName(started.name) ? std::string(started.name) : std::string();
 }
 
-// An answer or a game's end, kept; why not, when it is refused.
-const char* keepAnswer(KeeperStore& records, Session& session, std::string_view request,
+// A game's end, kept; why not, when it is refused.
+const char* keepGameEnd(GameLog& games, Session& session, std::string_view request) {
+    const std::optional<char> how = parseGameEndedRequest(request);
+    if (!how || !isGameEnd(*how) || *how == char(GameEnd::Gone))
+        return "an end the game never sends";
+    session.gameOver = true;
+    if (session.gameWritten)
+        games.end(session.gameId, std::time(nullptr), GameEnd(*how), session.rightAnswers,
+                  session.wrongAnswers, session.rightAnswers);
+    return nullptr;
+}
+
+// An answer, kept; why not, when it is refused.
+const char* keepAnswer(GameLog& games, Session& session, std::string_view request,
                        long long nowMs) {
-    GameLog* games = records.games();
-    if (!games)
-        return nullptr;
-    if (session.clockStartMs < 0 || session.gameOver)
-        return "an answer outside a game";
-    if (request[0] == kGameEnded) {
-        if (request.size() != 2 || !isGameEnd(request[1]) || request[1] == char(GameEnd::Gone))
-            return "an end the game never sends";
-        session.gameOver = true;
-        if (session.gameWritten)
-            games->end(session.gameId, std::time(nullptr), GameEnd(request[1]),
-                       session.rightAnswers, session.wrongAnswers, session.rightAnswers);
-        return nullptr;
-    }
-    constexpr size_t kHeader = 1 + 2 + sizeof(std::int32_t);
-    if (request.size() < kHeader || request.size() > kHeader + GameLog::kTypedLimit)
+    const std::optional<AnswerRequest> told = parseAnswerRequest(request);
+    if (!told || told->factor < 0 || told->factor > 9 || (told->right != 0 && told->right != 1) ||
+        told->answerMs < 0 || !isTypedAnswer(told->typed) ||
+        isRightAnswer(told->factor, told->typed) != (told->right == 1))
         return "an answer the game never sends";
-    const int factor = std::int8_t(request[1]);
-    const int right = request[2];
-    std::int32_t answerMs = 0;
-    std::memcpy(&answerMs, request.data() + 3, sizeof answerMs);
-    const std::string_view typed = request.substr(kHeader);
-    if (factor < 0 || factor > 9 || (right != 0 && right != 1) || answerMs < 0 ||
-        !isTypedAnswer(typed) || isRightAnswer(factor, typed) != (right == 1))
-        return "an answer the game never sends";
+    const bool right = told->right == 1;
     // No faster than a child answers: right ones as the record's bound, any at all as fast as
     // Enter held down; and none whose question came before the game's clock.
     const long long elapsedMs = nowMs - session.clockStartMs;
     const int answers = session.rightAnswers + session.wrongAnswers + 1;
-    if (answerMs > elapsedMs + kAnswerLateMs)
+    if (told->answerMs > elapsedMs + kAnswerLateMs)
         return "an answer timed from before its game";
     if ((session.fastestRightAnswerMs >= 1 &&
          answers >
@@ -155,23 +144,181 @@ const char* keepAnswer(KeeperStore& records, Session& session, std::string_view 
                                                      session.fastestRightAnswerMs)))
         return "answers faster than a child gives them";
     if (!session.gameWritten) {
-        if (!games->mayBegin(session.user, nowMs, session.gamesPerUserHour))
+        if (!games.mayBegin(session.user, nowMs, session.gamesPerUserHour))
             return "more games in an hour than a user plays";
-        games->begin(session.gameId, session.gameStarted, session.user, session.login,
-                     session.name);
+        games.begin(session.gameId, session.gameStarted, session.user, session.login, session.name);
         session.gameWritten = true;
     }
     (right ? session.rightAnswers : session.wrongAnswers) += 1;
     GameAnswer answer;
     answer.atMs = elapsedMs;
-    answer.factor = factor;
-    answer.right = right == 1;
-    answer.answerMs = answerMs;
-    answer.typed = typed;
-    games->answer(session.gameId, answer);
+    answer.factor = told->factor;
+    answer.right = right;
+    answer.answerMs = told->answerMs;
+    answer.typed = told->typed;
+    games.answer(session.gameId, answer);
     session.lastAnswerAt = session.gameStarted + elapsedMs / 1000;
     return nullptr;
 }
+
+// One request as it is handled: what it asks, of which store, for which session, when, and
+// how its reply goes back.
+struct Handling {
+    KeeperStore& records;
+    Session& session;
+    std::string_view request;
+    long long nowMs;
+    const Replied& reply;
+    std::string* refusal;
+
+    bool refuse(const char* why, RecordProblem problem = RecordProblem::BadRequest,
+                int error = EINVAL) const {
+        if (refusal)
+            *refusal = why;
+        reply(recordReply(SaveOutcome::Failed, {problem, error}));
+        return true;
+    }
+    // A refusal of what needs no reply: only counted.
+    bool count(const char* why) const {
+        if (why && refusal)
+            *refusal = why;
+        return false;
+    }
+};
+
+bool answerRead(const Handling& handling) {
+    if (handling.request.size() != 1)
+        return handling.refuse("a request the game never sends");
+    const Replied& reply = handling.reply;
+    handling.records.read([reply](const KeeperAnswer& report) {
+        reply(recordReply(SaveOutcome::Failed, report.error, report.stored));
+    });
+    return true;
+}
+
+bool answerSave(const Handling& handling) {
+    const std::optional<SaveRequest> save = parseSaveRequest(handling.request);
+    if (!save)
+        return handling.refuse("a request the game never sends");
+    Session& session = handling.session;
+    if (!RecordFiles::validScore(save->score) || !RecordFiles::validName(save->name))
+        return handling.refuse("a score or a name the game never makes");
+    // One save a game, and no more right answers than its time allows.
+    if (session.clockStartMs < 0)
+        return handling.refuse("a save before the clock started");
+    if (session.saved)
+        return handling.refuse("a second save in one game");
+    const long long elapsedMs = handling.nowMs - session.clockStartMs;
+    if (save->score > mostRightAnswers(elapsedMs, session.fastestRightAnswerMs))
+        return handling.refuse("more right answers than its time allows", RecordProblem::TooFast,
+                               0);
+    session.saved = true;
+    // The login as the machine knows it now, written with the save: a uid deleted or given to
+    // someone else later names the wrong person.
+    const Saver saver{session.user, elapsedMs, loginOf(session.user)};
+    const Replied& reply = handling.reply;
+    handling.records.save(save->score, save->name, saver, [reply](const KeeperAnswer& report) {
+        reply(recordReply(report.outcome, report.error));
+    });
+    return true;
+}
+
+bool takeClockStart(const Handling& handling) {
+    const std::optional<ClockStartedRequest> started = parseClockStartedRequest(handling.request);
+    handling.session.clockStartMs = handling.nowMs; // a new game, restarted or first
+    handling.session.saved = false;
+    keepGame(handling.records, handling.session, *started);
+    return false;
+}
+
+// Told of, never answered: a refusal is only counted.
+bool takeAnswer(const Handling& handling) {
+    GameLog* games = handling.records.games();
+    if (!games)
+        return false;
+    const Session& session = handling.session;
+    if (session.clockStartMs < 0 || session.gameOver)
+        return handling.count("an answer outside a game");
+    return handling.count(
+        handling.request[0] == kGameEnded
+            ? keepGameEnd(*games, handling.session, handling.request)
+            : keepAnswer(*games, handling.session, handling.request, handling.nowMs));
+}
+
+bool answerRegister(const Handling& handling) {
+    const std::optional<RegisterRequest> asked = parseRegisterRequest(handling.request);
+    if (!asked)
+        return handling.refuse("a request the game never sends");
+    RegisterPage page;
+    GameLog* games = handling.records.games();
+    page.status = registerAccess(handling.session, games, handling.refusal);
+    if (page.status == RegisterStatus::Page) {
+        // One page a request: a long summary never holds up the games' answers.
+        std::vector<GameSummary::Row> rows =
+            games->summary(std::time(nullptr)).rows(asked->fromDay, asked->toDay);
+        page.pages = int((rows.size() + kRegisterPageRows - 1) / kRegisterPageRows);
+        const size_t first = size_t(std::max(asked->page, 0)) * kRegisterPageRows;
+        for (size_t i = first; i < rows.size() && i < first + kRegisterPageRows; ++i)
+            page.rows.push_back(std::move(rows[i]));
+    }
+    handling.reply(registerReply(page));
+    return true;
+}
+
+bool answerForget(const Handling& handling) {
+    const std::optional<std::string_view> name = parseForgetChildRequest(handling.request);
+    if (!name)
+        return handling.refuse("a request the game never sends");
+    RegisterPage page;
+    const Session& session = handling.session;
+    page.status = registerAccess(handling.session, handling.records.games(), handling.refusal);
+    size_t forgotten = 0;
+    if (page.status == RegisterStatus::Page &&
+        !handling.records.forgetChild(foldedName(*name), forgotten)) {
+        page.status = RegisterStatus::NotKept;
+    } else if (page.status == RegisterStatus::Page) {
+        page.pages = int(std::min<size_t>(forgotten, 0x7fffffff));
+        // Who forgot, when and how many, in the service's log and the system's.
+        std::fprintf(stderr,
+                     "quinzetta-keeper: %s: il registro of user %lld (%s) forgot a "
+                     "child's %zu games\n",
+                     localTime(std::time(nullptr)).c_str(), session.user,
+                     loginOf(session.user).c_str(), forgotten);
+        traceForgetting(session.user, "a child's, through il registro",
+                        static_cast<long long>(forgotten));
+    }
+    handling.reply(registerReply(page));
+    return true;
+}
+
+bool answerChildPage(const Handling& handling) {
+    const std::optional<ChildPageRequest> asked = parseChildPageRequest(handling.request);
+    if (!asked)
+        return handling.refuse("a request the game never sends");
+    ChildPageReply page;
+    GameLog* games = handling.records.games();
+    page.status = registerAccess(handling.session, games, handling.refusal);
+    if (page.status == RegisterStatus::Page) {
+        page.page = games->summary(std::time(nullptr))
+                        .page(foldedName(asked->name), asked->fromDay, asked->toDay);
+        if (page.page.games.size() > kChildPageGames)
+            page.page.games.erase(page.page.games.begin(),
+                                  page.page.games.end() - long(kChildPageGames));
+    }
+    handling.reply(childPageReply(page));
+    return true;
+}
+
+// Each kind of request, and who handles it.
+struct Handler {
+    char kind;
+    bool (*handle)(const Handling& handling);
+};
+constexpr Handler kHandlers[] = {
+    {kRead, &answerRead},          {kSave, &answerSave},           {kClockStarted, &takeClockStart},
+    {kAnswer, &takeAnswer},        {kGameEnded, &takeAnswer},      {kRegister, &answerRegister},
+    {kForgetChild, &answerForget}, {kChildPage, &answerChildPage},
+};
 
 } // namespace
 
@@ -187,112 +334,12 @@ void keepGameGone(KeeperStore& records, Session& session) {
 
 bool respond(KeeperStore& records, Session& session, std::string_view request, long long nowMs,
              const Replied& reply, std::string* refusal) {
-    const auto refuse = [&](const char* why, RecordProblem problem, int error) {
-        if (refusal)
-            *refusal = why;
-        reply(recordReply(SaveOutcome::Failed, {problem, error}));
-        return true;
-    };
-    if (request.size() == 1 && request[0] == kRead) {
-        records.read([reply](const KeeperAnswer& report) {
-            reply(recordReply(SaveOutcome::Failed, report.error, report.stored));
-        });
-        return true;
-    }
-    const bool asksRegister =
-        request.size() == 1 + 3 * sizeof(std::int32_t) && request[0] == kRegister;
-    const bool forgets = request.size() > 1 && request.size() <= 1 + RecordFiles::kNameLimit &&
-                         request[0] == kForgetChild;
-    if (request.size() > 1 + 2 * sizeof(std::int32_t) &&
-        request.size() <= 1 + 2 * sizeof(std::int32_t) + RecordFiles::kNameLimit &&
-        request[0] == kChildPage) {
-        ChildPageReply page;
-        GameLog* games = records.games();
-        page.status = registerAccess(session, games, refusal);
-        if (page.status == RegisterStatus::Page) {
-            std::int32_t field[2] = {};
-            std::memcpy(field, request.data() + 1, sizeof field);
-            page.page = games->summary(std::time(nullptr))
-                            .page(foldedName(request.substr(1 + sizeof field)), field[0], field[1]);
-            if (page.page.games.size() > kChildPageGames)
-                page.page.games.erase(page.page.games.begin(),
-                                      page.page.games.end() - long(kChildPageGames));
-        }
-        reply(childPageReply(page));
-        return true;
-    }
-    if (asksRegister || forgets) {
-        RegisterPage page;
-        GameLog* games = records.games();
-        size_t forgotten = 0;
-        page.status = registerAccess(session, games, refusal);
-        if (page.status == RegisterStatus::Page && forgets) {
-            if (records.forgetChild(foldedName(request.substr(1)), forgotten)) {
-                page.pages = int(std::min<size_t>(forgotten, 0x7fffffff));
-                // Who forgot, when and how many, in the service's log and the system's.
-                std::fprintf(stderr,
-                             "quinzetta-keeper: %s: il registro of user %lld (%s) forgot a "
-                             "child's %zu games\n",
-                             localTime(std::time(nullptr)).c_str(), session.user,
-                             loginOf(session.user).c_str(), forgotten);
-                traceForgetting(session.user, "a child's, through il registro",
-                                static_cast<long long>(forgotten));
-            } else {
-                page.status = RegisterStatus::NotKept;
-            }
-        } else if (page.status == RegisterStatus::Page) {
-            std::int32_t field[3] = {};
-            std::memcpy(field, request.data() + 1, sizeof field);
-            // One page a request: a long summary never holds up the games' answers.
-            std::vector<GameSummary::Row> rows =
-                games->summary(std::time(nullptr)).rows(field[0], field[1]);
-            page.pages = int((rows.size() + kRegisterPageRows - 1) / kRegisterPageRows);
-            const size_t first = size_t(std::max(field[2], 0)) * kRegisterPageRows;
-            for (size_t i = first; i < rows.size() && i < first + kRegisterPageRows; ++i)
-                page.rows.push_back(std::move(rows[i]));
-        }
-        reply(registerReply(page));
-        return true;
-    }
-    if (!request.empty() && request[0] == kClockStarted) {
-        session.clockStartMs = nowMs; // a new game, restarted or first
-        session.saved = false;
-        keepGame(records, session, request.substr(1));
-        return false;
-    }
-    if (!request.empty() && (request[0] == kAnswer || request[0] == kGameEnded)) {
-        // Told of, never answered: a refusal is only counted.
-        if (const char* why = keepAnswer(records, session, request, nowMs); why && refusal)
-            *refusal = why;
-        return false;
-    }
-    if (request.size() >= 1 + sizeof(std::int32_t) &&
-        request.size() <= 1 + sizeof(std::int32_t) + RecordFiles::kNameLimit &&
-        request[0] == kSave) {
-        std::int32_t score = 0;
-        std::memcpy(&score, request.data() + 1, sizeof score);
-        const std::string_view name = request.substr(1 + sizeof score);
-        if (!RecordFiles::validScore(score) || !RecordFiles::validName(name))
-            return refuse("a score or a name the game never makes", RecordProblem::BadRequest,
-                          EINVAL);
-        // One save a game, and no more right answers than its time allows.
-        if (session.clockStartMs < 0)
-            return refuse("a save before the clock started", RecordProblem::BadRequest, EINVAL);
-        if (session.saved)
-            return refuse("a second save in one game", RecordProblem::BadRequest, EINVAL);
-        const long long elapsedMs = nowMs - session.clockStartMs;
-        if (score > mostRightAnswers(elapsedMs, session.fastestRightAnswerMs))
-            return refuse("more right answers than its time allows", RecordProblem::TooFast, 0);
-        session.saved = true;
-        // The login as the machine knows it now, written with the save: a uid deleted or
-        // given to someone else later names the wrong person.
-        const Saver saver{session.user, elapsedMs, loginOf(session.user)};
-        records.save(score, name, saver, [reply](const KeeperAnswer& report) {
-            reply(recordReply(report.outcome, report.error));
-        });
-        return true;
-    }
-    return refuse("a request the game never sends", RecordProblem::BadRequest, EINVAL);
+    const Handling handling{records, session, request, nowMs, reply, refusal};
+    if (!request.empty())
+        for (const Handler& handler : kHandlers)
+            if (handler.kind == request[0])
+                return handler.handle(handling);
+    return handling.refuse("a request the game never sends");
 }
 
 std::string respond(RecordFiles& files, Session& session, std::string_view request, long long nowMs,
