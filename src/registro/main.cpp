@@ -114,11 +114,13 @@ int main(int argc, char* argv[]) {
             std::fprintf(stderr, "quinzetta-registro: %s\n", problem.toLocal8Bit().constData());
             return 1;
         }
+        // Said in the program's own loop, which ends with status 1 once it is read.
         QMessageBox said(QMessageBox::Critical, QStringLiteral("Il registro della quinzetta del 5"),
                          problem, QMessageBox::Ok);
         said.setTextFormat(Qt::PlainText);
-        said.exec();
-        return 1;
+        QObject::connect(&said, &QMessageBox::finished, &app, [] { QCoreApplication::exit(1); });
+        said.open();
+        return app.exec();
     }
     std::unique_ptr<RegisterSource> source;
     if (school)
