@@ -55,7 +55,7 @@ int main(int argc, char* argv[]) {
         SaveOutcome toSchool = SaveOutcome::Failed;
         const double schoolMs = millisecondsOf([&] {
             bool done = false;
-            school.save(round, "Pia", saver, [&](const KeeperAnswer& report) {
+            school.save(round, "Pia", saver, [&](const KeeperReply& report) {
                 toSchool = report.outcome;
                 done = true;
             });

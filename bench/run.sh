@@ -13,7 +13,7 @@ runs=${RUNS:-11}
 cmake -S "$top" -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DBUILD_TESTING=ON -DQUINZETTA_BENCHMARKS=ON \
     -DQUINZETTA_RECORDS_DIR="$build/records" >/dev/null
 cmake --build "$build" -j"$(nproc)" --target quinzetta quinzetta-keeper bare_window bare_dialog bare_sequence bare_same_window bench_paint \
-    bench_school_save bench_game_files bench_game_school bench_keeper quinzetta-registro bare_register_table \
+    bench_school_save bench_game_files bench_game_school bench_keeper quinzetta-registro bare_registro_table \
     bench_game_service bench_service >/dev/null
 game=$build/quinzetta
 bare=$build/bench/bare_window

@@ -143,7 +143,7 @@ as_program() { # the words of a program run as the owner, for sequence.py
 }
 dbus-run-session -- /usr/bin/python3 "$top/bench/sequence.py" window "$runs" "Il registro della quinzetta del 5" \
     "$(as_program "$build/quinzetta-registro")" \
-    "$(as_program "$build/bench/bare_register_table" "postgresql:///quinzetta?host=$dir&user=$owner")" \
+    "$(as_program "$build/bench/bare_registro_table" "postgresql:///quinzetta?host=$dir&user=$owner")" \
     >"$dir/registro.txt"
 ratio_of 1 2 <"$dir/registro.txt" >"$dir/registro-ratios.txt"
 registro_verdict=$(verdict 1.5 <"$dir/registro-ratios.txt")

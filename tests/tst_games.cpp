@@ -5,7 +5,7 @@
 #include "partite/gamelog.h"
 #include "rules/namerule.h"
 #include "service/keeperprocess.h"
-#include "service/keeperstore.h"
+#include "service/servicestore.h"
 
 #include <QTemporaryDir>
 #include <QTest>

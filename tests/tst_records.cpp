@@ -215,7 +215,7 @@ private slots:
         QVERIFY(said.contains(QString::fromLatin1(name)));
         QCOMPARE(said.contains(u"manca"), state == u"missing");
         QCOMPARE(files.read().score, std::string(kOldScore.constData()));
-        const KeeperAnswer report = files.save(13, "Ugo");
+        const KeeperReply report = files.save(13, "Ugo");
         QCOMPARE(report.outcome, SaveOutcome::Failed);
         QCOMPARE(report.error.problem, problem);
         QCOMPARE(folder.score(), kOldScore);
@@ -412,7 +412,7 @@ private slots:
         Folder folder;
         FaultyOps ops(FaultyOps::Fault(fault), at, error);
         RecordFiles files = RecordFiles::open(folder.folder(), true, ops);
-        const KeeperAnswer report = files.save(345, "Ugo");
+        const KeeperReply report = files.save(345, "Ugo");
         QCOMPARE(report.outcome, saved ? SaveOutcome::Saved : SaveOutcome::Failed);
         QCOMPARE(texts::recordProblem(report.error), said);
         QCOMPARE(folder.score(), saved ? QByteArray("345\r\n") : kOldScore);
@@ -448,7 +448,7 @@ private slots:
             if (pid == 0) {
                 FaultyOps ops(FaultyOps::Die, at);
                 RecordFiles files = RecordFiles::open(folder.folder(), true, ops);
-                const KeeperAnswer report = files.save(70, "Ugo");
+                const KeeperReply report = files.save(70, "Ugo");
                 _exit(report.outcome == SaveOutcome::Saved ? 0 : 10 + int(report.error.problem));
             }
             const int code = exitCodeOf(pid);
@@ -656,7 +656,7 @@ private slots:
                 if (pids[i] == 0) {
                     FaultyOps ops(FaultyOps::SlowFlush);
                     RecordFiles files = RecordFiles::open(folder.folder(), true, ops);
-                    const KeeperAnswer report =
+                    const KeeperReply report =
                         files.save(scores[i], scores[i] == 30 ? "Bea" : "Ugo");
                     _exit(int(report.outcome));
                 }
@@ -678,7 +678,7 @@ private slots:
         QVERIFY(holder >= 0);
         QCOMPARE(flock(holder, LOCK_SH), 0);
         RecordFiles files = RecordFiles::open(folder.folder(), true, FileOps::system(), 100);
-        const KeeperAnswer report = files.save(30, "Ugo");
+        const KeeperReply report = files.save(30, "Ugo");
         QCOMPARE(report.outcome, SaveOutcome::Failed);
         QCOMPARE(texts::recordProblem(report.error),
                  QStringLiteral("un'altra partita sta usando i record da troppo tempo"));
@@ -778,7 +778,7 @@ private slots:
         RecordFiles files = RecordFiles::open(folder.folder(), true);
         keeper::Session session;
         session.clockStartMs = 0; // a clock started long ago
-        const std::optional<KeeperAnswer> reply =
+        const std::optional<KeeperReply> reply =
             keeper::parseReply(keeper::respond(files, session, request.toStdString(), 600000));
         QVERIFY(reply);
         QCOMPARE(reply->outcome, SaveOutcome::Failed);
@@ -823,7 +823,7 @@ private slots:
             return keeper::parseReply(
                 keeper::respond(files, session, keeper::saveRequest(value, "Ugo"), at));
         };
-        const std::optional<KeeperAnswer> reply = save(score);
+        const std::optional<KeeperReply> reply = save(score);
         QVERIFY(reply);
         QCOMPARE(int(reply->error.problem), problem);
         QCOMPARE(folder.score(), problem == int(RecordProblem::None)
@@ -831,7 +831,7 @@ private slots:
                                      : kOldScore);
         // However it went, that game saves no more.
         if (!clockStarts.isEmpty() && problem == int(RecordProblem::None)) {
-            const std::optional<KeeperAnswer> again = save(score + 1);
+            const std::optional<KeeperReply> again = save(score + 1);
             QVERIFY(again);
             QCOMPARE(again->error.problem, RecordProblem::BadRequest);
         }

@@ -10,7 +10,7 @@
 #include "registrowindow/registrowindow.h"
 #include "rules/namerule.h"
 #include "service/keeperprocess.h"
-#include "service/keeperstore.h"
+#include "service/servicestore.h"
 #include "window/contrast.h"
 
 #include <QAbstractButton>
@@ -37,28 +37,28 @@ GameSummary::Row rowOf(const std::string& name, int factor, long long asked, lon
 }
 
 // The summary's rows, as a test gives them.
-class GivenRegister final : public RegisterSource {
+class GivenRegistro final : public RegistroSource {
 public:
-    RegisterRead given;
+    RegistroRead given;
     std::pair<long long, long long> asked{-1, -1};
     std::string forgotten;
-    RegisterRead read(long long fromDay, long long toDay) override {
+    RegistroRead read(long long fromDay, long long toDay) override {
         asked = {fromDay, toDay};
         return given;
     }
     GameSummary::ChildPage page;
     long long forgetting = 2; // the games a forgetting says went
-    RegisterRead::Status childPage(const std::string&, long long, long long,
+    RegistroRead::Status childPage(const std::string&, long long, long long,
                                    GameSummary::ChildPage& found) override {
         found = page;
-        return RegisterRead::Status::Read;
+        return RegistroRead::Status::Read;
     }
-    RegisterRead::Status forget(const std::string& name, long long& games) override {
+    RegistroRead::Status forget(const std::string& name, long long& games) override {
         forgotten = name;
         std::erase_if(given.rows,
                       [&name](const GameSummary::Row& row) { return row.name == name; });
         games = forgetting;
-        return RegisterRead::Status::Read;
+        return RegistroRead::Status::Read;
     }
 };
 
@@ -193,15 +193,15 @@ private slots:
         FileStore store(files, &games);
         const long long today = GameSummary::dayOf(now);
         const auto page = [&](keeper::Session& session, int number) {
-            std::optional<keeper::RegisterPage> read;
+            std::optional<keeper::RegistroPage> read;
             keeper::respond(
-                store, session, keeper::registerRequest(today - 1, today, number), 0,
-                [&read](std::string reply) { read = keeper::parseRegisterReply(reply); });
+                store, session, keeper::registroRequest(today - 1, today, number), 0,
+                [&read](std::string reply) { read = keeper::parseRegistroReply(reply); });
             return read;
         };
         keeper::Session parent;
         parent.user = 0;
-        std::optional<keeper::RegisterPage> read = page(parent, 0);
+        std::optional<keeper::RegistroPage> read = page(parent, 0);
         QVERIFY(read);
         QCOMPARE(read->pages, 1);
         QCOMPARE(read->rows.size(), size_t(1));
@@ -220,10 +220,10 @@ private slots:
         QCOMPARE(read->rows[1].logins, loginOf(getuid())); // not the login the game told
         // A child forgotten, by the name however it is typed, is no longer summed.
         const auto forget = [&](keeper::Session& session) {
-            std::optional<keeper::RegisterPage> told;
+            std::optional<keeper::RegistroPage> told;
             keeper::respond(
                 store, session, keeper::forgetChildRequest("  PIA "), 0,
-                [&told](std::string reply) { told = keeper::parseRegisterReply(reply); });
+                [&told](std::string reply) { told = keeper::parseRegistroReply(reply); });
             return told;
         };
         QCOMPARE(forget(parent)->pages, 1);
@@ -231,22 +231,22 @@ private slots:
         QCOMPARE(read->rows.size(), size_t(1));
         QCOMPARE(games.games().size(), size_t(1));
         // Pages of a bounded size, however many children.
-        for (int child = 0; child < keeper::kRegisterPageRows; ++child) {
+        for (int child = 0; child < keeper::kRegistroPageRows; ++child) {
             const std::string id = "many" + std::to_string(child);
             games.begin(id, now, 1003, "b", "Bimbo " + std::to_string(child));
             games.answer(id, answer);
         }
         read = page(parent, 0);
         QCOMPARE(read->pages, 2);
-        QCOMPARE(read->rows.size(), size_t(keeper::kRegisterPageRows));
+        QCOMPARE(read->rows.size(), size_t(keeper::kRegistroPageRows));
         QCOMPARE(page(parent, 1)->rows.size(), size_t(1));
         // Anyone else outside the group is refused, and reads no row.
         keeper::Session stranger;
         stranger.user = 4000123;
         read = page(stranger, 0);
-        QCOMPARE(int(read->status), int(keeper::RegisterStatus::Refused));
+        QCOMPARE(int(read->status), int(keeper::RegistroStatus::Refused));
         QVERIFY(read->rows.empty());
-        QCOMPARE(int(forget(stranger)->status), int(keeper::RegisterStatus::Refused));
+        QCOMPARE(int(forget(stranger)->status), int(keeper::RegistroStatus::Refused));
     }
 
     // A child's page from the keeper: their games (how long, how they ended, the counts) and
@@ -394,8 +394,8 @@ private slots:
     // The window asks for the period chosen and shows the grid: the facts as column
     // headers, a child a row and the class last; a refusal as a sentence, and no grid.
     void window() {
-        GivenRegister source;
-        source.given.status = RegisterRead::Status::Read;
+        GivenRegistro source;
+        source.given.status = RegistroRead::Status::Read;
         source.given.rows = {rowOf("Pia", 7, 6, 1), rowOf("Ugo", 7, 6, 6)};
         const QDate today(2027, 1, 14); // a Thursday
         RegistroWindow window(source, today);
@@ -459,7 +459,7 @@ private slots:
         QCOMPARE(dates[0]->date(), QDate(2027, 1, 11)); // where the days chosen begin
         QCOMPARE(source.asked, std::make_pair(day - 3, day));
         // A refusal: a sentence, no grid, nothing to export or print.
-        source.given = {RegisterRead::Status::Refused, {}};
+        source.given = {RegistroRead::Status::Refused, {}};
         window.refresh();
         QCOMPARE(window.model().rowCount(), 0);
         QVERIFY(window.message().contains(QStringLiteral("quinzetta-registro")));
@@ -483,8 +483,8 @@ private slots:
         QFETCH(QString, cell);
         QFETCH(QString, forgotten);
         QCOMPARE(GridModel::cellText({3, count}), cell);
-        GivenRegister source;
-        source.given.status = RegisterRead::Status::Read;
+        GivenRegistro source;
+        source.given.status = RegistroRead::Status::Read;
         source.given.rows = {rowOf("Pia", 7, 6, 1)};
         source.forgetting = count;
         RegistroWindow window(source, QDate(2027, 1, 14));

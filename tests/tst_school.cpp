@@ -43,7 +43,7 @@ void write(const QString& path, const QByteArray& bytes) {
 
 // A school's server a test drives: away or there, holding its answers until let go, and the
 // saves it was offered, in order.
-class FakeServer final : public SchoolRecordServer {
+class FakeServer final : public SchoolServer {
 public:
     RecordError read(StoredPair& record) override {
         std::unique_lock lock(mutex_);
@@ -222,12 +222,12 @@ private slots:
         } letGo{server};
         if (keptBefore > 0)
             settle(store); // the earlier run's saves are offered at once
-        std::optional<KeeperAnswer> answer;
+        std::optional<KeeperReply> answer;
         if (reading)
-            store.read([&answer](const KeeperAnswer& given) { answer = given; });
+            store.read([&answer](const KeeperReply& given) { answer = given; });
         else
             store.save(9, "Pia", {1000, 60000, "pia"},
-                       [&answer](const KeeperAnswer& given) { answer = given; });
+                       [&answer](const KeeperReply& given) { answer = given; });
         if (holding) {
             // The wait wakes the loop by itself, and once it is over the answer is given.
             const int wait = store.nextWakeMs();
@@ -312,9 +312,9 @@ private slots:
         SchoolStore store(std::move(owned), path, &fakeClock);
         int pending = 0;
         for (int score = 0; score < 40; ++score) {
-            std::optional<KeeperAnswer> answer;
+            std::optional<KeeperReply> answer;
             store.save(score, "Mallory", {1004, 300000, "mallory"},
-                       [&answer](const KeeperAnswer& given) { answer = given; });
+                       [&answer](const KeeperReply& given) { answer = given; });
             for (int i = 0; i < 3 && !answer; ++i)
                 settle(store);
             QVERIFY(answer);
@@ -322,17 +322,17 @@ private slots:
         }
         QCOMPARE(pending, 40);
         QCOMPARE(PendingSaves(path).all().size(), size_t(1));
-        std::optional<KeeperAnswer> read;
-        store.read([&read](const KeeperAnswer& given) { read = given; });
+        std::optional<KeeperReply> read;
+        store.read([&read](const KeeperReply& given) { read = given; });
         for (int i = 0; i < 3 && !read; ++i)
             settle(store);
         QVERIFY(read);
         QCOMPARE(int(read->error.problem), int(RecordProblem::None));
         const size_t before = server.offeredSoFar().size();
         server.savesAllowed = 1; // a new minute: one save
-        std::optional<KeeperAnswer> saved;
+        std::optional<KeeperReply> saved;
         store.save(60, "Pia", {1001, 300000, "pia"},
-                   [&saved](const KeeperAnswer& given) { saved = given; });
+                   [&saved](const KeeperReply& given) { saved = given; });
         for (int i = 0; i < 3 && !saved; ++i)
             settle(store);
         QVERIFY(saved);
@@ -353,12 +353,12 @@ private slots:
             FakeServer& server;
             ~LetGo() { server.letGo(); }
         } letGo{server};
-        std::optional<KeeperAnswer> better;
-        std::optional<KeeperAnswer> lesser;
+        std::optional<KeeperReply> better;
+        std::optional<KeeperReply> lesser;
         store.save(9, "Pia", {1000, 300000, "pia"},
-                   [&better](const KeeperAnswer& given) { better = given; });
+                   [&better](const KeeperReply& given) { better = given; });
         store.save(5, "Pia", {1000, 300000, "pia"},
-                   [&lesser](const KeeperAnswer& given) { lesser = given; });
+                   [&lesser](const KeeperReply& given) { lesser = given; });
         QVERIFY(!better && !lesser);
         server.letGo();
         for (int i = 0; i < 3 && !lesser; ++i)
@@ -368,9 +368,9 @@ private slots:
         QCOMPARE(int(lesser->outcome), int(SaveOutcome::NotBetter));
         QCOMPARE(server.offeredSoFar(), std::vector<int>{9});
         // Once the better one is answered it is no longer kept: the user's next save is sent.
-        std::optional<KeeperAnswer> next;
+        std::optional<KeeperReply> next;
         store.save(7, "Pia", {1000, 300000, "pia"},
-                   [&next](const KeeperAnswer& given) { next = given; });
+                   [&next](const KeeperReply& given) { next = given; });
         for (int i = 0; i < 3 && !next; ++i)
             settle(store);
         QVERIFY(next);
@@ -662,8 +662,8 @@ private slots:
         SchoolStore store(std::move(owned), folder.filePath(QStringLiteral("school")).toStdString(),
                           &fakeClock);
         const auto read = [&store] {
-            std::optional<KeeperAnswer> answer;
-            store.read([&answer](const KeeperAnswer& given) { answer = given; });
+            std::optional<KeeperReply> answer;
+            store.read([&answer](const KeeperReply& given) { answer = given; });
             for (int i = 0; i < 3 && !answer; ++i)
                 settle(store);
             return answer ? int(answer->error.problem) : -1;

@@ -138,7 +138,7 @@ private:
 };
 
 // A store that answers a read at once with a record of 7 by Ada.
-class FixedStore final : public KeeperStore {
+class FixedStore final : public ServiceStore {
 public:
     void read(ReadDone done) override { done({SaveOutcome::Failed, {}, {"7\r\n", "Ada\r\n"}}); }
     void save(int, std::string_view, const Saver&, SaveDone done) override {
@@ -148,7 +148,7 @@ public:
 
 // A store whose reads wait until the test answers them, as the school's server's do, and that
 // keeps the games in a log of the test's.
-class HeldStore final : public KeeperStore {
+class HeldStore final : public ServiceStore {
 public:
     explicit HeldStore(GameLog& games)
         : games_(games) {}
@@ -209,7 +209,7 @@ private slots:
             service.step();
         }
         QCOMPARE(calls.sockets[game].answers.size(), size_t(1));
-        const std::optional<KeeperAnswer> answer =
+        const std::optional<KeeperReply> answer =
             keeper::parseReply(calls.sockets[game].answers[0]);
         QVERIFY(answer);
         QCOMPARE(answer->stored.name, std::string("Ada\r\n"));
@@ -279,7 +279,7 @@ private slots:
         GameService service(kListener, store, whose, {}, calls);
         const int registro = calls.connect(0);
         for (int page = 0; page < 50; ++page)
-            calls.sockets[registro].requests.push_back(keeper::registerRequest(0, 100000, page));
+            calls.sockets[registro].requests.push_back(keeper::registroRequest(0, 100000, page));
         const int game = calls.connect(1001);
         calls.sockets[game].requests = {keeper::clockStartedRequest("bea", "Bea"),
                                         keeper::answerRequest(3, true, 900, "15")};
@@ -288,10 +288,10 @@ private slots:
         QVERIFY(calls.sockets[game].requests.empty());
         QVERIFY(calls.sockets[registro].answers.size() <= 3);
         QVERIFY(!calls.sockets[registro].answers.empty());
-        const std::optional<keeper::RegisterPage> page =
-            keeper::parseRegisterReply(calls.sockets[registro].answers.back());
+        const std::optional<keeper::RegistroPage> page =
+            keeper::parseRegistroReply(calls.sockets[registro].answers.back());
         QVERIFY(page);
-        QCOMPARE(int(page->status), int(keeper::RegisterStatus::Page));
+        QCOMPARE(int(page->status), int(keeper::RegistroStatus::Page));
     }
 
     // The log tells a flood as counts, a line a second at most, naming each user and why

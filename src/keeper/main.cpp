@@ -322,7 +322,7 @@ bool openForCommand(RecordFiles& files, const std::string& folder) {
     return true;
 }
 
-int serverFailed(const SchoolServer& server) {
+int serverFailed(const PostgresServer& server) {
     std::fprintf(stderr, "quinzetta-keeper: il server della scuola non risponde come deve: %s\n",
                  server.lastMessage().c_str());
     return 1;
@@ -332,7 +332,7 @@ int showHistory(const Options& options, const std::optional<SchoolConnection>& s
     std::vector<std::string> lines;
     std::vector<std::string> counted;
     if (school) {
-        SchoolServer server(*school);
+        PostgresServer server(*school);
         if (server.history(lines, options.limit, options.since) ||
             server.counts(counted, options.since))
             return serverFailed(server);
@@ -369,7 +369,7 @@ int changeFailed(const ChangeReport& report) {
 int change(bool undo, const Options& options, const std::optional<SchoolConnection>& school) {
     std::string said;
     if (school) {
-        SchoolServer server(*school);
+        PostgresServer server(*school);
         if (server.change(undo, getuid(), said))
             return serverFailed(server);
     } else {
@@ -397,7 +397,7 @@ int undoUser(const Options& options, const std::optional<SchoolConnection>& scho
         const size_t at = options.whose.rfind('@');
         const std::string login = options.whose.substr(0, at);
         const std::string machine = at == std::string::npos ? "" : options.whose.substr(at + 1);
-        SchoolServer server(*school);
+        PostgresServer server(*school);
         std::string said;
         if (server.undoUser(login, machine, getuid(), said, report.othersSince))
             return serverFailed(server);
@@ -447,7 +447,7 @@ int showGames(const Options& options, const std::optional<SchoolConnection>& sch
     std::vector<KeptGame> games;
     std::vector<std::string> machines;
     if (school) {
-        SchoolServer server(*school);
+        PostgresServer server(*school);
         if (server.games(games, machines, options.since, wanted))
             return serverFailed(server);
     } else {
@@ -504,7 +504,7 @@ int forgetGames(const Options& options, const std::optional<SchoolConnection>& s
         return options.name ? foldedName(game.name) == wanted : game.started < options.before;
     };
     if (school) {
-        SchoolServer server(*school);
+        PostgresServer server(*school);
         long long games = 0;
         long long lines = 0;
         if (options.dryRun) {
@@ -627,7 +627,7 @@ int importRecord(const Options& options, const std::optional<SchoolConnection>& 
     save.login = loginOf(getuid());
     save.elapsedMs = keeper::kLongestGameMs;
     save.playedAt = std::time(nullptr);
-    SchoolServer server(*school);
+    PostgresServer server(*school);
     SaveOutcome outcome = SaveOutcome::Failed;
     StoredPair record;
     if (server.save(save, outcome, record))
@@ -646,7 +646,7 @@ int importRecord(const Options& options, const std::optional<SchoolConnection>& 
 } // namespace
 
 int main(int argc, char* argv[]) {
-    keeper::setRegisterGroup(QUINZETTA_PROGRAM_GROUP);
+    keeper::setRegistroGroup(QUINZETTA_PROGRAM_GROUP);
     const char* fds = std::getenv("LISTEN_FDS");
     const char* pid = std::getenv("LISTEN_PID");
     if (argc == 1 && fds && pid && std::string(fds) == "1" && std::atol(pid) == long(getpid())) {

@@ -31,15 +31,15 @@ namespace quinzetta::keeper {
 #endif
 
 namespace {
-const char* registerGroupName = QUINZETTA_REGISTRO_GROUP;
+const char* registroGroupName = QUINZETTA_REGISTRO_GROUP;
 } // namespace
 
-const char* registerGroup() {
-    return registerGroupName;
+const char* registroGroup() {
+    return registroGroupName;
 }
 
-void setRegisterGroup(const char* group) {
-    registerGroupName = group;
+void setRegistroGroup(const char* group) {
+    registroGroupName = group;
 }
 
 std::string readRequest() {
@@ -126,12 +126,12 @@ std::optional<char> parseGameEndedRequest(std::string_view bytes) {
     return bytes[1];
 }
 
-std::optional<RegisterRequest> parseRegisterRequest(std::string_view bytes) {
-    if (bytes.size() != 1 + 3 * sizeof(std::int32_t) || bytes[0] != kRegister)
+std::optional<RegistroRequest> parseRegistroRequest(std::string_view bytes) {
+    if (bytes.size() != 1 + 3 * sizeof(std::int32_t) || bytes[0] != kRegistro)
         return std::nullopt;
     std::int32_t fields[3] = {};
     readFields(bytes, fields);
-    return RegisterRequest{fields[0], fields[1], fields[2]};
+    return RegistroRequest{fields[0], fields[1], fields[2]};
 }
 
 std::optional<ChildPageRequest> parseChildPageRequest(std::string_view bytes) {
@@ -163,7 +163,7 @@ std::string recordReply(SaveOutcome outcome, RecordError error, const StoredPair
     return reply;
 }
 
-std::optional<KeeperAnswer> parseReply(std::string_view bytes) {
+std::optional<KeeperReply> parseReply(std::string_view bytes) {
     ReplyHeader header;
     if (bytes.size() < sizeof header)
         return std::nullopt;
@@ -174,7 +174,7 @@ std::optional<KeeperAnswer> parseReply(std::string_view bytes) {
         header.scoreSize > RecordFiles::kReadLimit || header.nameSize > RecordFiles::kReadLimit ||
         bytes.size() != size_t(header.scoreSize) + header.nameSize)
         return std::nullopt;
-    KeeperAnswer reply;
+    KeeperReply reply;
     reply.outcome = static_cast<SaveOutcome>(header.outcome);
     reply.error = {static_cast<RecordProblem>(header.problem), header.error};
     reply.stored.score = std::string(bytes.substr(0, header.scoreSize));
@@ -184,7 +184,7 @@ std::optional<KeeperAnswer> parseReply(std::string_view bytes) {
 
 namespace {
 
-struct RegisterHeader {
+struct RegistroHeader {
     std::uint8_t status = 0;
     std::uint8_t reserved[3] = {};
     std::uint32_t pages = 0;
@@ -192,8 +192,8 @@ struct RegisterHeader {
 
 } // namespace
 
-std::string registerRequest(long long fromDay, long long toDay, int page) {
-    std::string request(1, kRegister);
+std::string registroRequest(long long fromDay, long long toDay, int page) {
+    std::string request(1, kRegistro);
     for (const long long value : {fromDay, toDay, static_cast<long long>(page)}) {
         const auto field =
             static_cast<std::int32_t>(std::clamp(value, -0x7fffffffLL, 0x7fffffffLL));
@@ -211,12 +211,12 @@ namespace {
 // Reads a registro reply's header into header, then gives each line's fields to each, which
 // says whether it takes them: false for a reply that is not one.
 template <typename Each>
-bool readRegisterReply(std::string_view bytes, RegisterHeader& header, const Each& each) {
+bool readRegistroReply(std::string_view bytes, RegistroHeader& header, const Each& each) {
     if (bytes.size() < sizeof header)
         return false;
     std::memcpy(&header, bytes.data(), sizeof header);
     bytes.remove_prefix(sizeof header);
-    if (header.status > static_cast<std::uint8_t>(RegisterStatus::NotKept) ||
+    if (header.status > static_cast<std::uint8_t>(RegistroStatus::NotKept) ||
         header.pages > 0x7fffffffu)
         return false;
     while (!bytes.empty()) {
@@ -231,14 +231,14 @@ bool readRegisterReply(std::string_view bytes, RegisterHeader& header, const Eac
 } // namespace
 
 std::string childPageRequest(long long fromDay, long long toDay, std::string_view name) {
-    std::string request = registerRequest(fromDay, toDay, 0);
+    std::string request = registroRequest(fromDay, toDay, 0);
     request[0] = kChildPage;
     request.resize(1 + 2 * sizeof(std::int32_t));
     return request + std::string(name.substr(0, RecordFiles::kNameLimit));
 }
 
 std::string childPageReply(const ChildPageReply& reply) {
-    RegisterHeader header;
+    RegistroHeader header;
     header.status = static_cast<std::uint8_t>(reply.status);
     std::string bytes(reinterpret_cast<const char*>(&header), sizeof header);
     for (const GameSummary::PlayedGame& game : reply.page.games)
@@ -253,9 +253,9 @@ std::string childPageReply(const ChildPageReply& reply) {
 
 std::optional<ChildPageReply> parseChildPageReply(std::string_view bytes) {
     ChildPageReply reply;
-    RegisterHeader header;
+    RegistroHeader header;
     const bool read =
-        readRegisterReply(bytes, header, [&reply](const std::vector<std::string_view>& field) {
+        readRegistroReply(bytes, header, [&reply](const std::vector<std::string_view>& field) {
             std::vector<long long> number;
             for (size_t i = 1; i < field.size(); ++i)
                 number.push_back(field[0] == "G" && i == 3 ? 0
@@ -276,12 +276,12 @@ std::optional<ChildPageReply> parseChildPageReply(std::string_view bytes) {
         });
     if (!read)
         return std::nullopt;
-    reply.status = static_cast<RegisterStatus>(header.status);
+    reply.status = static_cast<RegistroStatus>(header.status);
     return reply;
 }
 
-std::string registerReply(const RegisterPage& page) {
-    RegisterHeader header;
+std::string registroReply(const RegistroPage& page) {
+    RegistroHeader header;
     header.status = static_cast<std::uint8_t>(page.status);
     header.pages = std::uint32_t(std::max(page.pages, 0));
     std::string reply(reinterpret_cast<const char*>(&header), sizeof header);
@@ -292,11 +292,11 @@ std::string registerReply(const RegisterPage& page) {
     return reply;
 }
 
-std::optional<RegisterPage> parseRegisterReply(std::string_view bytes) {
-    RegisterPage page;
-    RegisterHeader header;
+std::optional<RegistroPage> parseRegistroReply(std::string_view bytes) {
+    RegistroPage page;
+    RegistroHeader header;
     const bool read =
-        readRegisterReply(bytes, header, [&page](const std::vector<std::string_view>& field) {
+        readRegistroReply(bytes, header, [&page](const std::vector<std::string_view>& field) {
             if (field.size() != 6)
                 return false;
             GameSummary::Row row;
@@ -318,7 +318,7 @@ std::optional<RegisterPage> parseRegisterReply(std::string_view bytes) {
         });
     if (!read)
         return std::nullopt;
-    page.status = static_cast<RegisterStatus>(header.status);
+    page.status = static_cast<RegistroStatus>(header.status);
     page.pages = int(header.pages);
     return page;
 }

@@ -43,17 +43,17 @@ constexpr char kAnswer = 'A';
 constexpr char kGameEnded = 'E';
 // Il registro's request: a page of the games' summary over a period (days since 1970, both
 // included). Answered to root, to the keeper's own user and to the group's members alone.
-constexpr char kRegister = 'Q';
+constexpr char kRegistro = 'Q';
 // Il registro's forgetting of a child, by name, answered as a page with the games forgotten.
 constexpr char kForgetChild = 'F';
 // Il registro's page of one child, by name, over a period: their games and answers' times.
 constexpr char kChildPage = 'P';
 constexpr size_t kChildPageGames = 2000; // the latest, at most
-constexpr int kRegisterPageRows = 200;
+constexpr int kRegistroPageRows = 200;
 // The group whose members may read il registro of this machine: the package's, unless the
 // program, at its start, names another (a test's keeper and registro name their own).
-const char* registerGroup();
-void setRegisterGroup(const char* group);
+const char* registroGroup();
+void setRegistroGroup(const char* group);
 // A reply is this header, then the score's bytes, then the name's.
 struct ReplyHeader {
     std::uint8_t outcome = 0; // a SaveOutcome, for a save
@@ -99,12 +99,12 @@ struct AnswerRequest {
 std::optional<AnswerRequest> parseAnswerRequest(std::string_view bytes);
 // A game's end: the byte that says how, whatever it is.
 std::optional<char> parseGameEndedRequest(std::string_view bytes);
-struct RegisterRequest {
+struct RegistroRequest {
     std::int32_t fromDay = 0;
     std::int32_t toDay = 0;
     std::int32_t page = 0;
 };
-std::optional<RegisterRequest> parseRegisterRequest(std::string_view bytes);
+std::optional<RegistroRequest> parseRegistroRequest(std::string_view bytes);
 struct ChildPageRequest {
     std::int32_t fromDay = 0;
     std::int32_t toDay = 0;
@@ -116,27 +116,27 @@ std::optional<std::string_view> parseForgetChildRequest(std::string_view bytes);
 
 // A read's or a save's reply: its outcome, why it failed, the record read.
 std::string recordReply(SaveOutcome outcome, RecordError error, const StoredPair& stored = {});
-std::optional<KeeperAnswer> parseReply(std::string_view bytes);
+std::optional<KeeperReply> parseReply(std::string_view bytes);
 
 // A page of il registro as the keeper answers it.
-enum class RegisterStatus : std::uint8_t { Page = 0, Refused = 1, NotKept = 2 };
-struct RegisterPage {
-    RegisterStatus status = RegisterStatus::Page;
+enum class RegistroStatus : std::uint8_t { Page = 0, Refused = 1, NotKept = 2 };
+struct RegistroPage {
+    RegistroStatus status = RegistroStatus::Page;
     int pages = 0; // how many there are for the period; for a forgetting, the games forgotten
     std::vector<GameSummary::Row> rows;
 };
-std::string registerRequest(long long fromDay, long long toDay, int page);
+std::string registroRequest(long long fromDay, long long toDay, int page);
 std::string forgetChildRequest(std::string_view name);
 std::string childPageRequest(long long fromDay, long long toDay, std::string_view name);
 struct ChildPageReply {
-    RegisterStatus status = RegisterStatus::Page;
+    RegistroStatus status = RegistroStatus::Page;
     GameSummary::ChildPage page;
 };
 std::string childPageReply(const ChildPageReply& reply);
 std::optional<ChildPageReply> parseChildPageReply(std::string_view bytes);
-std::string registerReply(const RegisterPage& page);
-std::optional<RegisterPage> parseRegisterReply(std::string_view bytes);
+std::string registroReply(const RegistroPage& page);
+std::optional<RegistroPage> parseRegistroReply(std::string_view bytes);
 // The longest page's reply.
-constexpr size_t kMaxRegisterReply = 1u << 20;
+constexpr size_t kMaxRegistroReply = 1u << 20;
 
 } // namespace quinzetta::keeper

@@ -7,7 +7,7 @@
 
 namespace quinzetta {
 
-struct KeeperAnswer {
+struct KeeperReply {
     SaveOutcome outcome = SaveOutcome::Failed; // a save's; a read has none
     RecordError error; // why the save failed, or why records cannot be kept or reached now
     StoredPair stored; // a read's: the record as the files (or the school's server) hold it

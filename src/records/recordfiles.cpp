@@ -353,9 +353,9 @@ template <typename Change> RecordError RecordFiles::whileLocked(const Change& ch
     return error;
 }
 
-KeeperAnswer RecordFiles::save(int score, std::string_view name, Saver saver) {
+KeeperReply RecordFiles::save(int score, std::string_view name, Saver saver) {
     const auto failed = [](RecordError error) {
-        return KeeperAnswer{SaveOutcome::Failed, error, {}};
+        return KeeperReply{SaveOutcome::Failed, error, {}};
     };
     if (keepProblem_)
         return failed(keepProblem_);

@@ -79,7 +79,7 @@ public:
 
     // Under an exclusive lock, reads the stored score again and, only when score beats it,
     // writes score and name, each followed by CR LF, and the save's line in the history.
-    KeeperAnswer save(int score, std::string_view name, Saver saver = {});
+    KeeperReply save(int score, std::string_view name, Saver saver = {});
 
     // The history, oldest first, read under a shared lock; nothing when it cannot be read.
     std::vector<HistoryEntry> history() const;

@@ -2,9 +2,9 @@
 // quinzetta-registro: who practised, and which 5 × n each child still gets wrong. On a school's
 // lab it reads the school's server with the teacher's own credentials (registro.conf in the
 // teacher's configuration folder); elsewhere, this machine's record keeper.
-#include "registrowindow/registersource.h"
+#include "registrowindow/registrosource.h"
 #include "registrowindow/registrowindow.h"
-#include "registrowindow/schoolregister.h"
+#include "registrowindow/schoolregistro.h"
 #include "school/schoolserver.h"
 #include "service/keeperprocess.h"
 #include "startup/commandline.h"
@@ -71,7 +71,7 @@ quinzetta::CommandLine registroCommandLine() {
 
 int main(int argc, char* argv[]) {
     using namespace quinzetta;
-    keeper::setRegisterGroup(QUINZETTA_PROGRAM_GROUP);
+    keeper::setRegistroGroup(QUINZETTA_PROGRAM_GROUP);
     // --csv FILE, --pdf FILE: the school year's grid written there, with no window and no
     // screen at all.
     std::vector<std::pair<QString, QString>> exports;
@@ -122,11 +122,11 @@ int main(int argc, char* argv[]) {
         said.open();
         return app.exec();
     }
-    std::unique_ptr<RegisterSource> source;
+    std::unique_ptr<RegistroSource> source;
     if (school)
-        source = std::make_unique<SchoolRegister>(*school);
+        source = std::make_unique<SchoolRegistro>(*school);
     else
-        source = std::make_unique<KeeperRegister>(keeper);
+        source = std::make_unique<KeeperRegistro>(keeper);
     RegistroWindow window(*source, QDate::currentDate());
     for (const auto& [option, path] : exports) {
         // Nothing is written of a grid that could not be read.

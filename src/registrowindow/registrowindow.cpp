@@ -57,7 +57,7 @@ std::pair<long long, long long> RegistroWindow::daysOf(Period period, QDate toda
     return {dayNumber(std::min(from, to)), dayNumber(std::max(from, to))};
 }
 
-RegistroWindow::RegistroWindow(RegisterSource& source, QDate today, QWidget* parent)
+RegistroWindow::RegistroWindow(RegistroSource& source, QDate today, QWidget* parent)
     : QMainWindow(parent)
     , source_(source)
     , today_(today)
@@ -330,7 +330,7 @@ void RegistroWindow::openChild() {
         return;
     const auto [first, last] = shownDays();
     GameSummary::ChildPage page;
-    if (source_.childPage(child->name, first, last, page) != RegisterRead::Status::Read) {
+    if (source_.childPage(child->name, first, last, page) != RegistroRead::Status::Read) {
         tell(QStringLiteral("La pagina di %1 ora non si può leggere.")
                  .arg(GridModel::childHeader(*child)));
         return;
@@ -366,8 +366,8 @@ void RegistroWindow::askToForget() {
 
 void RegistroWindow::forgetChild(const GridChild& child) {
     long long games = 0;
-    const RegisterRead::Status status = source_.forget(child.name, games);
-    said_ = status == RegisterRead::Status::Read
+    const RegistroRead::Status status = source_.forget(child.name, games);
+    said_ = status == RegistroRead::Status::Read
                 ? QStringLiteral("%1 %2 di %3.")
                       .arg(QString::fromUtf8(agreeing(games, "Dimenticata", "Dimenticate")),
                            QString::fromStdString(counted(games, "partita", "partite")),
@@ -380,35 +380,35 @@ void RegistroWindow::forgetChild(const GridChild& child) {
 
 void RegistroWindow::refresh() {
     const auto [first, last] = shownDays();
-    const RegisterRead read = source_.read(first, last);
+    const RegistroRead read = source_.read(first, last);
     QString said;
     switch (read.status) {
-    case RegisterRead::Status::Read:
+    case RegistroRead::Status::Read:
         break;
-    case RegisterRead::Status::Refused:
+    case RegistroRead::Status::Refused:
         said = QStringLiteral("Questo registro non si può leggere da questo utente: lo leggono "
                               "solo l'amministratore del computer e chi è nel gruppo %1. Chiedi a "
                               "chi cura il computer di aggiungerti al gruppo.")
-                   .arg(QString::fromUtf8(keeper::registerGroup()));
+                   .arg(QString::fromUtf8(keeper::registroGroup()));
         break;
-    case RegisterRead::Status::NotKept:
+    case RegistroRead::Status::NotKept:
         said = QStringLiteral("Su questo computer le partite non sono conservate: il registro "
                               "è vuoto.");
         break;
-    case RegisterRead::Status::NoKeeper:
+    case RegistroRead::Status::NoKeeper:
         said = QStringLiteral("Il custode dei record di questo computer non risponde: chiedi a "
                               "chi cura il computer di controllarlo.");
         break;
-    case RegisterRead::Status::ServerAway:
+    case RegistroRead::Status::ServerAway:
         said = QStringLiteral("Il server della scuola ora non risponde: riprova fra poco.");
         break;
-    case RegisterRead::Status::ServerRefused:
+    case RegistroRead::Status::ServerRefused:
         said = QStringLiteral("Il server della scuola non dà il registro con le credenziali di "
                               "registro.conf: chiedi all'amministratore della scuola.");
         break;
     }
-    model_.setGrid(read.status == RegisterRead::Status::Read ? gridOf(read.rows) : Grid{});
-    read_ = read.status == RegisterRead::Status::Read;
+    model_.setGrid(read.status == RegistroRead::Status::Read ? gridOf(read.rows) : Grid{});
+    read_ = read.status == RegistroRead::Status::Read;
     grid_->setVisible(read_);
     for (QPushButton* each : exports_)
         each->setEnabled(read_);
@@ -416,7 +416,7 @@ void RegistroWindow::refresh() {
         said = QStringLiteral("Nessuna partita in questo periodo.");
     // A forgetting's result, a refusal or a failure is told as it appears; the grid's being
     // empty is only shown.
-    const bool news = !said_.isEmpty() || read.status != RegisterRead::Status::Read;
+    const bool news = !said_.isEmpty() || read.status != RegistroRead::Status::Read;
     if (!said_.isEmpty())
         said = std::exchange(said_, {}) + (said.isEmpty() ? QString() : QLatin1Char(' ') + said);
     if (news && said != message_->text()) {

@@ -4,7 +4,7 @@
 #pragma once
 
 #include "registrowindow/gridmodel.h"
-#include "registrowindow/registersource.h"
+#include "registrowindow/registrosource.h"
 
 #include <QDate>
 #include <QMainWindow>
@@ -24,7 +24,7 @@ class RegistroWindow final : public QMainWindow {
 public:
     enum class Period { Week, Month, SchoolYear, Chosen };
 
-    RegistroWindow(RegisterSource& source, QDate today, QWidget* parent = nullptr);
+    RegistroWindow(RegistroSource& source, QDate today, QWidget* parent = nullptr);
 
     // The first and last day of a period (days since 1970), as of today.
     static std::pair<long long, long long> daysOf(Period period, QDate today, QDate from, QDate to);
@@ -51,7 +51,7 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
-    RegisterSource& source_;
+    RegistroSource& source_;
     QDate today_;
     GridModel model_;
     QComboBox* period_ = nullptr;

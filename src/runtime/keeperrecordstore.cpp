@@ -129,7 +129,7 @@ void KeeperRecordStore::giveUp() {
     deliver(std::nullopt, true);
 }
 
-void KeeperRecordStore::deliver(const std::optional<KeeperAnswer>& reply, bool sent) {
+void KeeperRecordStore::deliver(const std::optional<KeeperReply>& reply, bool sent) {
     patience_->stop();
     if (ready_)
         ready_->setEnabled(false);
@@ -152,7 +152,7 @@ void KeeperRecordStore::gameEnded(GameEnd how) {
 }
 
 void KeeperRecordStore::read(ReadDone done) {
-    ask(keeper::readRequest(), [this, done](const std::optional<KeeperAnswer>& reply, bool) {
+    ask(keeper::readRequest(), [this, done](const std::optional<KeeperReply>& reply, bool) {
         const RecordError problem = reply ? reply->error : noKeeper_;
         if (problem && !problemLogged_) {
             problemLogged_ = true;
@@ -167,7 +167,7 @@ void KeeperRecordStore::read(ReadDone done) {
 
 void KeeperRecordStore::save(std::int16_t score, const QString& name, SaveDone done) {
     ask(keeper::saveRequest(score, name.toStdString()),
-        [this, done](const std::optional<KeeperAnswer>& reply, bool sent) {
+        [this, done](const std::optional<KeeperReply>& reply, bool sent) {
             if (reply)
                 done(saveResultOf(reply->outcome, reply->error));
             else if (sent) // the keeper finishes a save it got: it may have been made

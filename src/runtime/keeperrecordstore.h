@@ -41,12 +41,12 @@ private:
     bool tell(const std::string& request, bool mayDrop = false);
     void sendKept();
     // sent: the request reached the keeper, which may have acted on it though no reply came.
-    using Answered = std::function<void(const std::optional<KeeperAnswer>& reply, bool sent)>;
+    using Answered = std::function<void(const std::optional<KeeperReply>& reply, bool sent)>;
     void ask(const std::string& request, Answered answered);
     void receive();
     // No answer in time, or the keeper is gone: it is not asked again.
     void giveUp();
-    void deliver(const std::optional<KeeperAnswer>& reply, bool sent);
+    void deliver(const std::optional<KeeperReply>& reply, bool sent);
 
     int socket_;
     QSocketNotifier* ready_ = nullptr;

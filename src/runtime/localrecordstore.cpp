@@ -16,7 +16,7 @@ StoredRecord LocalRecordStore::stored() const {
 }
 
 SaveResult LocalRecordStore::saveNow(std::int16_t score, const QString& name) {
-    const KeeperAnswer report = files_.save(score, name.toStdString());
+    const KeeperReply report = files_.save(score, name.toStdString());
     return saveResultOf(report.outcome, report.error);
 }
 

@@ -227,21 +227,21 @@ std::optional<std::string> readStoreConfiguration(const std::string& path, int& 
     return first;
 }
 
-SchoolServer::SchoolServer(SchoolConnection connection)
+PostgresServer::PostgresServer(SchoolConnection connection)
     : connection_(std::move(connection)) {
 }
 
-SchoolServer::~SchoolServer() {
+PostgresServer::~PostgresServer() {
     disconnect();
 }
 
-void SchoolServer::disconnect() {
+void PostgresServer::disconnect() {
     if (conn_)
         PQfinish(conn_);
     conn_ = nullptr;
 }
 
-RecordError SchoolServer::connect() {
+RecordError PostgresServer::connect() {
     if (conn_ && PQstatus(conn_) == CONNECTION_OK)
         return {};
     disconnect();
@@ -285,7 +285,7 @@ RecordError SchoolServer::connect() {
     return {};
 }
 
-template <typename Query> RecordError SchoolServer::attempt(const Query& query) {
+template <typename Query> RecordError PostgresServer::attempt(const Query& query) {
     // A connection the server dropped while it sat idle (a restart) fails at its next use:
     // then once more, on a new one. A save sent twice is applied once.
     const bool reused = conn_ != nullptr;
@@ -295,7 +295,7 @@ template <typename Query> RecordError SchoolServer::attempt(const Query& query) 
     return error;
 }
 
-RecordError SchoolServer::queryFailed(const void* failed) {
+RecordError PostgresServer::queryFailed(const void* failed) {
     const auto* result = static_cast<const PGresult*>(failed);
     message_ = trimmed(result ? PQresultErrorMessage(result) : PQerrorMessage(conn_));
     if (message_.empty() && conn_)
@@ -316,7 +316,7 @@ RecordError SchoolServer::queryFailed(const void* failed) {
     return {RecordProblem::Other, EPROTO};
 }
 
-RecordError SchoolServer::read(StoredPair& record) {
+RecordError PostgresServer::read(StoredPair& record) {
     return attempt([&]() -> RecordError {
         if (RecordError error = connect())
             return error;
@@ -329,7 +329,8 @@ RecordError SchoolServer::read(StoredPair& record) {
     });
 }
 
-RecordError SchoolServer::save(const PendingSave& save, SaveOutcome& outcome, StoredPair& record) {
+RecordError PostgresServer::save(const PendingSave& save, SaveOutcome& outcome,
+                                 StoredPair& record) {
     return attempt([&]() -> RecordError {
         if (RecordError error = connect())
             return error;
@@ -395,7 +396,7 @@ GameEnd howOf(std::string_view word) {
 
 } // namespace
 
-RecordError SchoolServer::addGame(const KeptGame& game, std::string& outcome) {
+RecordError PostgresServer::addGame(const KeptGame& game, std::string& outcome) {
     return attempt([&]() -> RecordError {
         if (RecordError error = connect())
             return error;
@@ -423,8 +424,8 @@ RecordError SchoolServer::addGame(const KeptGame& game, std::string& outcome) {
     });
 }
 
-RecordError SchoolServer::games(std::vector<KeptGame>& games, std::vector<std::string>& machines,
-                                long long since, const std::string& foldedName) {
+RecordError PostgresServer::games(std::vector<KeptGame>& games, std::vector<std::string>& machines,
+                                  long long since, const std::string& foldedName) {
     return attempt([&]() -> RecordError {
         if (RecordError error = connect())
             return error;
@@ -473,8 +474,8 @@ RecordError SchoolServer::games(std::vector<KeptGame>& games, std::vector<std::s
     });
 }
 
-RecordError SchoolServer::summary(long long from, long long until, const std::string& machine,
-                                  std::vector<GameSummary::Row>& rows) {
+RecordError PostgresServer::summary(long long from, long long until, const std::string& machine,
+                                    std::vector<GameSummary::Row>& rows) {
     return attempt([&]() -> RecordError {
         if (RecordError error = connect())
             return error;
@@ -508,8 +509,9 @@ RecordError SchoolServer::summary(long long from, long long until, const std::st
     });
 }
 
-RecordError SchoolServer::childPage(const std::string& foldedName, long long from, long long until,
-                                    const std::string& machine, GameSummary::ChildPage& page) {
+RecordError PostgresServer::childPage(const std::string& foldedName, long long from,
+                                      long long until, const std::string& machine,
+                                      GameSummary::ChildPage& page) {
     return attempt([&]() -> RecordError {
         if (RecordError error = connect())
             return error;
@@ -554,7 +556,7 @@ RecordError SchoolServer::childPage(const std::string& foldedName, long long fro
     });
 }
 
-RecordError SchoolServer::gameMachines(std::vector<std::string>& machines) {
+RecordError PostgresServer::gameMachines(std::vector<std::string>& machines) {
     return attempt([&]() -> RecordError {
         if (RecordError error = connect())
             return error;
@@ -568,8 +570,8 @@ RecordError SchoolServer::gameMachines(std::vector<std::string>& machines) {
     });
 }
 
-RecordError SchoolServer::forgetName(const std::string& foldedName, bool dryRun, long long& games,
-                                     long long& lines) {
+RecordError PostgresServer::forgetName(const std::string& foldedName, bool dryRun, long long& games,
+                                       long long& lines) {
     return attempt([&]() -> RecordError {
         if (RecordError error = connect())
             return error;
@@ -616,7 +618,7 @@ RecordError SchoolServer::forgetName(const std::string& foldedName, bool dryRun,
     });
 }
 
-RecordError SchoolServer::forgetBefore(long long day, long long& games) {
+RecordError PostgresServer::forgetBefore(long long day, long long& games) {
     return attempt([&]() -> RecordError {
         if (RecordError error = connect())
             return error;
@@ -679,8 +681,8 @@ std::string describeRow(const Result& rows, int row) {
 
 } // namespace
 
-RecordError SchoolServer::history(std::vector<std::string>& lines, long long limit,
-                                  long long since) {
+RecordError PostgresServer::history(std::vector<std::string>& lines, long long limit,
+                                    long long since) {
     return attempt([&]() -> RecordError {
         if (RecordError error = connect())
             return error;
@@ -699,7 +701,7 @@ RecordError SchoolServer::history(std::vector<std::string>& lines, long long lim
     });
 }
 
-RecordError SchoolServer::counts(std::vector<std::string>& lines, long long since) {
+RecordError PostgresServer::counts(std::vector<std::string>& lines, long long since) {
     return attempt([&]() -> RecordError {
         if (RecordError error = connect())
             return error;
@@ -736,8 +738,8 @@ RecordError SchoolServer::counts(std::vector<std::string>& lines, long long sinc
     });
 }
 
-RecordError SchoolServer::undoUser(std::string_view login, std::string_view machine, long long user,
-                                   std::string& said, bool& othersSince) {
+RecordError PostgresServer::undoUser(std::string_view login, std::string_view machine,
+                                     long long user, std::string& said, bool& othersSince) {
     return attempt([&]() -> RecordError {
         if (RecordError error = connect())
             return error;
@@ -762,7 +764,7 @@ RecordError SchoolServer::undoUser(std::string_view login, std::string_view mach
     });
 }
 
-RecordError SchoolServer::change(bool undo, long long user, std::string& said) {
+RecordError PostgresServer::change(bool undo, long long user, std::string& said) {
     return attempt([&]() -> RecordError {
         if (RecordError error = connect())
             return error;

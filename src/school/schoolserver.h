@@ -59,9 +59,9 @@ std::optional<std::string> readStoreConfiguration(const std::string& path, int& 
                                                   int* firstLine = nullptr);
 
 // The school's server as the keeper's store asks it, so that a test can stand in for it.
-class SchoolRecordServer {
+class SchoolServer {
 public:
-    virtual ~SchoolRecordServer() = default;
+    virtual ~SchoolServer() = default;
     virtual RecordError read(StoredPair& record) = 0;
     // Delivers save, once however often it is sent: outcome, and the record that stands. The
     // server names the machine by the role it logged in as.
@@ -73,12 +73,12 @@ public:
     virtual const std::string& lastMessage() const = 0;
 };
 
-class SchoolServer final : public SchoolRecordServer {
+class PostgresServer final : public SchoolServer {
 public:
-    explicit SchoolServer(SchoolConnection connection);
-    ~SchoolServer() override;
-    SchoolServer(const SchoolServer&) = delete;
-    SchoolServer& operator=(const SchoolServer&) = delete;
+    explicit PostgresServer(SchoolConnection connection);
+    ~PostgresServer() override;
+    PostgresServer(const PostgresServer&) = delete;
+    PostgresServer& operator=(const PostgresServer&) = delete;
 
     RecordError read(StoredPair& record) override;
     RecordError save(const PendingSave& save, SaveOutcome& outcome, StoredPair& record) override;

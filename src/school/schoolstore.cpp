@@ -32,11 +32,11 @@ void onHangUp(int) {
 
 SchoolStore::SchoolStore(SchoolConnection connection, const std::string& folder,
                          const std::string& recordsFolder)
-    : SchoolStore(std::make_unique<SchoolServer>(std::move(connection)), folder,
+    : SchoolStore(std::make_unique<PostgresServer>(std::move(connection)), folder,
                   &monotonicMilliseconds, FileOps::system(), recordsFolder) {
 }
 
-SchoolStore::SchoolStore(std::unique_ptr<SchoolRecordServer> server, const std::string& folder,
+SchoolStore::SchoolStore(std::unique_ptr<SchoolServer> server, const std::string& folder,
                          Clock clock, FileOps& ops, const std::string& recordsFolder)
     : kept_(folder, ops)
     , server_(std::move(server))
@@ -391,7 +391,7 @@ void SchoolStore::dispatch() {
 }
 
 void SchoolStore::answerSave(const std::string& id, const SaveDone& done,
-                             const KeeperAnswer& answer) {
+                             const KeeperReply& answer) {
     // Taken by the server, or refused by it for good: no longer kept, from now on (the server's
     // thread forgets it too, a moment later), so that the user's next save is not taken to
     // wait behind it.
@@ -403,7 +403,7 @@ void SchoolStore::answerSave(const std::string& id, const SaveDone& done,
         return;
     const std::vector<SaveDone> theirs = std::move(following->second);
     followers_.erase(following);
-    KeeperAnswer said = answer;
+    KeeperReply said = answer;
     if (said.outcome == SaveOutcome::Saved)
         said.outcome = SaveOutcome::NotBetter; // the better one is the record now
     for (const SaveDone& each : theirs)

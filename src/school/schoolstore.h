@@ -11,7 +11,7 @@
 #include "partite/gamelog.h"
 #include "school/pendingsaves.h"
 #include "school/schoolserver.h"
-#include "service/keeperstore.h"
+#include "service/servicestore.h"
 
 #include <condition_variable>
 #include <deque>
@@ -23,7 +23,7 @@
 
 namespace quinzetta {
 
-class SchoolStore final : public KeeperStore {
+class SchoolStore final : public ServiceStore {
 public:
     // How long a game waits for the server's answer, and how often saves kept here are offered
     // to a server that did not answer.
@@ -48,7 +48,7 @@ public:
     SchoolStore(SchoolConnection connection, const std::string& folder,
                 const std::string& recordsFolder = {});
     // The same over any server (a test's), with a clock of its own for the answers' waits.
-    SchoolStore(std::unique_ptr<SchoolRecordServer> server, const std::string& folder,
+    SchoolStore(std::unique_ptr<SchoolServer> server, const std::string& folder,
                 Clock clock = &monotonicMilliseconds, FileOps& ops = FileOps::system(),
                 const std::string& recordsFolder = {});
     ~SchoolStore() override;
@@ -95,9 +95,9 @@ private:
     void logProblem(const RecordError& problem);
 
     PendingSaves kept_;
-    std::unique_ptr<SchoolRecordServer> server_; // the server's thread alone uses it
-    std::unique_ptr<GameLog> games_;             // the loop's, as the game tells them
-    std::unique_ptr<GameLog> delivered_;         // the server's thread's, on the same file
+    std::unique_ptr<SchoolServer> server_; // the server's thread alone uses it
+    std::unique_ptr<GameLog> games_;       // the loop's, as the game tells them
+    std::unique_ptr<GameLog> delivered_;   // the server's thread's, on the same file
     Clock clock_;
     int wake_ = -1;
 
@@ -121,7 +121,7 @@ private:
     std::map<std::string, std::vector<SaveDone>> followers_;
     // Answers a kept save, and the saves it stands for: those it beat the record for are not
     // better, the rest end as it does.
-    void answerSave(const std::string& id, const SaveDone& done, const KeeperAnswer& answer);
+    void answerSave(const std::string& id, const SaveDone& done, const KeeperReply& answer);
     StoredPair known_;
     std::thread thread_;
 };

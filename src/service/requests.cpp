@@ -33,7 +33,7 @@ namespace {
 
 // Whether user may read il registro: root, the keeper's own user (a keeper of a build tree,
 // whose user owns the files), and the members of the group.
-bool mayReadRegister(long long user) {
+bool mayReadRegistro(long long user) {
     if (user == 0 || user == static_cast<long long>(geteuid()))
         return true;
     if (user < 0)
@@ -43,7 +43,7 @@ bool mayReadRegister(long long user) {
     std::vector<char> buffer(16384);
     // A directory's group may list thousands of members: room is made for them.
     int looked = 0;
-    while ((looked = getgrnam_r(registerGroup(), &readers, buffer.data(), buffer.size(),
+    while ((looked = getgrnam_r(registroGroup(), &readers, buffer.data(), buffer.size(),
                                 &foundGroup)) == ERANGE &&
            buffer.size() < (1u << 24))
         buffer.resize(buffer.size() * 4);
@@ -70,15 +70,15 @@ bool mayReadRegister(long long user) {
 }
 
 // Whether the session's user may have il registro of games (Page), and why not.
-RegisterStatus registerAccess(Session& session, const GameLog* games, std::string* refusal) {
-    if (session.readsRegister < 0)
-        session.readsRegister = mayReadRegister(session.user) ? 1 : 0;
-    if (session.readsRegister == 0) {
+RegistroStatus registroAccess(Session& session, const GameLog* games, std::string* refusal) {
+    if (session.readsRegistro < 0)
+        session.readsRegistro = mayReadRegistro(session.user) ? 1 : 0;
+    if (session.readsRegistro == 0) {
         if (refusal)
             *refusal = "il registro for a user outside its group";
-        return RegisterStatus::Refused;
+        return RegistroStatus::Refused;
     }
-    return games ? RegisterStatus::Page : RegisterStatus::NotKept;
+    return games ? RegistroStatus::Page : RegistroStatus::NotKept;
 }
 
 std::string newGameId() {
@@ -95,7 +95,7 @@ std::string newGameId() {
 }
 
 // A new game for the player named in the clock's request, kept from its first answer.
-void keepGame(KeeperStore& records, Session& session, const ClockStartedRequest& started) {
+void keepGame(ServiceStore& records, Session& session, const ClockStartedRequest& started) {
     GameLog* games = records.games();
     keepGameGone(records, session); // a game not ended before went without a word
     session.gameId = games ? newGameId() : std::string();
@@ -164,7 +164,7 @@ const char* keepAnswer(GameLog& games, Session& session, std::string_view reques
 // One request as it is handled: what it asks, of which store, for which session, when, and
 // how its reply goes back.
 struct Handling {
-    KeeperStore& records;
+    ServiceStore& records;
     Session& session;
     std::string_view request;
     long long nowMs;
@@ -190,7 +190,7 @@ bool answerRead(const Handling& handling) {
     if (handling.request.size() != 1)
         return handling.refuse("a request the game never sends");
     const Replied& reply = handling.reply;
-    handling.records.read([reply](const KeeperAnswer& report) {
+    handling.records.read([reply](const KeeperReply& report) {
         reply(recordReply(SaveOutcome::Failed, report.error, report.stored));
     });
     return true;
@@ -217,7 +217,7 @@ bool answerSave(const Handling& handling) {
     // someone else later names the wrong person.
     const Saver saver{session.user, elapsedMs, loginOf(session.user)};
     const Replied& reply = handling.reply;
-    handling.records.save(save->score, save->name, saver, [reply](const KeeperAnswer& report) {
+    handling.records.save(save->score, save->name, saver, [reply](const KeeperReply& report) {
         reply(recordReply(report.outcome, report.error));
     });
     return true;
@@ -245,23 +245,23 @@ bool takeAnswer(const Handling& handling) {
             : keepAnswer(*games, handling.session, handling.request, handling.nowMs));
 }
 
-bool answerRegister(const Handling& handling) {
-    const std::optional<RegisterRequest> asked = parseRegisterRequest(handling.request);
+bool answerRegistro(const Handling& handling) {
+    const std::optional<RegistroRequest> asked = parseRegistroRequest(handling.request);
     if (!asked)
         return handling.refuse("a request the game never sends");
-    RegisterPage page;
+    RegistroPage page;
     GameLog* games = handling.records.games();
-    page.status = registerAccess(handling.session, games, handling.refusal);
-    if (page.status == RegisterStatus::Page) {
+    page.status = registroAccess(handling.session, games, handling.refusal);
+    if (page.status == RegistroStatus::Page) {
         // One page a request: a long summary never holds up the games' answers.
         std::vector<GameSummary::Row> rows =
             games->summary(std::time(nullptr)).rows(asked->fromDay, asked->toDay);
-        page.pages = int((rows.size() + kRegisterPageRows - 1) / kRegisterPageRows);
-        const size_t first = size_t(std::max(asked->page, 0)) * kRegisterPageRows;
-        for (size_t i = first; i < rows.size() && i < first + kRegisterPageRows; ++i)
+        page.pages = int((rows.size() + kRegistroPageRows - 1) / kRegistroPageRows);
+        const size_t first = size_t(std::max(asked->page, 0)) * kRegistroPageRows;
+        for (size_t i = first; i < rows.size() && i < first + kRegistroPageRows; ++i)
             page.rows.push_back(std::move(rows[i]));
     }
-    handling.reply(registerReply(page));
+    handling.reply(registroReply(page));
     return true;
 }
 
@@ -269,14 +269,14 @@ bool answerForget(const Handling& handling) {
     const std::optional<std::string_view> name = parseForgetChildRequest(handling.request);
     if (!name)
         return handling.refuse("a request the game never sends");
-    RegisterPage page;
+    RegistroPage page;
     const Session& session = handling.session;
-    page.status = registerAccess(handling.session, handling.records.games(), handling.refusal);
+    page.status = registroAccess(handling.session, handling.records.games(), handling.refusal);
     size_t forgotten = 0;
-    if (page.status == RegisterStatus::Page &&
+    if (page.status == RegistroStatus::Page &&
         !handling.records.forgetChild(foldedName(*name), forgotten)) {
-        page.status = RegisterStatus::NotKept;
-    } else if (page.status == RegisterStatus::Page) {
+        page.status = RegistroStatus::NotKept;
+    } else if (page.status == RegistroStatus::Page) {
         page.pages = int(std::min<size_t>(forgotten, 0x7fffffff));
         // Who forgot, when and how many, in the service's log and the system's.
         std::fprintf(stderr,
@@ -287,7 +287,7 @@ bool answerForget(const Handling& handling) {
         traceForgetting(session.user, "a child's, through il registro",
                         static_cast<long long>(forgotten));
     }
-    handling.reply(registerReply(page));
+    handling.reply(registroReply(page));
     return true;
 }
 
@@ -297,8 +297,8 @@ bool answerChildPage(const Handling& handling) {
         return handling.refuse("a request the game never sends");
     ChildPageReply page;
     GameLog* games = handling.records.games();
-    page.status = registerAccess(handling.session, games, handling.refusal);
-    if (page.status == RegisterStatus::Page) {
+    page.status = registroAccess(handling.session, games, handling.refusal);
+    if (page.status == RegistroStatus::Page) {
         page.page = games->summary(std::time(nullptr))
                         .page(foldedName(asked->name), asked->fromDay, asked->toDay);
         if (page.page.games.size() > kChildPageGames)
@@ -316,13 +316,13 @@ struct Handler {
 };
 constexpr Handler kHandlers[] = {
     {kRead, &answerRead},          {kSave, &answerSave},           {kClockStarted, &takeClockStart},
-    {kAnswer, &takeAnswer},        {kGameEnded, &takeAnswer},      {kRegister, &answerRegister},
+    {kAnswer, &takeAnswer},        {kGameEnded, &takeAnswer},      {kRegistro, &answerRegistro},
     {kForgetChild, &answerForget}, {kChildPage, &answerChildPage},
 };
 
 } // namespace
 
-void keepGameGone(KeeperStore& records, Session& session) {
+void keepGameGone(ServiceStore& records, Session& session) {
     if (!session.gameWritten || session.gameOver)
         return;
     session.gameOver = true;
@@ -332,7 +332,7 @@ void keepGameGone(KeeperStore& records, Session& session) {
     records.gameGone(session.gameId);
 }
 
-bool respond(KeeperStore& records, Session& session, std::string_view request, long long nowMs,
+bool respond(ServiceStore& records, Session& session, std::string_view request, long long nowMs,
              const Replied& reply, std::string* refusal) {
     const Handling handling{records, session, request, nowMs, reply, refusal};
     if (!request.empty())

@@ -5,7 +5,7 @@
 
 #include "protocol/protocol.h"
 #include "rules/limits.h"
-#include "service/keeperstore.h"
+#include "service/servicestore.h"
 
 #include <algorithm>
 #include <functional>
@@ -51,18 +51,18 @@ struct Session {
     bool gameWritten = false;
     bool gameOver = true;
     long long lastAnswerAt = 0; // seconds since 1970
-    int readsRegister = -1;     // whether the user may read il registro: unknown yet, no, yes
+    int readsRegistro = -1;     // whether the user may read il registro: unknown yet, no, yes
 };
 // Answers one request made at nowMs (a monotonic clock) through reply, once, at once or later
 // from the service's loop; false for a request that needs no answer. A request it does not
 // take is refused as a bad one; refusal, when given, then says why, for the service's log.
 using Replied = std::function<void(std::string reply)>;
-bool respond(KeeperStore& records, Session& session, std::string_view request, long long nowMs,
+bool respond(ServiceStore& records, Session& session, std::string_view request, long long nowMs,
              const Replied& reply, std::string* refusal = nullptr);
 // The game being kept went away without a word (its connection closed, or a new game began
 // before it ended): it is kept as gone, ended at its last answer, so that nobody takes it for
 // a game still being played.
-void keepGameGone(KeeperStore& records, Session& session);
+void keepGameGone(ServiceStore& records, Session& session);
 // The same for the record files, which answer at once: the answer, or empty for none.
 std::string respond(RecordFiles& files, Session& session, std::string_view request, long long nowMs,
                     std::string* refusal = nullptr);

@@ -101,8 +101,8 @@ ServiceCalls& ServiceCalls::system() {
     return calls;
 }
 
-GameService::GameService(int listener, KeeperStore& store, UserOwners& owners, ServiceLimits limits,
-                         ServiceCalls& calls)
+GameService::GameService(int listener, ServiceStore& store, UserOwners& owners,
+                         ServiceLimits limits, ServiceCalls& calls)
     : listener_(listener)
     , store_(store)
     , owners_(owners)
@@ -288,7 +288,7 @@ void GameService::step() {
     writeLog(calls_.nowMs());
 }
 
-void serveGames(int listener, KeeperStore& store, ServiceLimits limits) {
+void serveGames(int listener, ServiceStore& store, ServiceLimits limits) {
     fcntl(listener, F_SETFL, fcntl(listener, F_GETFL) | O_NONBLOCK);
     UserOwners owners;
     GameService service(listener, store, owners, limits);

@@ -9,7 +9,7 @@
 #pragma once
 
 #include "service/keeperprocess.h"
-#include "service/keeperstore.h"
+#include "service/servicestore.h"
 #include "service/userowners.h"
 
 #include <cstddef>
@@ -77,7 +77,7 @@ public:
 
 class GameService {
 public:
-    GameService(int listener, KeeperStore& store, UserOwners& owners, ServiceLimits limits = {},
+    GameService(int listener, ServiceStore& store, UserOwners& owners, ServiceLimits limits = {},
                 ServiceCalls& calls = ServiceCalls::system());
     ~GameService();
     GameService(const GameService&) = delete;
@@ -113,7 +113,7 @@ private:
     int timeoutMs(long long nowMs) const;
 
     int listener_;
-    KeeperStore& store_;
+    ServiceStore& store_;
     UserOwners& owners_;
     ServiceLimits limits_;
     ServiceCalls& calls_;
@@ -130,6 +130,6 @@ private:
 // Serves every game that connects to listener, for as long as listener lasts. Says on
 // standard error, once a second at most, how many games of each user it served and turned
 // away, and which saves it refused.
-[[noreturn]] void serveGames(int listener, KeeperStore& store, ServiceLimits limits = {});
+[[noreturn]] void serveGames(int listener, ServiceStore& store, ServiceLimits limits = {});
 
 } // namespace quinzetta

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-#include "registrowindow/schoolregister.h"
+#include "registrowindow/schoolregistro.h"
 
 #include "rules/namerule.h"
 
@@ -17,49 +17,49 @@ long long startOf(long long day) {
     return QDate(1970, 1, 1).addDays(day).startOfDay().toSecsSinceEpoch();
 }
 
-RegisterRead::Status statusOf(const RecordError& problem) {
+RegistroRead::Status statusOf(const RecordError& problem) {
     if (!problem)
-        return RegisterRead::Status::Read;
+        return RegistroRead::Status::Read;
     if (problem.problem == RecordProblem::SchoolRefused)
-        return RegisterRead::Status::ServerRefused;
-    return RegisterRead::Status::ServerAway;
+        return RegistroRead::Status::ServerRefused;
+    return RegistroRead::Status::ServerAway;
 }
 
 } // namespace
 
-SchoolRegister::SchoolRegister(const SchoolConnection& connection)
-    : server_(std::make_unique<SchoolServer>(connection)) {
+SchoolRegistro::SchoolRegistro(const SchoolConnection& connection)
+    : server_(std::make_unique<PostgresServer>(connection)) {
 }
 
-RegisterRead SchoolRegister::read(long long fromDay, long long toDay) {
-    RegisterRead found;
+RegistroRead SchoolRegistro::read(long long fromDay, long long toDay) {
+    RegistroRead found;
     found.status =
         statusOf(server_->summary(startOf(fromDay), startOf(toDay + 1), machine_, found.rows));
     server_->disconnect();
-    if (found.status != RegisterRead::Status::Read)
+    if (found.status != RegistroRead::Status::Read)
         found.rows.clear();
     return found;
 }
 
-RegisterRead::Status SchoolRegister::forget(const std::string& name, long long& games) {
+RegistroRead::Status SchoolRegistro::forget(const std::string& name, long long& games) {
     long long lines = 0;
-    const RegisterRead::Status status =
+    const RegistroRead::Status status =
         statusOf(server_->forgetName(foldedName(name), false, games, lines));
     server_->disconnect();
-    if (status == RegisterRead::Status::Read)
+    if (status == RegistroRead::Status::Read)
         traceForgetting(getuid(), "a child's, on the school's server, through il registro", games);
     return status;
 }
 
-RegisterRead::Status SchoolRegister::childPage(const std::string& name, long long fromDay,
+RegistroRead::Status SchoolRegistro::childPage(const std::string& name, long long fromDay,
                                                long long toDay, GameSummary::ChildPage& page) {
-    const RegisterRead::Status status = statusOf(
+    const RegistroRead::Status status = statusOf(
         server_->childPage(foldedName(name), startOf(fromDay), startOf(toDay + 1), machine_, page));
     server_->disconnect();
     return status;
 }
 
-std::vector<std::string> SchoolRegister::machines() {
+std::vector<std::string> SchoolRegistro::machines() {
     std::vector<std::string> found;
     if (server_->gameMachines(found))
         found.clear();

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-#include "service/keeperstore.h"
+#include "service/servicestore.h"
 
 #include "partite/gamelog.h"
 #include "records/history.h"

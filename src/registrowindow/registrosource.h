@@ -12,7 +12,7 @@
 
 namespace quinzetta {
 
-struct RegisterRead {
+struct RegistroRead {
     enum class Status {
         Read,          // rows holds the period's summary
         Refused,       // the keeper answers this user no summary
@@ -25,18 +25,18 @@ struct RegisterRead {
     std::vector<GameSummary::Row> rows;
 };
 
-class RegisterSource {
+class RegistroSource {
 public:
-    virtual ~RegisterSource() = default;
+    virtual ~RegistroSource() = default;
     // The summary of the days fromDay to toDay (days since 1970), both included.
-    virtual RegisterRead read(long long fromDay, long long toDay) = 0;
+    virtual RegistroRead read(long long fromDay, long long toDay) = 0;
     // Forgets every game of the child of that name: Read, with how many games went, or why
     // not.
-    virtual RegisterRead::Status forget(const std::string& name, long long& games) = 0;
+    virtual RegistroRead::Status forget(const std::string& name, long long& games) = 0;
     // The machines whose games it reads (a school's lab), none for one machine's; the games
     // of one of them only, or of all (empty).
     // One child's page over the days fromDay to toDay.
-    virtual RegisterRead::Status childPage(const std::string& name, long long fromDay,
+    virtual RegistroRead::Status childPage(const std::string& name, long long fromDay,
                                            long long toDay, GameSummary::ChildPage& page) = 0;
     virtual std::vector<std::string> machines() { return {}; }
     // Whether the games are the school's server's, every machine's, rather than this one's.
@@ -46,15 +46,15 @@ public:
 
 // The machine's record keeper, on its socket (the service's, or a keeper of the program's
 // own); -1 for none. Each page is asked for in turn, and waited for a few seconds at most.
-class KeeperRegister final : public RegisterSource {
+class KeeperRegistro final : public RegistroSource {
 public:
-    explicit KeeperRegister(int socket);
-    ~KeeperRegister() override;
-    KeeperRegister(const KeeperRegister&) = delete;
-    KeeperRegister& operator=(const KeeperRegister&) = delete;
-    RegisterRead read(long long fromDay, long long toDay) override;
-    RegisterRead::Status forget(const std::string& name, long long& games) override;
-    RegisterRead::Status childPage(const std::string& name, long long fromDay, long long toDay,
+    explicit KeeperRegistro(int socket);
+    ~KeeperRegistro() override;
+    KeeperRegistro(const KeeperRegistro&) = delete;
+    KeeperRegistro& operator=(const KeeperRegistro&) = delete;
+    RegistroRead read(long long fromDay, long long toDay) override;
+    RegistroRead::Status forget(const std::string& name, long long& games) override;
+    RegistroRead::Status childPage(const std::string& name, long long fromDay, long long toDay,
                                    GameSummary::ChildPage& page) override;
 
 private:

@@ -3,7 +3,7 @@
 // summary of a school's server (the same query, through the keeper's own client), with Qt's
 // own table and none of the registro's rules, words or colours: the yardstick of the
 // registro's start.
-// Usage: bare_register_table CONNECTION-STRING
+// Usage: bare_registro_table CONNECTION-STRING
 #include "school/schoolserver.h"
 
 #include <QApplication>
@@ -25,7 +25,7 @@ int main(int argc, char* argv[]) {
         return 1;
     const QDate today = QDate::currentDate();
     const QDate first(today.month() >= 9 ? today.year() : today.year() - 1, 9, 1);
-    SchoolServer server(*connection);
+    PostgresServer server(*connection);
     std::vector<GameSummary::Row> rows;
     if (server.summary(first.startOfDay().toSecsSinceEpoch(),
                        today.addDays(1).startOfDay().toSecsSinceEpoch(), {}, rows))

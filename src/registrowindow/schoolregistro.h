@@ -5,7 +5,7 @@
 // it: a window left open holds none.
 #pragma once
 
-#include "registrowindow/registersource.h"
+#include "registrowindow/registrosource.h"
 #include "school/schoolserver.h"
 
 #include <memory>
@@ -14,19 +14,19 @@
 
 namespace quinzetta {
 
-class SchoolRegister final : public RegisterSource {
+class SchoolRegistro final : public RegistroSource {
 public:
-    explicit SchoolRegister(const SchoolConnection& connection);
-    RegisterRead read(long long fromDay, long long toDay) override;
-    RegisterRead::Status forget(const std::string& name, long long& games) override;
-    RegisterRead::Status childPage(const std::string& name, long long fromDay, long long toDay,
+    explicit SchoolRegistro(const SchoolConnection& connection);
+    RegistroRead read(long long fromDay, long long toDay) override;
+    RegistroRead::Status forget(const std::string& name, long long& games) override;
+    RegistroRead::Status childPage(const std::string& name, long long fromDay, long long toDay,
                                    GameSummary::ChildPage& page) override;
     std::vector<std::string> machines() override;
     void chooseMachine(const std::string& machine) override { machine_ = machine; }
     bool readsSchool() const override { return true; }
 
 private:
-    std::unique_ptr<SchoolServer> server_;
+    std::unique_ptr<PostgresServer> server_;
     std::string machine_;
 };
 

@@ -12,12 +12,12 @@
 
 namespace quinzetta {
 
-class KeeperStore {
+class ServiceStore {
 public:
-    using ReadDone = std::function<void(const KeeperAnswer&)>;
-    using SaveDone = std::function<void(const KeeperAnswer&)>;
+    using ReadDone = std::function<void(const KeeperReply&)>;
+    using SaveDone = std::function<void(const KeeperReply&)>;
 
-    virtual ~KeeperStore() = default;
+    virtual ~ServiceStore() = default;
     virtual void read(ReadDone done) = 0;
     virtual void save(int score, std::string_view name, const Saver& saver, SaveDone done) = 0;
     // Readable when answers wait in dispatch(); -1 for records that answer at once.
@@ -37,7 +37,7 @@ public:
 };
 
 // The record files, answering at once.
-class FileStore final : public KeeperStore {
+class FileStore final : public ServiceStore {
 public:
     explicit FileStore(RecordFiles& files, GameLog* games = nullptr)
         : files_(files)
