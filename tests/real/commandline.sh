@@ -7,14 +7,12 @@
 # takes -v as --version, as the game does.
 # Usage: commandline.sh PROGRAM VERSION REGISTRO KEEPER
 set -eu
+here=$(cd "$(dirname "$0")" && pwd)
+. "$here/lib.sh"
 program=$1
 version=$2
 registro=$3
 keeper=$4
-fail() {
-    echo "FAIL: $*" >&2
-    exit 1
-}
 # A display that takes the connection and never answers the X setup: 127.0.0.1:$quiet, a
 # number free on this machine (another run's tests may hold one at the same time); its
 # process in silent, the file it tells its number in heard.

@@ -4,6 +4,8 @@
 # outside the build tree, a test skips, says why, and leaves the record there as it was.
 # Usage: guard.sh TEST-SCRIPT PROGRAM WORKDIR
 set -eu
+here=$(cd "$(dirname "$0")" && pwd)
+. "$here/lib.sh"
 script=$1
 program=$2
 work=$3
@@ -14,9 +16,7 @@ printf '12\r\n' >"$elsewhere/tavrec5.txt"
 printf 'Ada\r\n' >"$elsewhere/ntavrec5.txt"
 code=0
 sh "$script" "$program" "$work" "$elsewhere" >"$elsewhere/said.txt" 2>&1 || code=$?
-[ "$code" = 77 ] || { cat "$elsewhere/said.txt"; echo "FAIL: exit $code, not skipped" >&2; exit 1; }
-grep -q "skipped: the program keeps its records in" "$elsewhere/said.txt" ||
-    { echo "FAIL: the skip does not say why" >&2; exit 1; }
-[ "$(cat "$elsewhere/tavrec5.txt")" = "$(printf '12\r\n')" ] || { echo "FAIL: score touched" >&2; exit 1; }
-[ "$(cat "$elsewhere/ntavrec5.txt")" = "$(printf 'Ada\r\n')" ] || { echo "FAIL: name touched" >&2; exit 1; }
+[ "$code" = 77 ] || { cat "$elsewhere/said.txt"; fail "exit $code, not skipped"; }
+grep -q "skipped: the program keeps its records in" "$elsewhere/said.txt" || fail "the skip does not say why"
+record_is "$elsewhere" '12\r\n' 'Ada\r\n' || fail "the record was touched"
 echo "guard: held"

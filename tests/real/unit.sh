@@ -5,10 +5,12 @@
 # connecting player's real user from it (the limits per user and the history need it).
 # Usage: unit.sh SERVICE-UNIT SCHOOL-DROP-IN
 set -eu
+here=$(cd "$(dirname "$0")" && pwd)
+. "$here/lib.sh"
 unit=$1
 dropin=$2
 command -v systemd-analyze >/dev/null || { echo "no systemd-analyze: skipped"; exit 77; }
-grep -q '^PrivateUsers=' "$unit" "$dropin" && { echo "FAIL: PrivateUsers= hides the players' users"; exit 1; }
+grep -q '^PrivateUsers=' "$unit" "$dropin" && fail "PrivateUsers= hides the players' users"
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 
