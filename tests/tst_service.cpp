@@ -174,6 +174,24 @@ UserOwners::Accounts accountsOf(const std::set<long long>& uids,
             }};
 }
 
+// A service on fake system calls, for the users of the test's ranges: over a store that
+// answers at once, or one that holds its reads over games kept in a folder of the test's.
+enum class Answering { AtOnce, Held };
+struct Served {
+    Served(UserOwners owners, Answering answering, ServiceLimits limits = {})
+        : whose(std::move(owners))
+        , service(kListener,
+                  answering == Answering::Held ? static_cast<ServiceStore&>(held) : fixed, whose,
+                  limits, calls) {}
+    FakeCalls calls;
+    QTemporaryDir kept;
+    GameLog games{kept.path().toStdString(), true};
+    FixedStore fixed;
+    HeldStore held{games};
+    UserOwners whose;
+    GameService service;
+};
+
 } // namespace
 
 class TestService : public QObject {
@@ -196,100 +214,88 @@ private slots:
     // user's game is taken in a few turns and answered in the next, and every churned
     // connection is let go: the service holds no more than the waiting game's.
     void churnNeverKeepsAGameWaiting() {
-        FakeCalls calls;
-        FixedStore store;
-        UserOwners whose = owners();
-        GameService service(kListener, store, whose, {}, calls);
-        calls.churner = 1000;
-        service.step();
-        const int game = calls.connect(1001);
-        for (int turn = 0; turn < 10 && calls.sockets[game].answers.empty(); ++turn) {
+        Served served(owners(), Answering::AtOnce);
+        served.calls.churner = 1000;
+        served.service.step();
+        const int game = served.calls.connect(1001);
+        for (int turn = 0; turn < 10 && served.calls.sockets[game].answers.empty(); ++turn) {
             if (turn == 3)
-                calls.sockets[game].requests.push_back(keeper::readRequest());
-            service.step();
+                served.calls.sockets[game].requests.push_back(keeper::readRequest());
+            served.service.step();
         }
-        QCOMPARE(calls.sockets[game].answers.size(), size_t(1));
+        QCOMPARE(served.calls.sockets[game].answers.size(), size_t(1));
         const std::optional<KeeperReply> answer =
-            keeper::parseReply(calls.sockets[game].answers[0]);
+            keeper::parseReply(served.calls.sockets[game].answers[0]);
         QVERIFY(answer);
         QCOMPARE(answer->stored.name, std::string("Ada\r\n"));
-        QVERIFY2(calls.churned < 100, "the churner was served instead of the waiting game");
+        QVERIFY2(served.calls.churned < 100, "the churner was served instead of the waiting game");
         for (int turn = 0; turn < 20; ++turn) {
-            service.step();
+            served.service.step();
             // The waiting game, and what this turn took.
-            QVERIFY(service.connections() <= 1 + ServiceLimits().newPerTurn);
+            QVERIFY(served.service.connections() <= 1 + ServiceLimits().newPerTurn);
         }
-        QVERIFY(calls.churned >= 20);
-        calls.churner = -1;
-        service.step();
-        QCOMPARE(service.connections(), size_t(1));
-        QCOMPARE(calls.open(), size_t(1));
+        QVERIFY(served.calls.churned >= 20);
+        served.calls.churner = -1;
+        served.service.step();
+        QCOMPARE(served.service.connections(), size_t(1));
+        QCOMPARE(served.calls.open(), size_t(1));
         // The churner's own game is still taken: its churn holds none of its connections.
-        const int own = calls.connect(1000);
-        calls.sockets[own].requests.push_back(keeper::readRequest());
+        const int own = served.calls.connect(1000);
+        served.calls.sockets[own].requests.push_back(keeper::readRequest());
         for (int turn = 0; turn < 3; ++turn)
-            service.step();
-        QCOMPARE(calls.sockets[own].answers.size(), size_t(1));
+            served.service.step();
+        QCOMPARE(served.calls.sockets[own].answers.size(), size_t(1));
     }
 
     // While the store works on a game's request (the school's server, say), the game's answers
     // are still read and kept; a request after it waits for its answer, then is served.
     void answersAreReadWhileARequestWaits() {
-        FakeCalls calls;
-        QTemporaryDir kept;
-        GameLog games(kept.path().toStdString(), true);
-        HeldStore store(games);
-        UserOwners whose = owners();
-        GameService service(kListener, store, whose, {}, calls);
-        const int game = calls.connect(1001);
-        calls.sockets[game].requests = {
+        Served served(owners(), Answering::Held);
+        const int game = served.calls.connect(1001);
+        served.calls.sockets[game].requests = {
             keeper::clockStartedRequest("bea", "Bea"), keeper::readRequest(),
             keeper::answerRequest(3, false, 900, "16"), keeper::gameEndedRequest(GameEnd::Exit),
             keeper::readRequest()};
         for (int turn = 0; turn < 10; ++turn)
-            service.step();
-        QCOMPARE(store.reads.size(), size_t(1));
-        QCOMPARE(calls.sockets[game].requests.size(), size_t(1)); // the second read waits
+            served.service.step();
+        QCOMPARE(served.held.reads.size(), size_t(1));
+        QCOMPARE(served.calls.sockets[game].requests.size(), size_t(1)); // the second read waits
         // Waiting, it is not polled again: the loop sleeps instead of spinning on it.
-        const size_t busy = calls.readyTurns;
+        const size_t busy = served.calls.readyTurns;
         for (int turn = 0; turn < 50; ++turn)
-            service.step();
-        QCOMPARE(calls.readyTurns, busy);
-        QVERIFY(!games.flush(0));
-        const std::vector<KeptGame> played = games.games();
+            served.service.step();
+        QCOMPARE(served.calls.readyTurns, busy);
+        QVERIFY(!served.games.flush(0));
+        const std::vector<KeptGame> played = served.games.games();
         QCOMPARE(played.size(), size_t(1));
         QCOMPARE(played[0].answers.size(), size_t(1));
         QCOMPARE(played[0].how, GameEnd::Exit);
-        store.reads[0]({SaveOutcome::Failed, {}, {"7\r\n", "Ada\r\n"}});
+        served.held.reads[0]({SaveOutcome::Failed, {}, {"7\r\n", "Ada\r\n"}});
         for (int turn = 0; turn < 3; ++turn)
-            service.step();
-        QCOMPARE(calls.sockets[game].answers.size(), size_t(1));
-        QCOMPARE(store.reads.size(), size_t(2));
-        QVERIFY(calls.sockets[game].requests.empty());
+            served.service.step();
+        QCOMPARE(served.calls.sockets[game].answers.size(), size_t(1));
+        QCOMPARE(served.held.reads.size(), size_t(2));
+        QVERIFY(served.calls.sockets[game].requests.empty());
     }
 
     // Il registro asking page after page never keeps a game's answers waiting: each turn
     // gives it one page, and reads the game's next request too.
     void registroNeverKeepsAGameWaiting() {
-        FakeCalls calls;
-        QTemporaryDir kept;
-        GameLog games(kept.path().toStdString(), true);
-        HeldStore store(games);
-        UserOwners whose = owners();
-        GameService service(kListener, store, whose, {}, calls);
-        const int registro = calls.connect(0);
+        Served served(owners(), Answering::Held);
+        const int registro = served.calls.connect(0);
         for (int page = 0; page < 50; ++page)
-            calls.sockets[registro].requests.push_back(keeper::registroRequest(0, 100000, page));
-        const int game = calls.connect(1001);
-        calls.sockets[game].requests = {keeper::clockStartedRequest("bea", "Bea"),
-                                        keeper::answerRequest(3, true, 900, "15")};
+            served.calls.sockets[registro].requests.push_back(
+                keeper::registroRequest(0, 100000, page));
+        const int game = served.calls.connect(1001);
+        served.calls.sockets[game].requests = {keeper::clockStartedRequest("bea", "Bea"),
+                                               keeper::answerRequest(3, true, 900, "15")};
         for (int turn = 0; turn < 3; ++turn)
-            service.step();
-        QVERIFY(calls.sockets[game].requests.empty());
-        QVERIFY(calls.sockets[registro].answers.size() <= 3);
-        QVERIFY(!calls.sockets[registro].answers.empty());
+            served.service.step();
+        QVERIFY(served.calls.sockets[game].requests.empty());
+        QVERIFY(served.calls.sockets[registro].answers.size() <= 3);
+        QVERIFY(!served.calls.sockets[registro].answers.empty());
         const std::optional<keeper::RegistroPage> page =
-            keeper::parseRegistroReply(calls.sockets[registro].answers.back());
+            keeper::parseRegistroReply(served.calls.sockets[registro].answers.back());
         QVERIFY(page);
         QCOMPARE(int(page->status), int(keeper::RegistroStatus::Page));
     }
@@ -297,27 +303,25 @@ private slots:
     // The log tells a flood as counts, a line a second at most, naming each user and why
     // its games were turned away.
     void logCountsOncePerSecond() {
-        FakeCalls calls;
-        FixedStore store;
-        UserOwners whose = owners();
-        GameService service(kListener, store, whose,
-                            {.perUser = 2, .nobody = 1, .total = 512, .newPerTurn = 4}, calls);
+        Served served(owners(), Answering::AtOnce,
+                      {.perUser = 2, .nobody = 1, .total = 512, .newPerTurn = 4});
         // Three of user 1001's games stay: the third is one more than it may have.
         for (int i = 0; i < 3; ++i)
-            calls.connect(1001);
-        calls.churner = 1000;
-        const long long start = calls.now;
+            served.calls.connect(1001);
+        served.calls.churner = 1000;
+        const long long start = served.calls.now;
         for (int turn = 0; turn < 3000; ++turn)
-            service.step();
-        const long long seconds = (calls.now - start) / 1000;
+            served.service.step();
+        const long long seconds = (served.calls.now - start) / 1000;
         QVERIFY(seconds >= 2);
         QVERIFY2(
-            qsizetype(calls.lines.size()) <= seconds + 1,
-            qPrintable(QStringLiteral("%1 lines in %2 s").arg(calls.lines.size()).arg(seconds)));
-        QVERIFY(calls.lines.front().find("user 1000: ") != std::string::npos);
-        QVERIFY(calls.lines.front().find("games served") != std::string::npos);
-        const auto said = [&calls](const std::string& what) {
-            for (const std::string& line : calls.lines)
+            qsizetype(served.calls.lines.size()) <= seconds + 1,
+            qPrintable(
+                QStringLiteral("%1 lines in %2 s").arg(served.calls.lines.size()).arg(seconds)));
+        QVERIFY(served.calls.lines.front().find("user 1000: ") != std::string::npos);
+        QVERIFY(served.calls.lines.front().find("games served") != std::string::npos);
+        const auto said = [&served](const std::string& what) {
+            for (const std::string& line : served.calls.lines)
                 if (line.find(what) != std::string::npos)
                     return true;
             return false;
@@ -329,20 +333,17 @@ private slots:
     // A connection from a subordinate ID is its owner's: one user's IDs together hold as many
     // connections as the user alone may. IDs nobody owns share one small allowance.
     void subordinateIdsCountAsTheirOwner() {
-        FakeCalls calls;
-        FixedStore store;
-        UserOwners whose = owners();
-        GameService service(kListener, store, whose,
-                            {.perUser = 3, .nobody = 2, .total = 512, .newPerTurn = 16}, calls);
+        Served served(owners(), Answering::AtOnce,
+                      {.perUser = 3, .nobody = 2, .total = 512, .newPerTurn = 16});
         std::vector<int> games;
         for (long long id :
              {100000LL, 100001LL, 165535LL, 120000LL, 1001LL, 165536LL, 5555LL, 5556LL, 5557LL})
-            games.push_back(calls.connect(id));
-        service.step();
-        service.step();
+            games.push_back(served.calls.connect(id));
+        served.service.step();
+        served.service.step();
         std::vector<bool> kept;
         for (int game : games)
-            kept.push_back(!calls.sockets[game].closed);
+            kept.push_back(!served.calls.sockets[game].closed);
         // ugo's three IDs, then one too many; bea herself and one of her IDs; two IDs of
         // nobody's, then one too many.
         QCOMPARE(kept, (std::vector<bool>{true, true, true, false, true, true, true, true, false}));
