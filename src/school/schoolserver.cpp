@@ -77,9 +77,18 @@ RecordProblem connectionProblem(PGconn* conn, std::string_view message) {
 struct Result {
     PGresult* result = nullptr;
     ~Result() { PQclear(result); }
-    std::string text(int row, int column) const {
-        return PQgetisnull(result, row, column) ? std::string()
-                                                : std::string(PQgetvalue(result, row, column));
+    // A row's value in the column of that name (a table's column, or what the query calls
+    // it); empty when null.
+    std::string text(int row, const char* name) const {
+        const int column = PQfnumber(result, name);
+        return column < 0 || PQgetisnull(result, row, column)
+                   ? std::string()
+                   : std::string(PQgetvalue(result, row, column));
+    }
+    // The first column's, for a query that asks one thing.
+    std::string value(int row = 0) const {
+        return PQgetisnull(result, row, 0) ? std::string()
+                                           : std::string(PQgetvalue(result, row, 0));
     }
 };
 
@@ -324,7 +333,7 @@ RecordError PostgresServer::read(StoredPair& record) {
             PQexec(conn_, "SELECT record_score, record_name FROM quinzetta.current_record()")};
         if (PQresultStatus(result.result) != PGRES_TUPLES_OK || PQntuples(result.result) != 1)
             return queryFailed(result.result);
-        record = pairOf(result.text(0, 0), result.text(0, 1));
+        record = pairOf(result.text(0, "record_score"), result.text(0, "record_name"));
         return {};
     });
 }
@@ -349,8 +358,8 @@ RecordError PostgresServer::save(const PendingSave& save, SaveOutcome& outcome,
                                    8, nullptr, values, nullptr, nullptr, 0)};
         if (PQresultStatus(result.result) != PGRES_TUPLES_OK || PQntuples(result.result) != 1)
             return queryFailed(result.result);
-        const std::string said = result.text(0, 0);
-        record = pairOf(result.text(0, 1), result.text(0, 2));
+        const std::string said = result.text(0, "outcome");
+        record = pairOf(result.text(0, "record_score"), result.text(0, "record_name"));
         if (said == "saved")
             outcome = SaveOutcome::Saved;
         else if (said == "not better")
@@ -419,7 +428,7 @@ RecordError PostgresServer::addGame(const KeptGame& game, std::string& outcome) 
                                    9, nullptr, values, nullptr, nullptr, 0)};
         if (PQresultStatus(result.result) != PGRES_TUPLES_OK || PQntuples(result.result) != 1)
             return queryFailed(result.result);
-        outcome = result.text(0, 0);
+        outcome = result.value();
         return {};
     });
 }
@@ -434,8 +443,9 @@ RecordError PostgresServer::games(std::vector<KeptGame>& games, std::vector<std:
         Result result{PQexecParams(
             conn_,
             "SELECT g.machine, g.game_id, g.player, g.login, g.name, "
-            "extract(epoch FROM g.started)::bigint, extract(epoch FROM g.ended)::bigint, g.how, "
-            "g.right_answers, g.wrong_answers, g.score, a.at_ms, a.factor, a.is_right, "
+            "extract(epoch FROM g.started)::bigint AS started, "
+            "extract(epoch FROM g.ended)::bigint AS ended, g.how, g.right_answers, "
+            "g.wrong_answers, g.score, a.at_ms, a.factor, a.is_right, "
             "a.answer_ms, a.typed FROM quinzetta.games g JOIN quinzetta.answers a "
             "USING (machine, game_id) WHERE g.started >= to_timestamp($1::bigint) AND "
             "($2::text IS NULL OR g.folded_name = $2) ORDER BY g.started, g.machine, g.game_id, "
@@ -446,28 +456,29 @@ RecordError PostgresServer::games(std::vector<KeptGame>& games, std::vector<std:
         games.clear();
         machines.clear();
         for (int row = 0; row < PQntuples(result.result); ++row) {
-            const auto text = [&](int column) { return result.text(row, column); };
-            if (games.empty() || games.back().id != text(1) || machines.back() != text(0)) {
+            const auto text = [&](const char* column) { return result.text(row, column); };
+            if (games.empty() || games.back().id != text("game_id") ||
+                machines.back() != text("machine")) {
                 KeptGame game;
-                game.id = text(1);
-                game.user = text(2).empty() ? -1 : std::atoll(text(2).c_str());
-                game.login = text(3);
-                game.name = text(4);
-                game.started = std::atoll(text(5).c_str());
-                game.ended = std::atoll(text(6).c_str());
-                game.how = howOf(text(7));
-                game.right = std::atoi(text(8).c_str());
-                game.wrong = std::atoi(text(9).c_str());
-                game.score = std::atoi(text(10).c_str());
+                game.id = text("game_id");
+                game.user = text("player").empty() ? -1 : std::atoll(text("player").c_str());
+                game.login = text("login");
+                game.name = text("name");
+                game.started = std::atoll(text("started").c_str());
+                game.ended = std::atoll(text("ended").c_str());
+                game.how = howOf(text("how"));
+                game.right = std::atoi(text("right_answers").c_str());
+                game.wrong = std::atoi(text("wrong_answers").c_str());
+                game.score = std::atoi(text("score").c_str());
                 games.push_back(std::move(game));
-                machines.push_back(text(0));
+                machines.push_back(text("machine"));
             }
             GameAnswer answer;
-            answer.atMs = std::atoll(text(11).c_str());
-            answer.factor = std::atoi(text(12).c_str());
-            answer.right = text(13) == "t";
-            answer.answerMs = std::atoll(text(14).c_str());
-            answer.typed = text(15);
+            answer.atMs = std::atoll(text("at_ms").c_str());
+            answer.factor = std::atoi(text("factor").c_str());
+            answer.right = text("is_right") == "t";
+            answer.answerMs = std::atoll(text("answer_ms").c_str());
+            answer.typed = text("typed");
             games.back().answers.push_back(std::move(answer));
         }
         return {};
@@ -485,9 +496,10 @@ RecordError PostgresServer::summary(long long from, long long until, const std::
                                 machine.empty() ? nullptr : machine.c_str()};
         Result result{PQexecParams(
             conn_,
-            "SELECT g.folded_name, (array_agg(g.name ORDER BY g.started DESC))[1], "
-            "coalesce(string_agg(DISTINCT g.login, ','), ''), a.factor, count(*), "
-            "count(*) FILTER (WHERE a.is_right) FROM quinzetta.games g JOIN quinzetta.answers a "
+            "SELECT g.folded_name, (array_agg(g.name ORDER BY g.started DESC))[1] AS name, "
+            "coalesce(string_agg(DISTINCT g.login, ','), '') AS logins, a.factor, "
+            "count(*) AS asked, count(*) FILTER (WHERE a.is_right) AS answered_right FROM "
+            "quinzetta.games g JOIN quinzetta.answers a "
             "USING (machine, game_id) WHERE g.started >= to_timestamp($1::bigint) AND "
             "g.started < to_timestamp($2::bigint) AND ($3::text IS NULL OR g.machine = $3) "
             "GROUP BY g.folded_name, a.factor ORDER BY g.folded_name, a.factor",
@@ -497,12 +509,12 @@ RecordError PostgresServer::summary(long long from, long long until, const std::
         rows.clear();
         for (int row = 0; row < PQntuples(result.result); ++row) {
             GameSummary::Row found;
-            found.folded = result.text(row, 0);
-            found.name = result.text(row, 1);
-            found.logins = result.text(row, 2);
-            found.factor = std::atoi(result.text(row, 3).c_str());
-            found.asked = std::atoll(result.text(row, 4).c_str());
-            found.right = std::atoll(result.text(row, 5).c_str());
+            found.folded = result.text(row, "folded_name");
+            found.name = result.text(row, "name");
+            found.logins = result.text(row, "logins");
+            found.factor = std::atoi(result.text(row, "factor").c_str());
+            found.asked = std::atoll(result.text(row, "asked").c_str());
+            found.right = std::atoll(result.text(row, "answered_right").c_str());
             rows.push_back(std::move(found));
         }
         return {};
@@ -524,8 +536,8 @@ RecordError PostgresServer::childPage(const std::string& foldedName, long long f
                              "($4::text IS NULL OR g.machine = $4)";
         Result games{PQexecParams(
             conn_,
-            (std::string("SELECT extract(epoch FROM g.started)::bigint, "
-                         "extract(epoch FROM g.ended - g.started)::bigint, g.how, "
+            (std::string("SELECT extract(epoch FROM g.started)::bigint AS started, "
+                         "extract(epoch FROM g.ended - g.started)::bigint AS seconds, g.how, "
                          "g.right_answers, g.wrong_answers FROM quinzetta.games g WHERE ") +
              chosen + " ORDER BY g.started")
                 .c_str(),
@@ -535,7 +547,8 @@ RecordError PostgresServer::childPage(const std::string& foldedName, long long f
         Result times{PQexecParams(
             conn_,
             (std::string("SELECT a.factor, percentile_disc(0.5) WITHIN GROUP (ORDER BY "
-                         "a.answer_ms), count(*) FROM quinzetta.games g JOIN quinzetta.answers "
+                         "a.answer_ms) AS median_ms, count(*) AS asked FROM quinzetta.games g JOIN "
+                         "quinzetta.answers "
                          "a USING (machine, game_id) WHERE ") +
              chosen + " GROUP BY a.factor ORDER BY a.factor")
                 .c_str(),
@@ -544,14 +557,15 @@ RecordError PostgresServer::childPage(const std::string& foldedName, long long f
             return queryFailed(times.result);
         page = {};
         for (int row = 0; row < PQntuples(games.result); ++row)
-            page.games.push_back(
-                {std::atoll(games.text(row, 0).c_str()), std::atoll(games.text(row, 1).c_str()),
-                 char(howOf(games.text(row, 2))), std::atoi(games.text(row, 3).c_str()),
-                 std::atoi(games.text(row, 4).c_str())});
+            page.games.push_back({std::atoll(games.text(row, "started").c_str()),
+                                  std::atoll(games.text(row, "seconds").c_str()),
+                                  char(howOf(games.text(row, "how"))),
+                                  std::atoi(games.text(row, "right_answers").c_str()),
+                                  std::atoi(games.text(row, "wrong_answers").c_str())});
         for (int row = 0; row < PQntuples(times.result); ++row)
-            page.times.push_back({std::atoi(times.text(row, 0).c_str()),
-                                  std::atoll(times.text(row, 1).c_str()),
-                                  std::atoll(times.text(row, 2).c_str())});
+            page.times.push_back({std::atoi(times.text(row, "factor").c_str()),
+                                  std::atoll(times.text(row, "median_ms").c_str()),
+                                  std::atoll(times.text(row, "asked").c_str())});
         return {};
     });
 }
@@ -565,7 +579,7 @@ RecordError PostgresServer::gameMachines(std::vector<std::string>& machines) {
             return queryFailed(result.result);
         machines.clear();
         for (int row = 0; row < PQntuples(result.result); ++row)
-            machines.push_back(result.text(row, 0));
+            machines.push_back(result.value(row));
         return {};
     });
 }
@@ -585,7 +599,7 @@ RecordError PostgresServer::forgetName(const std::string& foldedName, bool dryRu
                                     1, nullptr, name, nullptr, nullptr, 0)};
         if (PQresultStatus(counted.result) != PGRES_TUPLES_OK || PQntuples(counted.result) != 1)
             return queryFailed(counted.result);
-        games = std::atoll(counted.text(0, 0).c_str());
+        games = std::atoll(counted.value().c_str());
         Result rows{PQexec(conn_, "SELECT number, name, before_name FROM quinzetta.history "
                                   "WHERE name IS NOT NULL OR before_name IS NOT NULL")};
         if (PQresultStatus(rows.result) != PGRES_TUPLES_OK)
@@ -594,14 +608,16 @@ RecordError PostgresServer::forgetName(const std::string& foldedName, bool dryRu
         std::string befores = "{";
         lines = 0;
         for (int row = 0; row < PQntuples(rows.result); ++row) {
-            const bool record = !rows.text(row, 1).empty() &&
-                                quinzetta::foldedName(rows.text(row, 1)) == foldedName;
-            const bool before = !rows.text(row, 2).empty() &&
-                                quinzetta::foldedName(rows.text(row, 2)) == foldedName;
+            const std::string recordName = rows.text(row, "name");
+            const std::string beforeName = rows.text(row, "before_name");
+            const bool record =
+                !recordName.empty() && quinzetta::foldedName(recordName) == foldedName;
+            const bool before =
+                !beforeName.empty() && quinzetta::foldedName(beforeName) == foldedName;
             if (record)
-                names += (names.size() > 1 ? "," : "") + rows.text(row, 0);
+                names += (names.size() > 1 ? "," : "") + rows.text(row, "number");
             if (before)
-                befores += (befores.size() > 1 ? "," : "") + rows.text(row, 0);
+                befores += (befores.size() > 1 ? "," : "") + rows.text(row, "number");
             lines += record || before;
         }
         if (dryRun || lines == 0)
@@ -631,7 +647,7 @@ RecordError PostgresServer::forgetBefore(long long day, long long& games) {
                                     1, nullptr, values, nullptr, nullptr, 0)};
         if (PQresultStatus(counted.result) != PGRES_TUPLES_OK || PQntuples(counted.result) != 1)
             return queryFailed(counted.result);
-        games = std::atoll(counted.text(0, 0).c_str());
+        games = std::atoll(counted.value().c_str());
         return {};
     });
 }
@@ -640,41 +656,41 @@ namespace {
 
 // The history's columns, as describeRow reads them.
 const std::string kHistoryColumns =
-    "SELECT number, extract(epoch FROM at)::bigint, kind, outcome, machine, player, elapsed_ms, "
-    "score, name, before_score, before_name, undid, undone, login, "
-    "extract(epoch FROM played_at)::bigint, undid_from";
+    "SELECT number, extract(epoch FROM at)::bigint AS at, kind, outcome, machine, player, "
+    "elapsed_ms, score, name, before_score, before_name, undid, undone, login, "
+    "extract(epoch FROM played_at)::bigint AS played_at, undid_from";
 
 // One line of the history as the administrator reads it.
 std::string describeRow(const Result& rows, int row) {
-    const auto text = [&](int column) { return rows.text(row, column); };
+    const auto text = [&](const char* column) { return rows.text(row, column); };
     HistoryEntry entry;
-    entry.number = std::atoll(text(0).c_str());
-    entry.time = std::atoll(text(1).c_str());
-    const std::string kind = text(2);
+    entry.number = std::atoll(text("number").c_str());
+    entry.time = std::atoll(text("at").c_str());
+    const std::string kind = text("kind");
     entry.kind = kind == "undo"    ? HistoryKind::Undo
                  : kind == "reset" ? HistoryKind::Reset
                                    : HistoryKind::Save;
-    entry.user = text(5).empty() ? -1 : std::atoll(text(5).c_str());
-    entry.elapsedMs = text(6).empty() ? -1 : std::atoll(text(6).c_str());
-    entry.record = pairOf(text(7), text(8));
-    entry.before = pairOf(text(9), text(10));
-    entry.undid = std::atoll(text(11).c_str());
-    entry.login = text(13);
+    entry.user = text("player").empty() ? -1 : std::atoll(text("player").c_str());
+    entry.elapsedMs = text("elapsed_ms").empty() ? -1 : std::atoll(text("elapsed_ms").c_str());
+    entry.record = pairOf(text("score"), text("name"));
+    entry.before = pairOf(text("before_score"), text("before_name"));
+    entry.undid = std::atoll(text("undid").c_str());
+    entry.login = text("login");
     entry.userIsLocal = false; // a user of the machine that saved, not of this one
-    entry.undidFrom = std::atoll(text(15).c_str());
-    const std::string outcome = text(3);
+    entry.undidFrom = std::atoll(text("undid_from").c_str());
+    const std::string outcome = text("outcome");
     std::string line = describe(entry,
                                 outcome == "saved"      ? SaveTaken::Saved
                                 : outcome == "too fast" ? SaveTaken::TooFast
                                                         : SaveTaken::NotBetter,
                                 kind == "import" ? SaveFrom::Import : SaveFrom::Game);
-    if (!text(4).empty())
-        line += "  computer " + shown(text(4));
+    if (!text("machine").empty())
+        line += "  computer " + shown(text("machine"));
     // A save kept on its machine while the server was away reached it later.
-    if (const long long played = std::atoll(text(14).c_str());
-        !text(14).empty() && std::llabs(entry.time - played) > 60)
+    if (const long long played = std::atoll(text("played_at").c_str());
+        !text("played_at").empty() && std::llabs(entry.time - played) > 60)
         line += "  giocata il " + localTime(played);
-    if (text(12) == "t")
+    if (text("undone") == "t")
         line += "  [annullato]";
     return line;
 }
@@ -709,12 +725,12 @@ RecordError PostgresServer::counts(std::vector<std::string>& lines, long long si
         const char* values[] = {from.c_str()};
         Result result{
             PQexecParams(conn_,
-                         "SELECT to_char(day, 'YYYY-MM-DD'), machine, "
-                         "sum(saves) FILTER (WHERE outcome = 'not better'), "
-                         "sum(saves) FILTER (WHERE outcome = 'too fast'), "
-                         "sum(saves) FILTER (WHERE outcome = 'too many'), "
-                         "sum(saves) FILTER (WHERE outcome = 'game refused'), "
-                         "sum(saves) FILTER (WHERE outcome = 'games too many') "
+                         "SELECT to_char(day, 'YYYY-MM-DD') AS day, machine, "
+                         "sum(saves) FILTER (WHERE outcome = 'not better') AS not_better, "
+                         "sum(saves) FILTER (WHERE outcome = 'too fast') AS too_fast, "
+                         "sum(saves) FILTER (WHERE outcome = 'too many') AS too_many, "
+                         "sum(saves) FILTER (WHERE outcome = 'game refused') AS game_refused, "
+                         "sum(saves) FILTER (WHERE outcome = 'games too many') AS games_too_many "
                          "FROM quinzetta.counts "
                          "WHERE day >= to_timestamp($1::bigint)::date GROUP BY day, machine "
                          "ORDER BY day DESC, machine",
@@ -722,14 +738,20 @@ RecordError PostgresServer::counts(std::vector<std::string>& lines, long long si
         if (PQresultStatus(result.result) != PGRES_TUPLES_OK)
             return queryFailed(result.result);
         for (int row = 0; row < PQntuples(result.result); ++row) {
-            std::string line = result.text(row, 0) + "  computer " + shown(result.text(row, 1));
-            const char* words[] = {" non migliori", " troppo veloci", " oltre il limite",
-                                   " partite rifiutate", " partite oltre il limite"};
+            std::string line =
+                result.text(row, "day") + "  computer " + shown(result.text(row, "machine"));
+            const std::pair<const char*, const char*> counts[] = {
+                {"not_better", " non migliori"},
+                {"too_fast", " troppo veloci"},
+                {"too_many", " oltre il limite"},
+                {"game_refused", " partite rifiutate"},
+                {"games_too_many", " partite oltre il limite"}};
             const char* separator = ": ";
-            for (int column = 2; column < 7; ++column) {
-                if (result.text(row, column).empty())
+            for (const auto& [column, words] : counts) {
+                const std::string count = result.text(row, column);
+                if (count.empty())
                     continue;
-                line += separator + result.text(row, column) + words[column - 2];
+                line += separator + count + words;
                 separator = ", ";
             }
             lines.push_back(line);
