@@ -27,6 +27,7 @@
 #include <ctime>
 #include <dirent.h>
 #include <fstream>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -498,48 +499,51 @@ void listGame(const KeptGame& game, const std::string& machine) {
 
 // Forgets a player's games, and their name in the record's history; or every game begun
 // before a day. Says how many, never whose; a dry run lists them and changes nothing.
-int forgetGames(const Options& options, const std::optional<SchoolConnection>& school) {
-    const std::string wanted = options.name ? foldedName(*options.name) : std::string();
-    const auto picked = [&](const KeptGame& game) {
-        return options.name ? foldedName(game.name) == wanted : game.started < options.before;
-    };
-    if (school) {
-        PostgresServer server(*school);
-        long long games = 0;
-        long long lines = 0;
-        if (options.dryRun) {
-            std::vector<KeptGame> kept;
-            std::vector<std::string> machines;
-            if (server.games(kept, machines, 0, wanted))
-                return serverFailed(server);
-            for (size_t i = 0; i < kept.size(); ++i) {
-                if (picked(kept[i])) {
-                    listGame(kept[i], machines[i]);
-                    ++games;
-                }
-            }
-            if (options.name && server.forgetName(wanted, true, games, lines))
-                return serverFailed(server);
-        } else if (options.name ? server.forgetName(wanted, false, games, lines)
-                                : server.forgetBefore(options.before, games)) {
+// The games that --forget NAME or --forget-before DAY picks.
+using PickedGame = std::function<bool(const KeptGame&)>;
+
+// --forget and --forget-before on the school's server; wanted is the folded name, if any.
+int forgetSchoolGames(const Options& options, const SchoolConnection& school,
+                      const std::string& wanted, const PickedGame& picked) {
+    PostgresServer server(school);
+    long long games = 0;
+    long long lines = 0;
+    if (options.dryRun) {
+        std::vector<KeptGame> kept;
+        std::vector<std::string> machines;
+        if (server.games(kept, machines, 0, wanted))
             return serverFailed(server);
+        for (size_t i = 0; i < kept.size(); ++i) {
+            if (picked(kept[i])) {
+                listGame(kept[i], machines[i]);
+                ++games;
+            }
         }
-        if (!options.dryRun)
-            traceForgetting(getuid(),
-                            options.name ? "a child's, on the school's server"
-                                         : "those begun before a day, on the school's server",
-                            games);
-        std::printf("%s della scuola", forgottenGames(games, options.dryRun).c_str());
-        if (options.name)
-            std::printf(", e il nome in %s della sua storia",
-                        counted(lines, "riga", "righe").c_str());
-        if (!options.dryRun && options.name)
-            std::printf(" (il record resta com'è finché non è battuto o azzerato)");
-        std::puts(".");
-        if (!options.dryRun && games > 0)
-            std::puts("Le copie di sicurezza del server le tengono ancora: non le raggiungo.");
-        return 0;
+        if (options.name && server.forgetName(wanted, true, games, lines))
+            return serverFailed(server);
+    } else if (options.name ? server.forgetName(wanted, false, games, lines)
+                            : server.forgetBefore(options.before, games)) {
+        return serverFailed(server);
     }
+    if (!options.dryRun)
+        traceForgetting(getuid(),
+                        options.name ? "a child's, on the school's server"
+                                     : "those begun before a day, on the school's server",
+                        games);
+    std::printf("%s della scuola", forgottenGames(games, options.dryRun).c_str());
+    if (options.name)
+        std::printf(", e il nome in %s della sua storia", counted(lines, "riga", "righe").c_str());
+    if (!options.dryRun && options.name)
+        std::printf(" (il record resta com'è finché non è battuto o azzerato)");
+    std::puts(".");
+    if (!options.dryRun && games > 0)
+        std::puts("Le copie di sicurezza del server le tengono ancora: non le raggiungo.");
+    return 0;
+}
+
+// --forget and --forget-before on this machine's files.
+int forgetMachineGames(const Options& options, const std::string& wanted,
+                       const PickedGame& picked) {
     std::optional<GameLog> games;
     if (!openGames(games, options.records))
         return 1;
@@ -582,6 +586,15 @@ int forgetGames(const Options& options, const std::optional<SchoolConnection>& s
                     counted(static_cast<long long>(lines), "riga", "righe").c_str());
     std::puts(".");
     return 0;
+}
+
+int forgetGames(const Options& options, const std::optional<SchoolConnection>& school) {
+    const std::string wanted = options.name ? foldedName(*options.name) : std::string();
+    const PickedGame picked = [&](const KeptGame& game) {
+        return options.name ? foldedName(game.name) == wanted : game.started < options.before;
+    };
+    return school ? forgetSchoolGames(options, *school, wanted, picked)
+                  : forgetMachineGames(options, wanted, picked);
 }
 
 // This machine's own record, moved into the school's: saved there like a game's, and kept
