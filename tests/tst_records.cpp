@@ -572,7 +572,7 @@ private slots:
         QCOMPARE(bounded.at(1).number, 2); // the flood's first save
         QCOMPARE(bounded.back().record.score, std::string("2002\r\n"));
         QCOMPARE(bounded.size(), size_t(5)); // Pia's, the flood's first and last, two more
-        QCOMPARE(bounded.at(2).folded, (long long)flood - 1);
+        QCOMPARE(bounded.at(2).merged, (long long)flood - 1);
         QVERIFY(describe(bounded.at(2))
                     .find("dopo altri " + std::to_string(flood - 1) +
                           " salvataggi dello stesso utente") != std::string::npos);

@@ -21,13 +21,13 @@ std::string escaped(std::string_view text) {
 struct Layout {
     size_t count;
     int number, time, kind, score, name, beforeScore, beforeName, user, login, elapsed, undid,
-        undidFrom, folded, foldedFrom, foldedTo, end;
+        undidFrom, merged, mergedFrom, mergedTo, end;
 };
 // Format 1: the number, the time, the kind, the record, the record before, the user, the
 // game's time, the undone entry, ".".
 constexpr Layout kFormat1{11, 0, 1, 2, 3, 4, 5, 6, 7, -1, 8, 9, -1, -1, -1, -1, 10};
 // Format 2: "2", then format 1's with the login after the user, the first undone entry after
-// the undone one, and the folded saves with their times.
+// the undone one, and the merged saves with their times.
 constexpr Layout kFormat2{17, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16};
 
 std::optional<HistoryEntry> parseFields(const std::vector<std::string_view>& fields,
@@ -59,9 +59,9 @@ std::optional<HistoryEntry> parseFields(const std::vector<std::string_view>& fie
     numberAt(layout.elapsed, entry.elapsedMs);
     numberAt(layout.undid, entry.undid);
     numberAt(layout.undidFrom, entry.undidFrom);
-    numberAt(layout.folded, entry.folded);
-    numberAt(layout.foldedFrom, entry.foldedFrom);
-    numberAt(layout.foldedTo, entry.foldedTo);
+    numberAt(layout.merged, entry.merged);
+    numberAt(layout.mergedFrom, entry.mergedFrom);
+    numberAt(layout.mergedTo, entry.mergedTo);
     const char kind = whole ? fields[size_t(layout.kind)][0] : '\0';
     if (!whole || (kind != char(HistoryKind::Save) && kind != char(HistoryKind::Undo) &&
                    kind != char(HistoryKind::Reset)))
@@ -98,8 +98,8 @@ std::string historyLine(const HistoryEntry& entry) {
     line += std::to_string(entry.user) + '\t' + escaped(entry.login) + '\t' +
             std::to_string(entry.elapsedMs) + '\t';
     line += std::to_string(entry.undid) + '\t' + std::to_string(entry.undidFrom) + '\t';
-    line += std::to_string(entry.folded) + '\t' + std::to_string(entry.foldedFrom) + '\t' +
-            std::to_string(entry.foldedTo) + "\t.\n";
+    line += std::to_string(entry.merged) + '\t' + std::to_string(entry.mergedFrom) + '\t' +
+            std::to_string(entry.mergedTo) + "\t.\n";
     return line;
 }
 
@@ -160,36 +160,36 @@ std::vector<HistoryEntry> boundedHistory(std::vector<HistoryEntry> entries) {
     const auto inRun = [&](const HistoryEntry& entry) {
         return entry.kind == HistoryKind::Save && !undone.count(entry.number);
     };
-    // Each run of saves: its first and its last, the rest folded into the last.
-    std::vector<HistoryEntry> folded;
+    // Each run of saves: its first and its last, the rest merged into the last.
+    std::vector<HistoryEntry> merged;
     for (size_t i = 0; i < entries.size();) {
         size_t end = i + 1;
         while (inRun(entries[i]) && end < entries.size() && inRun(entries[end]) &&
                runKey(entries[end]) == runKey(entries[i]))
             ++end;
-        folded.push_back(entries[i]);
+        merged.push_back(entries[i]);
         if (end - i >= 3) {
             HistoryEntry last = entries[end - 1];
             for (size_t k = i + 1; k + 1 < end; ++k) {
                 const HistoryEntry& middle = entries[k];
-                const long long from = middle.folded ? middle.foldedFrom : middle.time;
-                const long long to = middle.folded ? middle.foldedTo : middle.time;
-                last.foldedFrom = last.folded ? std::min(last.foldedFrom, from) : from;
-                last.foldedTo = last.folded ? std::max(last.foldedTo, to) : to;
-                last.folded += 1 + middle.folded;
+                const long long from = middle.merged ? middle.mergedFrom : middle.time;
+                const long long to = middle.merged ? middle.mergedTo : middle.time;
+                last.mergedFrom = last.merged ? std::min(last.mergedFrom, from) : from;
+                last.mergedTo = last.merged ? std::max(last.mergedTo, to) : to;
+                last.merged += 1 + middle.merged;
             }
-            folded.push_back(last);
+            merged.push_back(last);
         } else if (end - i == 2) {
-            folded.push_back(entries[i + 1]);
+            merged.push_back(entries[i + 1]);
         }
         i = end;
     }
     // The administrator's oldest lines go, and with each undo what it undid.
     size_t adminLines = 0;
-    for (const HistoryEntry& entry : folded)
+    for (const HistoryEntry& entry : merged)
         adminLines += entry.kind != HistoryKind::Save;
     std::set<long long> gone;
-    for (const HistoryEntry& entry : folded) {
+    for (const HistoryEntry& entry : merged) {
         if (adminLines <= kAdminLinesKept)
             break;
         if (entry.kind == HistoryKind::Save)
@@ -197,10 +197,10 @@ std::vector<HistoryEntry> boundedHistory(std::vector<HistoryEntry> entries) {
         --adminLines;
         gone.insert(entry.number);
         if (entry.kind == HistoryKind::Undo)
-            addUndoneBy(entry, folded, gone);
+            addUndoneBy(entry, merged, gone);
     }
     std::vector<HistoryEntry> kept;
-    for (HistoryEntry& entry : folded) {
+    for (HistoryEntry& entry : merged) {
         if (!gone.count(entry.number))
             kept.push_back(std::move(entry));
     }
@@ -250,10 +250,10 @@ std::string describe(const HistoryEntry& entry, SaveTaken taken, SaveFrom from) 
                                                             : "salvato ") +
                 record + "  utente " + user + ", partita di " +
                 std::to_string(entry.elapsedMs / 1000) + " s";
-        if (entry.folded > 0)
-            line += "  (dopo altri " + std::to_string(entry.folded) +
-                    " salvataggi dello stesso utente, dal " + localTime(entry.foldedFrom) + " al " +
-                    localTime(entry.foldedTo) + ')';
+        if (entry.merged > 0)
+            line += "  (dopo altri " + std::to_string(entry.merged) +
+                    " salvataggi dello stesso utente, dal " + localTime(entry.mergedFrom) + " al " +
+                    localTime(entry.mergedTo) + ')';
         break;
     case HistoryKind::Undo:
         if (entry.undidFrom > 0 && entry.undidFrom != entry.undid)

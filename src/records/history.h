@@ -26,9 +26,9 @@ struct HistoryEntry {
     long long elapsedMs = -1; // a save's game: how long its clock had run
     long long undid = 0;      // an undo: the number of the entry it took back
     long long undidFrom = 0;  // an undo of a user's run: the first entry of the run (0: undid)
-    long long folded = 0;     // saves of its run folded into it, between the run's first and it
-    long long foldedFrom = 0; // when the first and the last of them were made
-    long long foldedTo = 0;
+    long long merged = 0;     // saves of its run merged into it, between the run's first and it
+    long long mergedFrom = 0; // when the first and the last of them were made
+    long long mergedTo = 0;
     bool userIsLocal = true; // its user ID is this machine's, not another machine's of a school
 };
 
