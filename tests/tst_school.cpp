@@ -224,7 +224,9 @@ private slots:
             settle(store); // the earlier run's saves are offered at once
         std::optional<KeeperReply> answer;
         if (reading)
-            store.read([&answer](const KeeperReply& given) { answer = given; });
+            store.read([&answer](const RecordRead& given) {
+                answer = KeeperReply{SaveOutcome::Failed, given.error, given.stored};
+            });
         else
             store.save(9, "Pia", {1000, 60000, "pia"},
                        [&answer](const KeeperReply& given) { answer = given; });
@@ -322,8 +324,8 @@ private slots:
         }
         QCOMPARE(pending, 40);
         QCOMPARE(PendingSaves(path).all().size(), size_t(1));
-        std::optional<KeeperReply> read;
-        store.read([&read](const KeeperReply& given) { read = given; });
+        std::optional<RecordRead> read;
+        store.read([&read](const RecordRead& given) { read = given; });
         for (int i = 0; i < 3 && !read; ++i)
             settle(store);
         QVERIFY(read);
@@ -662,8 +664,8 @@ private slots:
         SchoolStore store(std::move(owned), folder.filePath(QStringLiteral("school")).toStdString(),
                           &fakeClock);
         const auto read = [&store] {
-            std::optional<KeeperReply> answer;
-            store.read([&answer](const KeeperReply& given) { answer = given; });
+            std::optional<RecordRead> answer;
+            store.read([&answer](const RecordRead& given) { answer = given; });
             for (int i = 0; i < 3 && !answer; ++i)
                 settle(store);
             return answer ? int(answer->error.problem) : -1;

@@ -140,7 +140,7 @@ private:
 // A store that answers a read at once with a record of 7 by Ada.
 class FixedStore final : public ServiceStore {
 public:
-    void read(ReadDone done) override { done({SaveOutcome::Failed, {}, {"7\r\n", "Ada\r\n"}}); }
+    void read(ReadDone done) override { done({{}, {"7\r\n", "Ada\r\n"}}); }
     void save(int, std::string_view, const Saver&, SaveDone done) override {
         done({SaveOutcome::NotBetter, {}, {}});
     }
@@ -270,7 +270,7 @@ private slots:
         QCOMPARE(played.size(), size_t(1));
         QCOMPARE(played[0].answers.size(), size_t(1));
         QCOMPARE(played[0].how, GameEnd::Exit);
-        served.held.reads[0]({SaveOutcome::Failed, {}, {"7\r\n", "Ada\r\n"}});
+        served.held.reads[0]({{}, {"7\r\n", "Ada\r\n"}});
         for (int turn = 0; turn < 3; ++turn)
             served.service.step();
         QCOMPARE(served.calls.sockets[game].answers.size(), size_t(1));

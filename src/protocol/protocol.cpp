@@ -163,6 +163,10 @@ std::string recordReply(SaveOutcome outcome, RecordError error, const StoredPair
     return reply;
 }
 
+std::string readReply(const RecordRead& read) {
+    return recordReply(SaveOutcome::Failed, read.error, read.stored);
+}
+
 std::optional<KeeperReply> parseReply(std::string_view bytes) {
     ReplyHeader header;
     if (bytes.size() < sizeof header)

@@ -116,6 +116,8 @@ std::optional<std::string_view> parseForgetChildRequest(std::string_view bytes);
 
 // A read's or a save's reply: its outcome, why it failed, the record read.
 std::string recordReply(SaveOutcome outcome, RecordError error, const StoredPair& stored = {});
+// A read's reply: its record, and why records cannot be kept or reached.
+std::string readReply(const RecordRead& read);
 std::optional<KeeperReply> parseReply(std::string_view bytes);
 
 // A page of il registro as the keeper answers it.

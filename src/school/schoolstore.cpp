@@ -351,8 +351,7 @@ void SchoolStore::dispatch() {
             known_ = each.record;
         if (!each.isSave) {
             for (auto& [id, waiting] : std::exchange(reads_, {}))
-                waiting.done(
-                    {SaveOutcome::Failed, each.problem, each.problem ? known_ : each.record});
+                waiting.done({each.problem, each.problem ? known_ : each.record});
             continue;
         }
         const auto waiting = saves_.find(each.saveId);
@@ -371,7 +370,7 @@ void SchoolStore::dispatch() {
             ++read;
             continue;
         }
-        read->second.done({SaveOutcome::Failed, {RecordProblem::SchoolUnreachable, 0}, known_});
+        read->second.done({{RecordProblem::SchoolUnreachable, 0}, known_});
         read = reads_.erase(read);
     }
     for (auto save = saves_.begin(); save != saves_.end();) {

@@ -190,9 +190,7 @@ bool answerRead(const Handling& handling) {
     if (handling.request.size() != 1)
         return handling.refuse("a request the game never sends");
     const Replied& reply = handling.reply;
-    handling.records.read([reply](const KeeperReply& report) {
-        reply(recordReply(SaveOutcome::Failed, report.error, report.stored));
-    });
+    handling.records.read([reply](const RecordRead& read) { reply(readReply(read)); });
     return true;
 }
 

@@ -14,7 +14,7 @@ namespace quinzetta {
 
 class ServiceStore {
 public:
-    using ReadDone = std::function<void(const KeeperReply&)>;
+    using ReadDone = std::function<void(const RecordRead&)>;
     using SaveDone = std::function<void(const KeeperReply&)>;
 
     virtual ~ServiceStore() = default;
@@ -43,9 +43,7 @@ public:
         : files_(files)
         , games_(games) {}
     GameLog* games() override { return games_; }
-    void read(ReadDone done) override {
-        done({SaveOutcome::Failed, files_.keepProblem(), files_.read()});
-    }
+    void read(ReadDone done) override { done({files_.keepProblem(), files_.read()}); }
     void save(int score, std::string_view name, const Saver& saver, SaveDone done) override {
         done(files_.save(score, name, saver));
     }
