@@ -5,7 +5,7 @@
 // new file that replaces it whole (written, flushed, renamed, the folder flushed), so that a
 // kill at any moment leaves every game written before it as it was.
 //
-// One line a fact, its fields written as the history's are (keeper/fields.h):
+// One line a fact, its fields written as the history's are (records/fields.h):
 //   G id started-s user login name              a game began (its clock started)
 //   A id at-ms factor right answer-ms typed     an answer, at-ms after the game began
 //   E id ended-s how right wrong score          the game ended, how (GameEnd)
