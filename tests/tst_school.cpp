@@ -145,6 +145,24 @@ void settle(SchoolStore& store) {
     store.dispatch();
 }
 
+// A save and a read through the store, given their answers as the store's loop would (a few
+// turns at most); none when the store gave none.
+std::optional<KeeperReply> saveThrough(SchoolStore& store, int score, std::string_view name,
+                                       const Saver& saver) {
+    std::optional<KeeperReply> answer;
+    store.save(score, name, saver, [&answer](const KeeperReply& given) { answer = given; });
+    for (int i = 0; i < 3 && !answer; ++i)
+        settle(store);
+    return answer;
+}
+std::optional<RecordRead> readThrough(SchoolStore& store) {
+    std::optional<RecordRead> answer;
+    store.read([&answer](const RecordRead& given) { answer = given; });
+    for (int i = 0; i < 3 && !answer; ++i)
+        settle(store);
+    return answer;
+}
+
 } // namespace
 
 class TestSchool : public QObject {
@@ -314,29 +332,20 @@ private slots:
         SchoolStore store(std::move(owned), path, &fakeClock);
         int pending = 0;
         for (int score = 0; score < 40; ++score) {
-            std::optional<KeeperReply> answer;
-            store.save(score, "Mallory", {1004, 300000, "mallory"},
-                       [&answer](const KeeperReply& given) { answer = given; });
-            for (int i = 0; i < 3 && !answer; ++i)
-                settle(store);
+            const std::optional<KeeperReply> answer =
+                saveThrough(store, score, "Mallory", {1004, 300000, "mallory"});
             QVERIFY(answer);
             pending += answer->outcome == SaveOutcome::Pending;
         }
         QCOMPARE(pending, 40);
         QCOMPARE(PendingSaves(path).all().size(), size_t(1));
-        std::optional<RecordRead> read;
-        store.read([&read](const RecordRead& given) { read = given; });
-        for (int i = 0; i < 3 && !read; ++i)
-            settle(store);
+        const std::optional<RecordRead> read = readThrough(store);
         QVERIFY(read);
         QCOMPARE(int(read->error.problem), int(RecordProblem::None));
         const size_t before = server.offeredSoFar().size();
         server.savesAllowed = 1; // a new minute: one save
-        std::optional<KeeperReply> saved;
-        store.save(60, "Pia", {1001, 300000, "pia"},
-                   [&saved](const KeeperReply& given) { saved = given; });
-        for (int i = 0; i < 3 && !saved; ++i)
-            settle(store);
+        const std::optional<KeeperReply> saved =
+            saveThrough(store, 60, "Pia", {1001, 300000, "pia"});
         QVERIFY(saved);
         QCOMPARE(int(saved->outcome), int(SaveOutcome::Saved));
         QCOMPARE(server.offeredSoFar().at(before), 60);
@@ -370,11 +379,7 @@ private slots:
         QCOMPARE(int(lesser->outcome), int(SaveOutcome::NotBetter));
         QCOMPARE(server.offeredSoFar(), std::vector<int>{9});
         // Once the better one is answered it is no longer kept: the user's next save is sent.
-        std::optional<KeeperReply> next;
-        store.save(7, "Pia", {1000, 300000, "pia"},
-                   [&next](const KeeperReply& given) { next = given; });
-        for (int i = 0; i < 3 && !next; ++i)
-            settle(store);
+        const std::optional<KeeperReply> next = saveThrough(store, 7, "Pia", {1000, 300000, "pia"});
         QVERIFY(next);
         QCOMPARE(int(next->outcome), int(SaveOutcome::NotBetter));
         QCOMPARE(server.offeredSoFar(), (std::vector<int>{9, 7}));
@@ -664,10 +669,7 @@ private slots:
         SchoolStore store(std::move(owned), folder.filePath(QStringLiteral("school")).toStdString(),
                           &fakeClock);
         const auto read = [&store] {
-            std::optional<RecordRead> answer;
-            store.read([&answer](const RecordRead& given) { answer = given; });
-            for (int i = 0; i < 3 && !answer; ++i)
-                settle(store);
+            const std::optional<RecordRead> answer = readThrough(store);
             return answer ? int(answer->error.problem) : -1;
         };
         QCOMPARE(read(), int(RecordProblem::SchoolRefused));

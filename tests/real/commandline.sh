@@ -13,6 +13,20 @@ program=$1
 version=$2
 registro=$3
 keeper=$4
+# PROGRAM, with each DISPLAY, says in one line starting "NAME: non trovo uno schermo" that it
+# finds no screen, and exits 1, within a few seconds.
+no_screen() { # PROGRAM NAME DISPLAY...
+    shown=$1
+    name=$2
+    shift 2
+    for display; do
+        code=0
+        said=$(env -i DISPLAY="$display" timeout 20 "$shown" 2>&1) || code=$?
+        [ "$code" = 1 ] && [ "$(echo "$said" | wc -l)" = 1 ] &&
+            echo "$said" | grep -q "^$name: non trovo uno schermo" ||
+            fail "$name with DISPLAY='$display': exit $code: $said"
+    done
+}
 # A display that takes the connection and never answers the X setup: 127.0.0.1:$quiet, a
 # number free on this machine (another run's tests may hold one at the same time); its
 # process in silent, the file it tells its number in heard.
@@ -62,23 +76,12 @@ for args in "--colour" "-x" "partita" "-- --version"; do
 done
 
 # No screen: one line, status 1; a display given with Qt's -display is the one checked.
-for display in "" ":97"; do
-    code=0
-    said=$(env -i DISPLAY="$display" "$program" 2>&1) || code=$?
-    [ "$code" = 1 ] || fail "with DISPLAY='$display': exit $code: $said"
-    [ "$(echo "$said" | wc -l)" = 1 ] && echo "$said" | grep -q "non trovo uno schermo" ||
-        fail "with DISPLAY='$display': $said"
-done
+no_screen "$program" quinzetta "" ":97"
 # A display over TCP that nothing serves (ssh -X with nothing forwarded), a host that never
 # answers, one that takes the connection and never answers the X setup, and a server that
 # does not let this user in: the same line, in a few seconds.
 silent_display
-for display in localhost:57 192.0.2.1:0 "127.0.0.1:$quiet"; do
-    code=0
-    said=$(env -i DISPLAY="$display" timeout 20 "$program" 2>&1) || code=$?
-    [ "$code" = 1 ] && [ "$(echo "$said" | wc -l)" = 1 ] && echo "$said" | grep -q "non trovo uno schermo" ||
-        fail "with DISPLAY=$display: exit $code: $said"
-done
+no_screen "$program" quinzetta localhost:57 192.0.2.1:0 "127.0.0.1:$quiet"
 kill "$silent"
 rm -f "$heard"
 if command -v Xvfb >/dev/null && command -v xauth >/dev/null; then
@@ -120,12 +123,7 @@ for args in "--bogus" "-v2" "partita"; do
         fail "the registro's '$args': exit $code: $said"
 done
 silent_display
-for display in "" ":97" "127.0.0.1:$quiet"; do
-    code=0
-    said=$(env -i DISPLAY="$display" timeout 20 "$registro" 2>&1) || code=$?
-    [ "$code" = 1 ] && [ "$(echo "$said" | wc -l)" = 1 ] && echo "$said" | grep -q "^quinzetta-registro: non trovo uno schermo" ||
-        fail "the registro with DISPLAY='$display': exit $code: $said"
-done
+no_screen "$registro" quinzetta-registro "" ":97" "127.0.0.1:$quiet"
 kill "$silent"
 rm -f "$heard"
 work=$(mktemp -d)
