@@ -25,12 +25,11 @@ directory_id=$((first + 123))
 
 service_users "$prefix" "$parent" "$other" "$owner"
 getent group "$group" >/dev/null || groupadd -r "$group"
-made_group=$group
 forget_group() {
     status=$?
     set +e
     usermod --del-subuids "$range" "$other" 2>/dev/null
-    [ -z "$made_group" ] || groupdel "$made_group" 2>/dev/null
+    groupdel "$group" 2>/dev/null
     (exit "$status") # forget_service takes the test's status, and ends with it
     forget_service
 }
