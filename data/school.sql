@@ -17,7 +17,10 @@
 --   quinzetta_admin     the administrator: reads the history, undoes and resets the record,
 --                       sets how many seats a machine has, reads and forgets the games
 --   quinzetta_teachers  the teachers' group: each teacher logs in as a member of it, and
---                       reads the games played, nothing else
+--                       reads the games played on their school's machines, nothing else
+-- One server may hold many schools (a district): the administrator names each machine's
+-- school and each teacher's (quinzetta.machines, quinzetta.teachers); a teacher with no
+-- school reads the machines that have none, so a single lab needs neither.
 -- The administrator's role gets no password here; give it one (psql's \password), or let it
 -- in by peer authentication over the server's Unix socket.
 
@@ -143,14 +146,108 @@ CREATE TABLE IF NOT EXISTS quinzetta.machines (
     saves integer NOT NULL DEFAULT 0
 );
 
+ALTER TABLE quinzetta.machines
+    ADD COLUMN IF NOT EXISTS school text,              -- set by the administrator, for a district
+    ADD COLUMN IF NOT EXISTS first_game timestamptz;   -- when it sent its first game kept
+
+-- Each teacher's school, set by the administrator; a teacher not here reads the machines that
+-- have no school.
+CREATE TABLE IF NOT EXISTS quinzetta.teachers (
+    teacher name PRIMARY KEY,
+    school text NOT NULL
+);
+
+-- The time zone the school's days are told in: a game's day, il registro's periods and
+-- --forget-before's day are this zone's.
+CREATE TABLE IF NOT EXISTS quinzetta.settings (
+    only_row boolean PRIMARY KEY DEFAULT true CHECK (only_row),
+    time_zone text NOT NULL DEFAULT 'Europe/Rome',
+    summary_filled boolean NOT NULL DEFAULT false
+);
+INSERT INTO quinzetta.settings (only_row) VALUES (true) ON CONFLICT DO NOTHING;
+
+-- What il registro reads, kept by quinzetta.add_game as each game arrives, in the game's own
+-- transaction, so that no read ever goes through the answers: for each child (the folded
+-- name), machine and day, the name last typed, the logins and the games; for each fact, how
+-- many times it was asked and how many were right; and the answers' times, in steps of
+-- 100 ms (step 30 begins at 3 s, step 60 at 6 s; step 100 holds 10 s and longer), all of
+-- them and the right ones.
+CREATE TABLE IF NOT EXISTS quinzetta.child_days (
+    machine text NOT NULL,
+    day date NOT NULL,
+    folded_name text NOT NULL,
+    name text NOT NULL,
+    name_started timestamptz NOT NULL, -- when the game that typed it began
+    logins text[] NOT NULL,
+    games integer NOT NULL,
+    PRIMARY KEY (machine, day, folded_name)
+);
+CREATE INDEX IF NOT EXISTS child_days_folded_name ON quinzetta.child_days (folded_name);
+CREATE TABLE IF NOT EXISTS quinzetta.fact_days (
+    machine text NOT NULL,
+    day date NOT NULL,
+    folded_name text NOT NULL,
+    factor smallint NOT NULL,
+    asked integer NOT NULL,
+    answered_right integer NOT NULL,
+    PRIMARY KEY (machine, day, folded_name, factor)
+);
+CREATE INDEX IF NOT EXISTS fact_days_folded_name ON quinzetta.fact_days (folded_name);
+CREATE TABLE IF NOT EXISTS quinzetta.fact_times (
+    folded_name text NOT NULL,
+    machine text NOT NULL,
+    day date NOT NULL,
+    factor smallint NOT NULL,
+    step smallint NOT NULL CHECK (step BETWEEN 0 AND 100),
+    answers integer NOT NULL,
+    answered_right integer NOT NULL,
+    PRIMARY KEY (folded_name, machine, day, factor, step)
+);
+
+-- The day of a time, in the school's time zone.
+CREATE OR REPLACE FUNCTION quinzetta.day_of(p_at timestamptz) RETURNS date
+LANGUAGE sql STABLE SET search_path = pg_catalog, pg_temp
+AS $$ SELECT (p_at AT TIME ZONE s.time_zone)::date FROM quinzetta.settings s $$;
+
+-- The first instant of a day, in the school's time zone.
+CREATE OR REPLACE FUNCTION quinzetta.day_start(p_day date) RETURNS timestamptz
+LANGUAGE sql STABLE SET search_path = pg_catalog, pg_temp
+AS $$ SELECT p_day::timestamp AT TIME ZONE s.time_zone FROM quinzetta.settings s $$;
+
+-- The machines whose games the session's login reads: every one for the administrator, the
+-- machines of their school for a teacher.
+CREATE OR REPLACE VIEW quinzetta.readable_machines WITH (security_barrier) AS
+    SELECT m.machine, m.first_game FROM quinzetta.machines m
+    WHERE pg_has_role(session_user, 'quinzetta_admin', 'MEMBER')
+       OR m.school IS NOT DISTINCT FROM
+          (SELECT t.school FROM quinzetta.teachers t WHERE t.teacher = session_user);
+-- The games and answers of those machines.
+CREATE OR REPLACE VIEW quinzetta.readable_games WITH (security_barrier) AS
+    SELECT g.* FROM quinzetta.games g
+    WHERE g.machine IN (SELECT r.machine FROM quinzetta.readable_machines r);
+CREATE OR REPLACE VIEW quinzetta.readable_answers WITH (security_barrier) AS
+    SELECT a.* FROM quinzetta.answers a
+    WHERE a.machine IN (SELECT r.machine FROM quinzetta.readable_machines r);
+
 REVOKE ALL ON quinzetta.record, quinzetta.history, quinzetta.counts, quinzetta.machines,
-    quinzetta.games, quinzetta.answers FROM PUBLIC;
-GRANT SELECT ON quinzetta.games, quinzetta.answers TO quinzetta_teachers, quinzetta_admin;
+    quinzetta.games, quinzetta.answers, quinzetta.teachers, quinzetta.settings,
+    quinzetta.child_days, quinzetta.fact_days, quinzetta.fact_times,
+    quinzetta.readable_machines, quinzetta.readable_games, quinzetta.readable_answers
+    FROM PUBLIC;
+-- Teachers read the games through the views only: a district's teacher reads no other
+-- school's.
+REVOKE SELECT ON quinzetta.games, quinzetta.answers FROM quinzetta_teachers;
+GRANT SELECT ON quinzetta.readable_machines, quinzetta.readable_games,
+    quinzetta.readable_answers TO quinzetta_teachers, quinzetta_admin;
+GRANT SELECT ON quinzetta.games, quinzetta.answers, quinzetta.teachers, quinzetta.settings
+    TO quinzetta_admin;
 GRANT DELETE ON quinzetta.games, quinzetta.answers TO quinzetta_admin;
+GRANT INSERT, UPDATE, DELETE ON quinzetta.teachers TO quinzetta_admin;
+GRANT UPDATE (school) ON quinzetta.machines TO quinzetta_admin;
 REVOKE ALL ON SEQUENCE quinzetta.history_number_seq FROM PUBLIC;
 GRANT SELECT ON quinzetta.record, quinzetta.history, quinzetta.counts, quinzetta.machines
     TO quinzetta_admin;
-GRANT INSERT (machine, seats), UPDATE (seats) ON quinzetta.machines TO quinzetta_admin;
+GRANT INSERT (machine, seats, school), UPDATE (seats) ON quinzetta.machines TO quinzetta_admin;
 
 CREATE OR REPLACE FUNCTION quinzetta.current_record(OUT record_score integer, OUT record_name text)
 LANGUAGE sql STABLE SECURITY DEFINER SET search_path = pg_catalog, pg_temp
@@ -234,6 +331,57 @@ BEGIN
         ON CONFLICT ON CONSTRAINT counts_pkey DO UPDATE SET saves = c.saves + 1;
     END IF;
     SELECT r.score, r.name INTO record_score, record_name FROM quinzetta.record r;
+END
+$$;
+
+-- Adds a kept game to the summary il registro reads. Each game's rows are written in one
+-- order (machine, day, child, fact), so two games written at once wait for each other, never
+-- deadlock.
+CREATE OR REPLACE FUNCTION quinzetta.summarize_game(p_machine text, p_game_id text)
+RETURNS void
+LANGUAGE plpgsql SECURITY DEFINER
+SET search_path = pg_catalog, pg_temp
+AS $$
+DECLARE
+    game quinzetta.games%ROWTYPE;
+    game_day date;
+BEGIN
+    SELECT * INTO game FROM quinzetta.games g
+        WHERE g.machine = p_machine AND g.game_id = p_game_id;
+    game_day := quinzetta.day_of(game.started);
+    IF NOT EXISTS (SELECT FROM quinzetta.machines m
+                   WHERE m.machine = p_machine AND m.first_game IS NOT NULL) THEN
+        INSERT INTO quinzetta.machines AS m (machine, first_game) VALUES (p_machine, now())
+            ON CONFLICT (machine) DO UPDATE SET first_game = COALESCE(m.first_game, now());
+    END IF;
+    INSERT INTO quinzetta.child_days AS c (machine, day, folded_name, name, name_started,
+                                           logins, games)
+    VALUES (p_machine, game_day, game.folded_name, game.name, game.started,
+            CASE WHEN game.login IS NULL THEN '{}'::text[] ELSE ARRAY[game.login] END, 1)
+    ON CONFLICT (machine, day, folded_name) DO UPDATE SET
+        name = CASE WHEN EXCLUDED.name_started >= c.name_started THEN EXCLUDED.name
+                    ELSE c.name END,
+        name_started = GREATEST(c.name_started, EXCLUDED.name_started),
+        logins = CASE WHEN game.login IS NULL OR game.login = ANY (c.logins) THEN c.logins
+                      ELSE c.logins || game.login END,
+        games = c.games + 1;
+    INSERT INTO quinzetta.fact_days AS f (machine, day, folded_name, factor, asked,
+                                          answered_right)
+    SELECT p_machine, game_day, game.folded_name, a.factor, count(*),
+           count(*) FILTER (WHERE a.is_right)
+    FROM quinzetta.answers a WHERE a.machine = p_machine AND a.game_id = p_game_id
+    GROUP BY a.factor ORDER BY a.factor
+    ON CONFLICT (machine, day, folded_name, factor) DO UPDATE SET
+        asked = f.asked + EXCLUDED.asked, answered_right = f.answered_right + EXCLUDED.answered_right;
+    INSERT INTO quinzetta.fact_times AS t (folded_name, machine, day, factor, step, answers,
+                                           answered_right)
+    SELECT game.folded_name, p_machine, game_day, a.factor, LEAST(a.answer_ms / 100, 100),
+           count(*), count(*) FILTER (WHERE a.is_right)
+    FROM quinzetta.answers a WHERE a.machine = p_machine AND a.game_id = p_game_id
+    GROUP BY a.factor, 5 ORDER BY a.factor, 5
+    ON CONFLICT (folded_name, machine, day, factor, step) DO UPDATE SET
+        answers = t.answers + EXCLUDED.answers,
+        answered_right = t.answered_right + EXCLUDED.answered_right;
 END
 $$;
 
@@ -327,6 +475,7 @@ BEGIN
             UPDATE quinzetta.games g
                 SET right_answers = rights, wrong_answers = n - rights, score = rights
                 WHERE g.machine = machine_name AND g.game_id = p_game_id;
+            PERFORM quinzetta.summarize_game(machine_name, p_game_id);
         ELSE
             DELETE FROM quinzetta.games g
                 WHERE g.machine = machine_name AND g.game_id = p_game_id;
@@ -461,13 +610,199 @@ BEGIN
 END
 $$;
 
+-- Il registro's grid: each child's counts of each fact over the days p_from to p_to (both
+-- included), of the machines the session's login reads (one of them, unless p_machine is
+-- null), children by their folded name, facts in order.
+CREATE OR REPLACE FUNCTION quinzetta.grid(p_from date, p_to date, p_machine text)
+RETURNS TABLE (folded_name text, name text, logins text, factor smallint, asked bigint,
+               answered_right bigint)
+LANGUAGE sql STABLE SECURITY DEFINER SET search_path = pg_catalog, pg_temp
+AS $$
+    WITH chosen AS (
+        SELECT r.machine FROM quinzetta.readable_machines r
+        WHERE p_machine IS NULL OR r.machine = p_machine),
+    days AS (
+        SELECT c.* FROM quinzetta.child_days c JOIN chosen USING (machine)
+        WHERE c.day BETWEEN p_from AND p_to),
+    children AS (
+        SELECT d.folded_name, (array_agg(d.name ORDER BY d.name_started DESC))[1] AS name
+        FROM days d GROUP BY d.folded_name),
+    logins AS (
+        SELECT d.folded_name, string_agg(DISTINCT l.login, ',' ORDER BY l.login) AS logins
+        FROM days d CROSS JOIN LATERAL unnest(d.logins) AS l(login) GROUP BY d.folded_name),
+    facts AS (
+        SELECT f.folded_name, f.factor, sum(f.asked)::bigint AS asked,
+               sum(f.answered_right)::bigint AS answered_right
+        FROM quinzetta.fact_days f JOIN chosen USING (machine)
+        WHERE f.day BETWEEN p_from AND p_to GROUP BY f.folded_name, f.factor)
+    SELECT f.folded_name, c.name, coalesce(l.logins, ''), f.factor, f.asked, f.answered_right
+    FROM facts f JOIN children c USING (folded_name) LEFT JOIN logins l USING (folded_name)
+    ORDER BY f.folded_name, f.factor
+$$;
+
+-- A child's games over those days, oldest first.
+CREATE OR REPLACE FUNCTION quinzetta.child_games(p_folded_name text, p_from date, p_to date,
+                                                 p_machine text)
+RETURNS TABLE (started bigint, seconds bigint, how text, right_answers integer,
+               wrong_answers integer)
+LANGUAGE sql STABLE SECURITY DEFINER SET search_path = pg_catalog, pg_temp
+AS $$
+    SELECT extract(epoch FROM g.started)::bigint, extract(epoch FROM g.ended - g.started)::bigint,
+           g.how, g.right_answers, g.wrong_answers
+    FROM quinzetta.games g
+    WHERE g.folded_name = p_folded_name
+      AND g.started >= quinzetta.day_start(p_from) AND g.started < quinzetta.day_start(p_to + 1)
+      AND g.machine IN (SELECT r.machine FROM quinzetta.readable_machines r
+                        WHERE p_machine IS NULL OR r.machine = p_machine)
+    ORDER BY g.started
+$$;
+
+-- A child's answers' times over those days, fact by fact: how many, all and the right ones,
+-- in each step of 100 ms.
+CREATE OR REPLACE FUNCTION quinzetta.child_times(p_folded_name text, p_from date, p_to date,
+                                                 p_machine text)
+RETURNS TABLE (factor smallint, step smallint, answers bigint, answered_right bigint)
+LANGUAGE sql STABLE SECURITY DEFINER SET search_path = pg_catalog, pg_temp
+AS $$
+    SELECT t.factor, t.step, sum(t.answers)::bigint, sum(t.answered_right)::bigint
+    FROM quinzetta.fact_times t
+    WHERE t.folded_name = p_folded_name AND t.day BETWEEN p_from AND p_to
+      AND t.machine IN (SELECT r.machine FROM quinzetta.readable_machines r
+                        WHERE p_machine IS NULL OR r.machine = p_machine)
+    GROUP BY t.factor, t.step ORDER BY t.factor, t.step
+$$;
+
+-- The machines that sent games, of those the session's login reads.
+CREATE OR REPLACE FUNCTION quinzetta.game_machines() RETURNS SETOF text
+LANGUAGE sql STABLE SECURITY DEFINER SET search_path = pg_catalog, pg_temp
+AS $$
+    SELECT r.machine FROM quinzetta.readable_machines r WHERE r.first_game IS NOT NULL
+    ORDER BY r.machine
+$$;
+
+-- The administrator's forgetting of a child: their games and what the summary holds of them.
+CREATE OR REPLACE FUNCTION quinzetta.forget_child(p_folded_name text) RETURNS bigint
+LANGUAGE plpgsql SECURITY DEFINER SET search_path = pg_catalog, pg_temp
+AS $$
+DECLARE
+    gone bigint;
+BEGIN
+    DELETE FROM quinzetta.games g WHERE g.folded_name = p_folded_name;
+    GET DIAGNOSTICS gone = ROW_COUNT;
+    DELETE FROM quinzetta.child_days c WHERE c.folded_name = p_folded_name;
+    DELETE FROM quinzetta.fact_days f WHERE f.folded_name = p_folded_name;
+    DELETE FROM quinzetta.fact_times t WHERE t.folded_name = p_folded_name;
+    RETURN gone;
+END
+$$;
+
+-- The administrator's forgetting of every game begun before a day (the school's time zone),
+-- and of the summary's days before it.
+CREATE OR REPLACE FUNCTION quinzetta.forget_before(p_day date) RETURNS bigint
+LANGUAGE plpgsql SECURITY DEFINER SET search_path = pg_catalog, pg_temp
+AS $$
+DECLARE
+    gone bigint;
+BEGIN
+    DELETE FROM quinzetta.games g WHERE g.started < quinzetta.day_start(p_day);
+    GET DIAGNOSTICS gone = ROW_COUNT;
+    DELETE FROM quinzetta.child_days c WHERE c.day < p_day;
+    DELETE FROM quinzetta.fact_days f WHERE f.day < p_day;
+    DELETE FROM quinzetta.fact_times t WHERE t.day < p_day;
+    RETURN gone;
+END
+$$;
+
+-- The administrator's check of the summary: how many of its rows a recount from the games
+-- and answers does not give as they stand (0 when it is true).
+CREATE OR REPLACE FUNCTION quinzetta.summary_drift() RETURNS bigint
+LANGUAGE sql STABLE SECURITY DEFINER SET search_path = pg_catalog, pg_temp
+AS $$
+    WITH days AS (
+        SELECT g.machine, quinzetta.day_of(g.started) AS day, g.folded_name,
+               (array_agg(g.name ORDER BY g.started DESC))[1] AS name,
+               array(SELECT DISTINCT l FROM unnest(array_agg(g.login)) AS l WHERE l IS NOT NULL
+                     ORDER BY l) AS logins,
+               count(*)::integer AS games
+        FROM quinzetta.games g GROUP BY 1, 2, 3),
+    kept_days AS (
+        SELECT c.machine, c.day, c.folded_name, c.name,
+               array(SELECT l FROM unnest(c.logins) AS l ORDER BY l) AS logins, c.games
+        FROM quinzetta.child_days c),
+    facts AS (
+        SELECT g.machine, quinzetta.day_of(g.started) AS day, g.folded_name, a.factor,
+               count(*)::integer AS asked, (count(*) FILTER (WHERE a.is_right))::integer AS r
+        FROM quinzetta.games g JOIN quinzetta.answers a USING (machine, game_id)
+        GROUP BY 1, 2, 3, 4),
+    kept_facts AS (
+        SELECT f.machine, f.day, f.folded_name, f.factor, f.asked, f.answered_right
+        FROM quinzetta.fact_days f),
+    times AS (
+        SELECT g.folded_name, g.machine, quinzetta.day_of(g.started) AS day, a.factor,
+               LEAST(a.answer_ms / 100, 100)::smallint AS step, count(*)::integer AS answers,
+               (count(*) FILTER (WHERE a.is_right))::integer AS r
+        FROM quinzetta.games g JOIN quinzetta.answers a USING (machine, game_id)
+        GROUP BY 1, 2, 3, 4, 5),
+    kept_times AS (
+        SELECT t.folded_name, t.machine, t.day, t.factor, t.step, t.answers, t.answered_right
+        FROM quinzetta.fact_times t)
+    SELECT (SELECT count(*) FROM ((SELECT * FROM days EXCEPT ALL SELECT * FROM kept_days)
+                                  UNION ALL (SELECT * FROM kept_days EXCEPT ALL SELECT * FROM days)) d)
+         + (SELECT count(*) FROM ((SELECT * FROM facts EXCEPT ALL SELECT * FROM kept_facts)
+                                  UNION ALL (SELECT * FROM kept_facts EXCEPT ALL SELECT * FROM facts)) f)
+         + (SELECT count(*) FROM ((SELECT * FROM times EXCEPT ALL SELECT * FROM kept_times)
+                                  UNION ALL (SELECT * FROM kept_times EXCEPT ALL SELECT * FROM times)) t)
+$$;
+
+-- A database of an earlier version kept its games without a summary: filled from them once.
+DO $$
+BEGIN
+    IF NOT (SELECT s.summary_filled FROM quinzetta.settings s) THEN
+        DELETE FROM quinzetta.child_days;
+        DELETE FROM quinzetta.fact_days;
+        DELETE FROM quinzetta.fact_times;
+        INSERT INTO quinzetta.machines AS m (machine, first_game)
+        SELECT g.machine, min(g.received) FROM quinzetta.games g GROUP BY g.machine
+        ON CONFLICT (machine) DO UPDATE SET first_game = COALESCE(m.first_game, EXCLUDED.first_game);
+        INSERT INTO quinzetta.child_days (machine, day, folded_name, name, name_started, logins,
+                                          games)
+        SELECT g.machine, quinzetta.day_of(g.started), g.folded_name,
+               (array_agg(g.name ORDER BY g.started DESC))[1], max(g.started),
+               coalesce(array_agg(DISTINCT g.login) FILTER (WHERE g.login IS NOT NULL), '{}'),
+               count(*)
+        FROM quinzetta.games g GROUP BY 1, 2, 3;
+        INSERT INTO quinzetta.fact_days (machine, day, folded_name, factor, asked, answered_right)
+        SELECT g.machine, quinzetta.day_of(g.started), g.folded_name, a.factor, count(*),
+               count(*) FILTER (WHERE a.is_right)
+        FROM quinzetta.games g JOIN quinzetta.answers a USING (machine, game_id)
+        GROUP BY 1, 2, 3, 4;
+        INSERT INTO quinzetta.fact_times (folded_name, machine, day, factor, step, answers,
+                                          answered_right)
+        SELECT g.folded_name, g.machine, quinzetta.day_of(g.started), a.factor,
+               LEAST(a.answer_ms / 100, 100), count(*), count(*) FILTER (WHERE a.is_right)
+        FROM quinzetta.games g JOIN quinzetta.answers a USING (machine, game_id)
+        GROUP BY 1, 2, 3, 4, 5;
+        UPDATE quinzetta.settings SET summary_filled = true;
+    END IF;
+END
+$$;
+
 REVOKE ALL ON FUNCTION quinzetta.current_record(),
     quinzetta.save(text, text, integer, text, bigint, text, bigint, bigint),
     quinzetta.undo_from(quinzetta.history, bigint, bigint), quinzetta.undo(bigint),
     quinzetta.undo_user(text, text, bigint), quinzetta.reset(bigint),
     quinzetta.add_game(text, bigint, text, text, text, bigint, bigint, text, text),
-    quinzetta.forget_names(bigint[], bigint[]) FROM PUBLIC;
-GRANT EXECUTE ON FUNCTION quinzetta.forget_names(bigint[], bigint[]) TO quinzetta_admin;
+    quinzetta.forget_names(bigint[], bigint[]), quinzetta.summarize_game(text, text),
+    quinzetta.grid(date, date, text), quinzetta.child_games(text, date, date, text),
+    quinzetta.child_times(text, date, date, text), quinzetta.game_machines(),
+    quinzetta.forget_child(text), quinzetta.forget_before(date), quinzetta.summary_drift()
+    FROM PUBLIC;
+GRANT EXECUTE ON FUNCTION quinzetta.forget_names(bigint[], bigint[]),
+    quinzetta.forget_child(text), quinzetta.forget_before(date), quinzetta.summary_drift()
+    TO quinzetta_admin;
+GRANT EXECUTE ON FUNCTION quinzetta.grid(date, date, text),
+    quinzetta.child_games(text, date, date, text), quinzetta.child_times(text, date, date, text),
+    quinzetta.game_machines() TO quinzetta_teachers, quinzetta_admin;
 GRANT EXECUTE ON FUNCTION
     quinzetta.add_game(text, bigint, text, text, text, bigint, bigint, text, text)
     TO quinzetta_machines;

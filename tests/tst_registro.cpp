@@ -40,10 +40,10 @@ GameSummary::Row rowOf(const std::string& name, int factor, long long asked, lon
 class GivenRegistro final : public RegistroSource {
 public:
     RegistroRead given;
-    std::pair<long long, long long> asked{-1, -1};
     std::string forgotten;
+    std::vector<std::pair<long long, long long>> periods; // every period read, in turn
     RegistroRead read(long long fromDay, long long toDay) override {
-        asked = {fromDay, toDay};
+        periods.emplace_back(fromDay, toDay);
         return given;
     }
     GameSummary::ChildPage page;
@@ -399,8 +399,16 @@ private slots:
         source.given.rows = {rowOf("Pia", 7, 6, 1), rowOf("Ugo", 7, 6, 6)};
         const QDate today(2027, 1, 14); // a Thursday
         RegistroWindow window(source, today);
+        // Shown at once, with a line that says it is reading; filled when the read comes.
+        QCOMPARE(window.message(), QStringLiteral("Leggo il registro…"));
+        window.waitForRead();
+        QVERIFY(!window.reading());
         const long long day = RegistroWindow::dayNumber(today);
-        QCOMPARE(source.asked, std::make_pair(RegistroWindow::dayNumber({2026, 9, 1}), day));
+        // The school year, the month and the week, read at once.
+        QCOMPARE(source.periods, (std::vector<std::pair<long long, long long>>{
+                                     {RegistroWindow::dayNumber({2026, 9, 1}), day},
+                                     {RegistroWindow::dayNumber({2027, 1, 1}), day},
+                                     {RegistroWindow::dayNumber({2027, 1, 11}), day}}));
         const GridModel& model = window.model();
         QCOMPARE(model.rowCount(), 3);
         QCOMPARE(model.headerData(7, Qt::Horizontal).toString(), QStringLiteral("5 × 7"));
@@ -433,6 +441,7 @@ private slots:
         QVERIFY(box->text().contains(QStringLiteral("Pia (bimbo)")));
         QVERIFY(box->text().contains(QStringLiteral("su questo computer")));
         box->button(QMessageBox::Yes)->click();
+        window.waitForRead();
         QCOMPARE(source.forgotten, std::string("Pia"));
         QCOMPARE(window.model().rowCount(), 2);
         QVERIFY(
@@ -452,15 +461,30 @@ private slots:
         QCOMPARE(dates.size(), 2);
         QCOMPARE(dates[0]->date(), QDate(2026, 9, 1));
         QCOMPARE(dates[1]->date(), today);
+        // The week and the days chosen as the week's: from memory, no read, nothing to wait.
         auto* period = window.findChild<QComboBox*>();
+        source.periods.clear();
         period->setCurrentIndex(int(RegistroWindow::Period::Week));
         QCOMPARE(dates[0]->date(), QDate(2027, 1, 11));
         period->setCurrentIndex(int(RegistroWindow::Period::Chosen));
         QCOMPARE(dates[0]->date(), QDate(2027, 1, 11)); // where the days chosen begin
-        QCOMPARE(source.asked, std::make_pair(day - 3, day));
+        QVERIFY(!window.reading());
+        QCOMPARE(window.model().rowCount(), 2);
+        QVERIFY(source.periods.empty());
+        // Two days more: only those are read, and joined to the week's.
+        source.given.rows = {rowOf("Ugo", 7, 4, 0)};
+        dates[0]->setDate(QDate(2027, 1, 9));
+        QVERIFY(window.reading());
+        QVERIFY(window.findChild<QTableView*>()->isHidden());
+        window.waitForRead();
+        QCOMPARE(source.periods,
+                 (std::vector<std::pair<long long, long long>>{{day - 5, day - 4}}));
+        QCOMPARE(window.model().data(window.model().index(0, 7)).toString(),
+                 QStringLiteral("60 % su 10, da ripassare"));
         // A refusal: a sentence, no grid, nothing to export or print.
         source.given = {RegistroRead::Status::Refused, {}};
         window.refresh();
+        window.waitForRead();
         QCOMPARE(window.model().rowCount(), 0);
         QVERIFY(window.message().contains(QStringLiteral("quinzetta-registro")));
         QCOMPARE(offered(), (QStringList{"0", "0", "0"}));
@@ -488,8 +512,10 @@ private slots:
         source.given.rows = {rowOf("Pia", 7, 6, 1)};
         source.forgetting = count;
         RegistroWindow window(source, QDate(2027, 1, 14));
+        window.waitForRead();
         window.askToForget();
         window.findChild<QMessageBox*>()->button(QMessageBox::Yes)->click();
+        window.waitForRead();
         QVERIFY2(window.message().startsWith(forgotten), qPrintable(window.message()));
         ChildWindow page(QStringLiteral("Pia"),
                          {std::vector<GameSummary::PlayedGame>(size_t(count)), {}});

@@ -91,7 +91,8 @@ struct Options {
     long long since = 0;             // --since's day, as seconds since 1970
     std::optional<std::string> name; // --games's player, or --forget's
     bool dryRun = false;
-    long long before = 0; // --forget-before's day
+    long long before = 0;  // --forget-before's day, its first second here
+    std::string beforeDay; // and as given (YYYY-MM-DD): the school's server cuts it in its zone
 };
 
 // A day as YYYY-MM-DD, its first second in the local time zone.
@@ -164,6 +165,7 @@ std::optional<Options> parse(int argc, char* argv[]) {
             if (!day)
                 return std::nullopt;
             options.before = *day;
+            options.beforeDay = argv[i];
         } else if (option == "--undo" || option == "--reset" || option == "--import" ||
                    option == "--games" || option == "--help" || option == "-h" ||
                    option == "--version" || option == "-v") {
@@ -511,10 +513,13 @@ int forgetSchoolGames(const Options& options, const SchoolConnection& school,
     if (options.dryRun) {
         std::vector<KeptGame> kept;
         std::vector<std::string> machines;
-        if (server.games(kept, machines, 0, wanted))
+        // The server's day begins in the school's time zone.
+        long long before = 0;
+        if (server.games(kept, machines, 0, wanted) ||
+            (!options.name && server.dayStart(options.beforeDay, before)))
             return serverFailed(server);
         for (size_t i = 0; i < kept.size(); ++i) {
-            if (picked(kept[i])) {
+            if (options.name ? picked(kept[i]) : kept[i].started < before) {
                 listGame(kept[i], machines[i]);
                 ++games;
             }
@@ -522,7 +527,7 @@ int forgetSchoolGames(const Options& options, const SchoolConnection& school,
         if (options.name && server.forgetName(wanted, true, games, lines))
             return serverFailed(server);
     } else if (options.name ? server.forgetName(wanted, false, games, lines)
-                            : server.forgetBefore(options.before, games)) {
+                            : server.forgetBefore(options.beforeDay, games)) {
         return serverFailed(server);
     }
     if (!options.dryRun)

@@ -19,6 +19,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
+#include <optional>
 
 namespace {
 
@@ -100,6 +101,18 @@ int main(int argc, char* argv[]) {
         if (keeper == kNoKeeperService)
             keeper = startRecordKeeper(QUINZETTA_RECORDS_DIR);
     }
+    // The grid is read while Qt starts: the window shows at once, and fills when it comes.
+    std::unique_ptr<RegistroSource> source;
+    if (school)
+        source = std::make_unique<SchoolRegistro>(*school);
+    else if (!configured)
+        source = std::make_unique<KeeperRegistro>(keeper);
+    const QDate today = QDate::currentDate();
+    std::optional<RegistroReader> reader;
+    if (source) {
+        reader.emplace(*source);
+        reader->ask(RegistroWindow::firstAsk(today));
+    }
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("quinzetta-registro"));
     QApplication::setDesktopFileName(QStringLiteral("io.github.quinzetta.Registro"));
@@ -122,12 +135,9 @@ int main(int argc, char* argv[]) {
         said.open();
         return app.exec();
     }
-    std::unique_ptr<RegistroSource> source;
-    if (school)
-        source = std::make_unique<SchoolRegistro>(*school);
-    else
-        source = std::make_unique<KeeperRegistro>(keeper);
-    RegistroWindow window(*source, QDate::currentDate());
+    RegistroWindow window(*reader, today, true);
+    if (!exports.empty())
+        window.waitForRead();
     for (const auto& [option, path] : exports) {
         // Nothing is written of a grid that could not be read.
         const bool done =

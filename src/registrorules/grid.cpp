@@ -4,6 +4,8 @@
 #include <algorithm>
 #include <cmath>
 #include <map>
+#include <set>
+#include <string>
 
 namespace quinzetta {
 
@@ -87,6 +89,55 @@ Grid gridOf(const std::vector<GameSummary::Row>& rows) {
     if (grid.hardestFacts.size() > 3)
         grid.hardestFacts.resize(3);
     return grid;
+}
+
+namespace {
+
+// Two comma-separated lists of logins, each in order and without repeats, as one.
+std::string joinedLogins(const std::string& one, const std::string& other) {
+    std::set<std::string> logins;
+    for (const std::string* list : {&one, &other}) {
+        size_t start = 0;
+        while (start < list->size()) {
+            const size_t end = std::min(list->find(',', start), list->size());
+            if (end > start)
+                logins.insert(list->substr(start, end - start));
+            start = end + 1;
+        }
+    }
+    std::string joined;
+    for (const std::string& login : logins)
+        joined += (joined.empty() ? "" : ",") + login;
+    return joined;
+}
+
+} // namespace
+
+std::vector<GameSummary::Row> joinedPeriods(const std::vector<GameSummary::Row>& earlier,
+                                            const std::vector<GameSummary::Row>& later) {
+    struct Child {
+        std::string name;
+        std::string logins;
+        std::map<int, std::pair<long long, long long>> facts;
+    };
+    std::map<std::string, Child> children;
+    for (const auto* rows : {&earlier, &later}) {
+        for (const GameSummary::Row& row : *rows) {
+            Child& child = children[row.folded];
+            child.name = row.name; // the later period's, when it has the child
+            child.logins = joinedLogins(child.logins, row.logins);
+            auto& [asked, right] = child.facts[row.factor];
+            asked += row.asked;
+            right += row.right;
+        }
+    }
+    std::vector<GameSummary::Row> joined;
+    for (const auto& [folded, child] : children) {
+        for (const auto& [factor, counts] : child.facts)
+            joined.push_back(
+                {folded, child.name, child.logins, factor, counts.first, counts.second});
+    }
+    return joined;
 }
 
 } // namespace quinzetta

@@ -57,4 +57,10 @@ double needOf(const GridChild& child);
 
 Grid gridOf(const std::vector<GameSummary::Row>& rows);
 
+// The rows of two periods, the one just before the other, as one period's: the counts added,
+// a child named as in the later one (as they last typed it), their logins together. Both in
+// the order of GameSummary::rows, and so is the result.
+std::vector<GameSummary::Row> joinedPeriods(const std::vector<GameSummary::Row>& earlier,
+                                            const std::vector<GameSummary::Row>& later);
+
 } // namespace quinzetta

@@ -15,6 +15,17 @@ constexpr int kPageWaitMs = 5000;
 
 } // namespace
 
+std::vector<RegistroRead>
+RegistroSource::readPeriods(const std::vector<std::pair<long long, long long>>& periods,
+                            std::vector<std::string>* machines) {
+    if (machines)
+        *machines = this->machines();
+    std::vector<RegistroRead> reads;
+    for (const auto& [first, last] : periods)
+        reads.push_back(read(first, last));
+    return reads;
+}
+
 KeeperRegistro::KeeperRegistro(int socket)
     : socket_(socket) {
 }

@@ -7,7 +7,7 @@
 
 #include <optional>
 #include <string>
-
+#include <utility>
 #include <vector>
 
 namespace quinzetta {
@@ -33,12 +33,17 @@ public:
     // Forgets every game of the child of that name: Read, with how many games went, or why
     // not.
     virtual RegistroRead::Status forget(const std::string& name, long long& games) = 0;
-    // The machines whose games it reads (a school's lab), none for one machine's; the games
-    // of one of them only, or of all (empty).
     // One child's page over the days fromDay to toDay.
     virtual RegistroRead::Status childPage(const std::string& name, long long fromDay,
                                            long long toDay, GameSummary::ChildPage& page) = 0;
+    // The machines whose games it reads (a school's lab), none for one machine's; the games
+    // of one of them only, or of all (empty).
     virtual std::vector<std::string> machines() { return {}; }
+    // Several periods, each as read gives it (a school's server reads them in one round
+    // trip), and, when machines is given, the machines too.
+    virtual std::vector<RegistroRead>
+    readPeriods(const std::vector<std::pair<long long, long long>>& periods,
+                std::vector<std::string>* machines);
     // Whether the games are the school's server's, every machine's, rather than this one's.
     virtual bool readsSchool() const { return false; }
     virtual void chooseMachine(const std::string& /*machine*/) {}

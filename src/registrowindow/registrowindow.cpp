@@ -57,11 +57,38 @@ std::pair<long long, long long> RegistroWindow::daysOf(Period period, QDate toda
     return {dayNumber(std::min(from, to)), dayNumber(std::max(from, to))};
 }
 
+RegistroReader::Asked RegistroWindow::firstAsk(QDate today) {
+    RegistroReader::Asked asked;
+    asked.serial = 1;
+    asked.machines = true;
+    for (const Period period : {Period::SchoolYear, Period::Month, Period::Week})
+        asked.periods.push_back(daysOf(period, today, today, today));
+    return asked;
+}
+
 RegistroWindow::RegistroWindow(RegistroSource& source, QDate today, QWidget* parent)
     : QMainWindow(parent)
-    , source_(source)
+    , ownReader_(std::make_unique<RegistroReader>(source))
+    , reader_(*ownReader_)
     , today_(today)
     , model_(this) {
+    setUp(false);
+}
+
+RegistroWindow::RegistroWindow(RegistroReader& reader, QDate today, bool asked, QWidget* parent)
+    : QMainWindow(parent)
+    , reader_(reader)
+    , today_(today)
+    , model_(this) {
+    setUp(asked);
+}
+
+RegistroWindow::~RegistroWindow() {
+    reader_.setReady(nullptr);
+}
+
+void RegistroWindow::setUp(bool asked) {
+    const QDate today = today_;
     setWindowTitle(kTitle);
     auto* central = new QWidget(this);
     auto* layout = new QVBoxLayout(central);
@@ -100,16 +127,14 @@ RegistroWindow::RegistroWindow(RegistroSource& source, QDate today, QWidget* par
                           static_cast<QWidget*>(fromLabel), static_cast<QWidget*>(from_),
                           static_cast<QWidget*>(toLabel), static_cast<QWidget*>(to_)})
         periodRow->addWidget(each);
-    // A school's lab: all its machines, or one.
-    machines_ = source_.machines();
-    auto* machineLabel = new QLabel(QStringLiteral("C&omputer:"), central);
+    // A school's lab: all its machines, or one (shown once they are read).
+    machineLabel_ = new QLabel(QStringLiteral("C&omputer:"), central);
     machine_ = new QComboBox(central);
     machine_->addItem(QStringLiteral("Tutti"));
-    for (const std::string& machine : machines_)
-        machine_->addItem(QString::fromStdString(machine));
-    machineLabel->setBuddy(machine_);
-    machineLabel->setVisible(!machines_.empty());
-    machine_->setVisible(!machines_.empty());
+    machineLabel_->setBuddy(machine_);
+    machineLabel_->setVisible(false);
+    machine_->setVisible(false);
+    auto* machineLabel = machineLabel_;
     periodRow->addWidget(machineLabel);
     periodRow->addWidget(machine_);
     periodRow->addStretch();
@@ -195,27 +220,180 @@ RegistroWindow::RegistroWindow(RegistroSource& source, QDate today, QWidget* par
         from_->setEnabled(own);
         to_->setEnabled(own);
         showPeriodDays();
-        refresh();
+        showChosen();
     };
     connect(period_, &QComboBox::currentIndexChanged, this, chosen);
-    connect(machine_, &QComboBox::currentIndexChanged, this, [this](int index) {
-        source_.chooseMachine(index > 0 && size_t(index) <= machines_.size()
-                                  ? machines_[size_t(index - 1)]
-                                  : std::string());
-        refresh();
+    connect(machine_, &QComboBox::currentIndexChanged, this, [this] {
+        // The machine's school year, month and week at once, as at first.
+        std::vector<Plan> plans;
+        for (const auto& [first, last] : firstAsk(today_).periods) {
+            const Key key{chosenMachine(), first, last};
+            if (!kept_.count(key))
+                plans.push_back({key, std::nullopt, true});
+        }
+        if (!kept_.count(shownKey()) &&
+            std::none_of(plans.begin(), plans.end(),
+                         [this](const Plan& plan) { return plan.key == shownKey(); }))
+            plans.push_back({shownKey(), std::nullopt, true});
+        if (!plans.empty())
+            ask(std::move(plans), false);
+        showChosen();
     });
     connect(from_, &QDateEdit::dateChanged, this, [this] {
         describeDays();
-        refresh();
+        showChosen();
     });
     connect(to_, &QDateEdit::dateChanged, this, [this] {
         describeDays();
-        refresh();
+        showChosen();
     });
     from_->setEnabled(false);
     to_->setEnabled(false);
     showPeriodDays();
-    refresh();
+    reader_.setReady([this] {
+        QMetaObject::invokeMethod(
+            this, [this] { takeAnswers(); }, Qt::QueuedConnection);
+    });
+    if (asked) {
+        // Asked before the window was made: its periods are firstAsk's.
+        serial_ = firstAsk(today_).serial;
+        std::vector<Plan> plans;
+        for (const auto& [first, last] : firstAsk(today_).periods)
+            plans.push_back({Key{std::string(), first, last}, std::nullopt, true});
+        plans_[serial_] = std::move(plans);
+        reading_ = true;
+        takeAnswers(); // those answered already
+        if (reading_)
+            showRead({}, true);
+    } else {
+        refresh();
+    }
+}
+
+std::string RegistroWindow::chosenMachine() const {
+    const int index = machine_->currentIndex();
+    return index > 0 && size_t(index) <= machines_.size() ? machines_[size_t(index - 1)]
+                                                          : std::string();
+}
+
+RegistroWindow::Key RegistroWindow::shownKey() const {
+    const auto [first, last] = shownDays();
+    return {chosenMachine(), first, last};
+}
+
+void RegistroWindow::ask(std::vector<Plan> plans, bool machines) {
+    RegistroReader::Asked asked;
+    asked.serial = ++serial_;
+    asked.machine = chosenMachine();
+    asked.machines = machines;
+    for (const Plan& plan : plans) {
+        auto [machine, first, last] = plan.key;
+        if (plan.base) {
+            // Only the days the grid kept lacks.
+            const auto [baseMachine, baseFirst, baseLast] = *plan.base;
+            if (plan.baseEarlier)
+                first = baseLast + 1;
+            else
+                last = baseFirst - 1;
+        }
+        asked.periods.emplace_back(first, last);
+    }
+    plans_[asked.serial] = std::move(plans);
+    reader_.ask(std::move(asked));
+}
+
+void RegistroWindow::showChosen() {
+    const Key key = shownKey();
+    if (const auto kept = kept_.find(key); kept != kept_.end()) {
+        reading_ = false;
+        RegistroRead read;
+        read.status = RegistroRead::Status::Read;
+        read.rows = kept->second;
+        showRead(read);
+        return;
+    }
+    reading_ = true;
+    showRead({}, true);
+    const auto asked = plans_.find(serial_);
+    if (asked != plans_.end() && std::any_of(asked->second.begin(), asked->second.end(),
+                                             [&key](const Plan& plan) { return plan.key == key; }))
+        return; // being read
+    Plan plan{key, std::nullopt, true};
+    const auto& [machine, first, last] = key;
+    for (const auto& [kept, rows] : kept_) {
+        const auto& [keptMachine, keptFirst, keptLast] = kept;
+        if (keptMachine != machine)
+            continue;
+        const auto lacking = [](const Key& one) { return std::get<2>(one) - std::get<1>(one); };
+        if (((keptFirst == first && keptLast < last) || (keptLast == last && keptFirst > first)) &&
+            (!plan.base || lacking(kept) > lacking(*plan.base))) {
+            plan.base = kept;
+            plan.baseEarlier = keptFirst == first;
+        }
+    }
+    ask({plan}, false);
+}
+
+void RegistroWindow::takeAnswers() {
+    for (RegistroReader::Answer& answer : reader_.take())
+        takeAnswer(std::move(answer));
+    // What is shown was asked for by a read no longer awaited (the grid it joins forgotten):
+    // asked again.
+    if (reading_ && !kept_.count(shownKey())) {
+        const auto asked = plans_.find(serial_);
+        if (asked == plans_.end() ||
+            std::none_of(asked->second.begin(), asked->second.end(),
+                         [this](const Plan& plan) { return plan.key == shownKey(); }))
+            showChosen();
+    }
+}
+
+void RegistroWindow::takeAnswer(RegistroReader::Answer answer) {
+    const auto found = plans_.find(answer.asked.serial);
+    if (found == plans_.end())
+        return; // asked before a refresh: what it read may be gone
+    const std::vector<Plan> plans = std::move(found->second);
+    // The reads asked before it and never begun will not be answered.
+    plans_.erase(plans_.begin(), std::next(found));
+    if (answer.asked.machines)
+        showMachines(answer.machines);
+    for (size_t i = 0; i < plans.size() && i < answer.reads.size(); ++i) {
+        const Plan& plan = plans[i];
+        RegistroRead& read = answer.reads[i];
+        if (read.status == RegistroRead::Status::Read) {
+            if (plan.base) {
+                const auto base = kept_.find(*plan.base);
+                if (base == kept_.end())
+                    continue;
+                read.rows = plan.baseEarlier ? joinedPeriods(base->second, read.rows)
+                                             : joinedPeriods(read.rows, base->second);
+            }
+            kept_[plan.key] = read.rows;
+        }
+        if (plan.key == shownKey()) {
+            reading_ = false;
+            showRead(read);
+        }
+    }
+}
+
+void RegistroWindow::showMachines(const std::vector<std::string>& machines) {
+    if (machinesShown_ || machines.empty())
+        return;
+    machinesShown_ = true;
+    machines_ = machines;
+    const QSignalBlocker quiet(machine_);
+    for (const std::string& machine : machines_)
+        machine_->addItem(QString::fromStdString(machine));
+    machineLabel_->setVisible(true);
+    machine_->setVisible(true);
+}
+
+void RegistroWindow::waitForRead() {
+    do {
+        reader_.waitIdle();
+        takeAnswers();
+    } while (reader_.busy());
 }
 
 void RegistroWindow::showPeriodDays() {
@@ -330,7 +508,12 @@ void RegistroWindow::openChild() {
         return;
     const auto [first, last] = shownDays();
     GameSummary::ChildPage page;
-    if (source_.childPage(child->name, first, last, page) != RegistroRead::Status::Read) {
+    const std::string machine = chosenMachine();
+    const RegistroRead::Status status = reader_.use([&](RegistroSource& source) {
+        source.chooseMachine(machine);
+        return source.childPage(child->name, first, last, page);
+    });
+    if (status != RegistroRead::Status::Read) {
         tell(QStringLiteral("La pagina di %1 ora non si può leggere.")
                  .arg(GridModel::childHeader(*child)));
         return;
@@ -344,7 +527,7 @@ void RegistroWindow::askToForget() {
     if (!currentChild())
         return;
     const GridChild child = *currentChild();
-    const QString where = source_.readsSchool()
+    const QString where = reader_.use([](RegistroSource& source) { return source.readsSchool(); })
                               ? QStringLiteral("sul server della scuola, di tutti i computer")
                               : QStringLiteral("su questo computer");
     auto* box = new QMessageBox(QMessageBox::Question, kTitle,
@@ -366,7 +549,8 @@ void RegistroWindow::askToForget() {
 
 void RegistroWindow::forgetChild(const GridChild& child) {
     long long games = 0;
-    const RegistroRead::Status status = source_.forget(child.name, games);
+    const RegistroRead::Status status =
+        reader_.use([&](RegistroSource& source) { return source.forget(child.name, games); });
     said_ = status == RegistroRead::Status::Read
                 ? QStringLiteral("%1 %2 di %3.")
                       .arg(QString::fromUtf8(agreeing(games, "Dimenticata", "Dimenticate")),
@@ -379,8 +563,32 @@ void RegistroWindow::forgetChild(const GridChild& child) {
 }
 
 void RegistroWindow::refresh() {
-    const auto [first, last] = shownDays();
-    const RegistroRead read = source_.read(first, last);
+    kept_.clear();
+    plans_.clear(); // what is under way may have read what is gone
+    std::vector<Plan> plans;
+    for (const auto& [first, last] : firstAsk(today_).periods)
+        plans.push_back({Key{chosenMachine(), first, last}, std::nullopt, true});
+    if (std::none_of(plans.begin(), plans.end(),
+                     [this](const Plan& plan) { return plan.key == shownKey(); }))
+        plans.push_back({shownKey(), std::nullopt, true});
+    ask(std::move(plans), !machinesShown_);
+    reading_ = true;
+    showRead({}, true);
+}
+
+void RegistroWindow::showRead(const RegistroRead& read, bool reading) {
+    if (reading) {
+        // Never a blank wait: the line says the grid is on its way.
+        model_.setGrid({});
+        read_ = false;
+        grid_->setVisible(false);
+        for (QPushButton* each : exports_)
+            each->setEnabled(false);
+        message_->setText(QStringLiteral("Leggo il registro…"));
+        message_->setVisible(true);
+        hardest_->setVisible(false);
+        return;
+    }
     QString said;
     switch (read.status) {
     case RegistroRead::Status::Read:

@@ -4,12 +4,19 @@
 #pragma once
 
 #include "registrowindow/gridmodel.h"
+#include "registrowindow/registroreader.h"
 #include "registrowindow/registrosource.h"
 
 #include <QDate>
 #include <QMainWindow>
 
 #include <functional>
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+#include <tuple>
+#include <vector>
 
 class QComboBox;
 class QDateEdit;
@@ -24,14 +31,27 @@ class RegistroWindow final : public QMainWindow {
 public:
     enum class Period { Week, Month, SchoolYear, Chosen };
 
+    // The window shows at once and fills as its reads are answered (by a reader of its own,
+    // or by one already asked for firstAsk's periods).
     RegistroWindow(RegistroSource& source, QDate today, QWidget* parent = nullptr);
+    RegistroWindow(RegistroReader& reader, QDate today, bool asked, QWidget* parent = nullptr);
+    ~RegistroWindow() override;
+
+    // What the window reads first: the school year, this month and this week, and the machines
+    // to choose from; a change among them then answers from memory.
+    static RegistroReader::Asked firstAsk(QDate today);
 
     // The first and last day of a period (days since 1970), as of today.
     static std::pair<long long, long long> daysOf(Period period, QDate today, QDate from, QDate to);
     static long long dayNumber(QDate date);
 
-    // Reads the summary again for the period shown.
+    // Reads the summary again, for the period shown and the others first read, forgetting what
+    // was read before.
     void refresh();
+    // Waits for the reads asked, and shows what they gave.
+    void waitForRead();
+    // Whether the period shown is still being read.
+    bool reading() const { return reading_; }
     // Asks whether to forget the child of the grid's current row, and does if told yes.
     void askToForget();
     // Opens the page of the child of the grid's current row, over the period shown.
@@ -43,7 +63,7 @@ public:
     QString periodText() const;
 
     const GridModel& model() const { return model_; }
-    // Whether the summary was read, the last time it was asked for.
+    // Whether the grid shown was read (false while it is being read).
     bool read() const { return read_; }
     QString message() const;
 
@@ -51,10 +71,27 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
-    RegistroSource& source_;
+    // A grid read: of which machine ("" for all), from which day to which.
+    using Key = std::tuple<std::string, long long, long long>;
+    // What one period of a read is for: the grid of key, by itself or joined to the rows kept
+    // for base, the days just before it (or just after).
+    struct Plan {
+        Key key;
+        std::optional<Key> base;
+        bool baseEarlier = true;
+    };
+
+    std::unique_ptr<RegistroReader> ownReader_;
+    RegistroReader& reader_;
     QDate today_;
+    std::map<Key, std::vector<GameSummary::Row>> kept_; // the grids read, by what they are
+    std::map<int, std::vector<Plan>> plans_;            // the reads asked, by serial
+    int serial_ = 0;
+    bool reading_ = false;
+    bool machinesShown_ = false;
     GridModel model_;
     QComboBox* period_ = nullptr;
+    QLabel* machineLabel_ = nullptr;
     QComboBox* machine_ = nullptr;
     std::vector<std::string> machines_;
     QDateEdit* from_ = nullptr;
@@ -74,6 +111,20 @@ private:
     bool read_ = false;
 
     void forgetChild(const GridChild& child);
+    void setUp(bool asked);
+    Key shownKey() const;
+    std::string chosenMachine() const;
+    // Asks for the periods of plans, with the machines when asked for.
+    void ask(std::vector<Plan> plans, bool machines);
+    // Shows the grid of the period chosen: from memory when it was read, else read, only the
+    // days not read yet when a grid kept lacks only them.
+    void showChosen();
+    // Takes the reads answered: kept, and shown when they are of the period chosen.
+    void takeAnswers();
+    void takeAnswer(RegistroReader::Answer answer);
+    void showMachines(const std::vector<std::string>& machines);
+    // Shows a read's grid, or why there is none.
+    void showRead(const RegistroRead& read, bool reading = false);
     void currentChanged();
     std::pair<long long, long long> shownDays() const;
     // The date fields show the period's first and last day.

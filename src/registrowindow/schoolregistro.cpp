@@ -3,19 +3,11 @@
 
 #include "rules/namerule.h"
 
-#include <QDate>
-#include <QDateTime>
-
 #include <unistd.h>
 
 namespace quinzetta {
 
 namespace {
-
-// The start of a day (days since 1970) here, in seconds since 1970.
-long long startOf(long long day) {
-    return QDate(1970, 1, 1).addDays(day).startOfDay().toSecsSinceEpoch();
-}
 
 RegistroRead::Status statusOf(const RecordError& problem) {
     if (!problem)
@@ -25,27 +17,58 @@ RegistroRead::Status statusOf(const RecordError& problem) {
     return RegistroRead::Status::ServerAway;
 }
 
+// The same server and login, on the primary: what il registro writes is never sent to a
+// standby.
+SchoolConnection onPrimary(SchoolConnection connection) {
+    bool named = false;
+    for (size_t i = 0; i < connection.keywords.size(); ++i) {
+        if (connection.keywords[i] == "target_session_attrs") {
+            connection.values[i] = "read-write";
+            named = true;
+        }
+    }
+    if (!named) {
+        connection.keywords.emplace_back("target_session_attrs");
+        connection.values.emplace_back("read-write");
+    }
+    return connection;
+}
+
 } // namespace
 
 SchoolRegistro::SchoolRegistro(const SchoolConnection& connection)
-    : server_(std::make_unique<PostgresServer>(connection)) {
+    : server_(std::make_unique<PostgresServer>(connection))
+    , primary_(std::make_unique<PostgresServer>(onPrimary(connection))) {
 }
 
 RegistroRead SchoolRegistro::read(long long fromDay, long long toDay) {
-    RegistroRead found;
-    found.status =
-        statusOf(server_->summary(startOf(fromDay), startOf(toDay + 1), machine_, found.rows));
+    return readPeriods({{fromDay, toDay}}, nullptr).front();
+}
+
+std::vector<RegistroRead>
+SchoolRegistro::readPeriods(const std::vector<std::pair<long long, long long>>& periods,
+                            std::vector<std::string>* machines) {
+    std::vector<std::vector<GameSummary::Row>> rows;
+    RecordError error;
+    if (machines && (error = server_->gameMachines(*machines)))
+        machines->clear();
+    if (!error)
+        error = server_->summary(periods, machine_, rows);
     server_->disconnect();
-    if (found.status != RegistroRead::Status::Read)
-        found.rows.clear();
-    return found;
+    std::vector<RegistroRead> reads(periods.size());
+    for (size_t i = 0; i < reads.size(); ++i) {
+        reads[i].status = statusOf(error);
+        if (!error && i < rows.size())
+            reads[i].rows = std::move(rows[i]);
+    }
+    return reads;
 }
 
 RegistroRead::Status SchoolRegistro::forget(const std::string& name, long long& games) {
     long long lines = 0;
     const RegistroRead::Status status =
-        statusOf(server_->forgetName(foldedName(name), false, games, lines));
-    server_->disconnect();
+        statusOf(primary_->forgetName(foldedName(name), false, games, lines));
+    primary_->disconnect();
     if (status == RegistroRead::Status::Read)
         traceForgetting(getuid(), "a child's, on the school's server, through il registro", games);
     return status;
@@ -53,8 +76,8 @@ RegistroRead::Status SchoolRegistro::forget(const std::string& name, long long& 
 
 RegistroRead::Status SchoolRegistro::childPage(const std::string& name, long long fromDay,
                                                long long toDay, GameSummary::ChildPage& page) {
-    const RegistroRead::Status status = statusOf(
-        server_->childPage(foldedName(name), startOf(fromDay), startOf(toDay + 1), machine_, page));
+    const RegistroRead::Status status =
+        statusOf(server_->childPage(foldedName(name), fromDay, toDay, machine_, page));
     server_->disconnect();
     return status;
 }

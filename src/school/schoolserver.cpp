@@ -22,6 +22,9 @@ namespace quinzetta {
 
 namespace {
 
+// The server's summary counts answer times in steps of this long.
+constexpr long long kSummaryStepMs = 100;
+
 // The keeper's choices, where the configuration says nothing. Keepalives and a limit on
 // unacknowledged data notice a server gone mid-transaction within seconds.
 const std::map<std::string, std::string> kChosen = {
@@ -446,7 +449,8 @@ RecordError PostgresServer::games(std::vector<KeptGame>& games, std::vector<std:
             "extract(epoch FROM g.started)::bigint AS started, "
             "extract(epoch FROM g.ended)::bigint AS ended, g.how, g.right_answers, "
             "g.wrong_answers, g.score, a.at_ms, a.factor, a.is_right, "
-            "a.answer_ms, a.typed FROM quinzetta.games g JOIN quinzetta.answers a "
+            "a.answer_ms, a.typed FROM quinzetta.readable_games g JOIN quinzetta.readable_answers "
+            "a "
             "USING (machine, game_id) WHERE g.started >= to_timestamp($1::bigint) AND "
             "($2::text IS NULL OR g.folded_name = $2) ORDER BY g.started, g.machine, g.game_id, "
             "a.seq",
@@ -485,29 +489,38 @@ RecordError PostgresServer::games(std::vector<KeptGame>& games, std::vector<std:
     });
 }
 
-RecordError PostgresServer::summary(long long from, long long until, const std::string& machine,
-                                    std::vector<GameSummary::Row>& rows) {
+RecordError PostgresServer::summary(const std::vector<std::pair<long long, long long>>& periods,
+                                    const std::string& machine,
+                                    std::vector<std::vector<GameSummary::Row>>& rows) {
     return attempt([&]() -> RecordError {
         if (RecordError error = connect())
             return error;
-        const std::string first = std::to_string(from);
-        const std::string last = std::to_string(until);
-        const char* values[] = {first.c_str(), last.c_str(),
-                                machine.empty() ? nullptr : machine.c_str()};
-        Result result{PQexecParams(
-            conn_,
-            "SELECT g.folded_name, (array_agg(g.name ORDER BY g.started DESC))[1] AS name, "
-            "coalesce(string_agg(DISTINCT g.login, ','), '') AS logins, a.factor, "
-            "count(*) AS asked, count(*) FILTER (WHERE a.is_right) AS answered_right FROM "
-            "quinzetta.games g JOIN quinzetta.answers a "
-            "USING (machine, game_id) WHERE g.started >= to_timestamp($1::bigint) AND "
-            "g.started < to_timestamp($2::bigint) AND ($3::text IS NULL OR g.machine = $3) "
-            "GROUP BY g.folded_name, a.factor ORDER BY g.folded_name, a.factor",
-            3, nullptr, values, nullptr, nullptr, 0)};
+        rows.assign(periods.size(), {});
+        if (periods.empty())
+            return {};
+        std::vector<std::string> days;
+        std::string query;
+        for (size_t i = 0; i < periods.size(); ++i) {
+            days.push_back(std::to_string(periods[i].first));
+            days.push_back(std::to_string(periods[i].second));
+            const std::string first = std::to_string(2 * i + 2);
+            query += (i ? " UNION ALL " : "") + std::string("SELECT ") + std::to_string(i) +
+                     " AS period, * FROM quinzetta.grid(date '1970-01-01' + $" + first +
+                     "::integer, date '1970-01-01' + $" + std::to_string(2 * i + 3) +
+                     "::integer, $1)";
+        }
+        query += " ORDER BY period, folded_name, factor";
+        std::vector<const char*> values{machine.empty() ? nullptr : machine.c_str()};
+        for (const std::string& day : days)
+            values.push_back(day.c_str());
+        Result result{PQexecParams(conn_, query.c_str(), int(values.size()), nullptr, values.data(),
+                                   nullptr, nullptr, 0)};
         if (PQresultStatus(result.result) != PGRES_TUPLES_OK)
             return queryFailed(result.result);
-        rows.clear();
         for (int row = 0; row < PQntuples(result.result); ++row) {
+            const size_t period = size_t(std::atoi(result.text(row, "period").c_str()));
+            if (period >= rows.size())
+                continue;
             GameSummary::Row found;
             found.folded = result.text(row, "folded_name");
             found.name = result.text(row, "name");
@@ -515,42 +528,36 @@ RecordError PostgresServer::summary(long long from, long long until, const std::
             found.factor = std::atoi(result.text(row, "factor").c_str());
             found.asked = std::atoll(result.text(row, "asked").c_str());
             found.right = std::atoll(result.text(row, "answered_right").c_str());
-            rows.push_back(std::move(found));
+            rows[period].push_back(std::move(found));
         }
         return {};
     });
 }
 
-RecordError PostgresServer::childPage(const std::string& foldedName, long long from,
-                                      long long until, const std::string& machine,
+RecordError PostgresServer::childPage(const std::string& foldedName, long long fromDay,
+                                      long long toDay, const std::string& machine,
                                       GameSummary::ChildPage& page) {
     return attempt([&]() -> RecordError {
         if (RecordError error = connect())
             return error;
-        const std::string first = std::to_string(from);
-        const std::string last = std::to_string(until);
+        const std::string first = std::to_string(fromDay);
+        const std::string last = std::to_string(toDay);
         const char* values[] = {foldedName.c_str(), first.c_str(), last.c_str(),
                                 machine.empty() ? nullptr : machine.c_str()};
-        const char* chosen = "g.folded_name = $1 AND g.started >= to_timestamp($2::bigint) AND "
-                             "g.started < to_timestamp($3::bigint) AND "
-                             "($4::text IS NULL OR g.machine = $4)";
+        const char* arguments = "($1, date '1970-01-01' + $2::integer, "
+                                "date '1970-01-01' + $3::integer, $4)";
         Result games{PQexecParams(
             conn_,
-            (std::string("SELECT extract(epoch FROM g.started)::bigint AS started, "
-                         "extract(epoch FROM g.ended - g.started)::bigint AS seconds, g.how, "
-                         "g.right_answers, g.wrong_answers FROM quinzetta.games g WHERE ") +
-             chosen + " ORDER BY g.started")
+            (std::string("SELECT started, seconds, how, right_answers, wrong_answers FROM "
+                         "quinzetta.child_games") +
+             arguments)
                 .c_str(),
             4, nullptr, values, nullptr, nullptr, 0)};
         if (PQresultStatus(games.result) != PGRES_TUPLES_OK)
             return queryFailed(games.result);
         Result times{PQexecParams(
             conn_,
-            (std::string("SELECT a.factor, percentile_disc(0.5) WITHIN GROUP (ORDER BY "
-                         "a.answer_ms) AS median_ms, count(*) AS asked FROM quinzetta.games g JOIN "
-                         "quinzetta.answers "
-                         "a USING (machine, game_id) WHERE ") +
-             chosen + " GROUP BY a.factor ORDER BY a.factor")
+            (std::string("SELECT factor, step, answers FROM quinzetta.child_times") + arguments)
                 .c_str(),
             4, nullptr, values, nullptr, nullptr, 0)};
         if (PQresultStatus(times.result) != PGRES_TUPLES_OK)
@@ -562,10 +569,29 @@ RecordError PostgresServer::childPage(const std::string& foldedName, long long f
                                   char(howOf(games.text(row, "how"))),
                                   std::atoi(games.text(row, "right_answers").c_str()),
                                   std::atoi(games.text(row, "wrong_answers").c_str())});
+        // Each fact's answers, step by step (in order): the median is the step that holds the
+        // middle answer, told as its middle.
+        std::map<int, std::vector<std::pair<long long, long long>>> steps;
         for (int row = 0; row < PQntuples(times.result); ++row)
-            page.times.push_back({std::atoi(times.text(row, "factor").c_str()),
-                                  std::atoll(times.text(row, "median_ms").c_str()),
-                                  std::atoll(times.text(row, "asked").c_str())});
+            steps[std::atoi(times.text(row, "factor").c_str())].emplace_back(
+                std::atoll(times.text(row, "step").c_str()),
+                std::atoll(times.text(row, "answers").c_str()));
+        for (const auto& [factor, counts] : steps) {
+            long long answers = 0;
+            for (const auto& [step, count] : counts)
+                answers += count;
+            if (answers == 0)
+                continue;
+            long long seen = 0;
+            for (const auto& [step, count] : counts) {
+                seen += count;
+                if (seen * 2 >= answers) {
+                    page.times.push_back(
+                        {factor, step * kSummaryStepMs + kSummaryStepMs / 2, answers});
+                    break;
+                }
+            }
+        }
         return {};
     });
 }
@@ -574,7 +600,7 @@ RecordError PostgresServer::gameMachines(std::vector<std::string>& machines) {
     return attempt([&]() -> RecordError {
         if (RecordError error = connect())
             return error;
-        Result result{PQexec(conn_, "SELECT DISTINCT machine FROM quinzetta.games ORDER BY 1")};
+        Result result{PQexec(conn_, "SELECT * FROM quinzetta.game_machines()")};
         if (PQresultStatus(result.result) != PGRES_TUPLES_OK)
             return queryFailed(result.result);
         machines.clear();
@@ -593,9 +619,7 @@ RecordError PostgresServer::forgetName(const std::string& foldedName, bool dryRu
         Result counted{PQexecParams(conn_,
                                     dryRun ? "SELECT count(*) FROM quinzetta.games WHERE "
                                              "folded_name = $1"
-                                           : "WITH gone AS (DELETE FROM quinzetta.games WHERE "
-                                             "folded_name = $1 RETURNING 1) SELECT count(*) FROM "
-                                             "gone",
+                                           : "SELECT quinzetta.forget_child($1)",
                                     1, nullptr, name, nullptr, nullptr, 0)};
         if (PQresultStatus(counted.result) != PGRES_TUPLES_OK || PQntuples(counted.result) != 1)
             return queryFailed(counted.result);
@@ -634,20 +658,31 @@ RecordError PostgresServer::forgetName(const std::string& foldedName, bool dryRu
     });
 }
 
-RecordError PostgresServer::forgetBefore(long long day, long long& games) {
+RecordError PostgresServer::forgetBefore(const std::string& day, long long& games) {
     return attempt([&]() -> RecordError {
         if (RecordError error = connect())
             return error;
-        const std::string before = std::to_string(day);
-        const char* values[] = {before.c_str()};
-        Result counted{PQexecParams(conn_,
-                                    "WITH gone AS (DELETE FROM quinzetta.games WHERE started < "
-                                    "to_timestamp($1::bigint) RETURNING 1) SELECT count(*) FROM "
-                                    "gone",
-                                    1, nullptr, values, nullptr, nullptr, 0)};
+        const char* values[] = {day.c_str()};
+        Result counted{PQexecParams(conn_, "SELECT quinzetta.forget_before($1::date)", 1, nullptr,
+                                    values, nullptr, nullptr, 0)};
         if (PQresultStatus(counted.result) != PGRES_TUPLES_OK || PQntuples(counted.result) != 1)
             return queryFailed(counted.result);
         games = std::atoll(counted.value().c_str());
+        return {};
+    });
+}
+
+RecordError PostgresServer::dayStart(const std::string& day, long long& seconds) {
+    return attempt([&]() -> RecordError {
+        if (RecordError error = connect())
+            return error;
+        const char* values[] = {day.c_str()};
+        Result start{
+            PQexecParams(conn_, "SELECT extract(epoch FROM quinzetta.day_start($1::date))::bigint",
+                         1, nullptr, values, nullptr, nullptr, 0)};
+        if (PQresultStatus(start.result) != PGRES_TUPLES_OK || PQntuples(start.result) != 1)
+            return queryFailed(start.result);
+        seconds = std::atoll(start.value().c_str());
         return {};
     });
 }

@@ -84,25 +84,32 @@ public:
     RecordError save(const PendingSave& save, SaveOutcome& outcome, StoredPair& record) override;
     RecordError addGame(const KeptGame& game, std::string& outcome) override;
     // The administrator's or a teacher's: the games begun from since (seconds since 1970),
-    // of the player whose name folds to foldedName when it is not empty, oldest first.
+    // of the player whose name folds to foldedName when it is not empty, oldest first, of the
+    // machines the login reads.
     RecordError games(std::vector<KeptGame>& games, std::vector<std::string>& machines,
                       long long since, const std::string& foldedName);
-    // A teacher's, for il registro: each child's counts of each fact over the games begun
-    // from (included) to until (excluded), seconds since 1970, of one machine unless machine
-    // is empty; and the machines that sent games.
-    RecordError summary(long long from, long long until, const std::string& machine,
-                        std::vector<GameSummary::Row>& rows);
+    // A teacher's, for il registro, in one round trip: for each period (its first and last
+    // day, days since 1970, in the school's time zone), each child's counts of each fact, of
+    // the machines the login reads (one of them unless machine is empty). Read from the
+    // summary the server keeps, never from the answers.
+    RecordError summary(const std::vector<std::pair<long long, long long>>& periods,
+                        const std::string& machine,
+                        std::vector<std::vector<GameSummary::Row>>& rows);
+    // The machines that sent games, of those the login reads.
     RecordError gameMachines(std::vector<std::string>& machines);
-    // A teacher's: one child's page, their games begun from (included) to until (excluded)
+    // A teacher's: one child's page, their games begun from fromDay to toDay (both included)
     // and their answers' median times, of one machine unless machine is empty.
-    RecordError childPage(const std::string& foldedName, long long from, long long until,
+    RecordError childPage(const std::string& foldedName, long long fromDay, long long toDay,
                           const std::string& machine, GameSummary::ChildPage& page);
     // The administrator's: erases the games of the name that folds to foldedName and puts a
     // mark for it in the history (with dryRun only counts them): how many games, and lines.
     RecordError forgetName(const std::string& foldedName, bool dryRun, long long& games,
                            long long& lines);
-    // The administrator's: erases the games begun before day (seconds since 1970).
-    RecordError forgetBefore(long long day, long long& games);
+    // The administrator's: erases the games begun before day (YYYY-MM-DD, in the school's
+    // time zone), and what the summary holds of them.
+    RecordError forgetBefore(const std::string& day, long long& games);
+    // The first second of day (YYYY-MM-DD) in the school's time zone, since 1970.
+    RecordError dayStart(const std::string& day, long long& seconds);
     // The administrator's: the history, newest first, a line each: at most limit lines (all
     // when it is negative), none from before since (seconds since 1970).
     RecordError history(std::vector<std::string>& lines, long long limit = -1, long long since = 0);
