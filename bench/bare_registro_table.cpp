@@ -1,47 +1,67 @@
 // SPDX-License-Identifier: MIT
-// A bare Qt Widgets program showing a table as large as il registro's grid, read from the same
-// summary of a school's server (the same query, through the keeper's own client), with Qt's
-// own table and none of the registro's rules, words or colours: the yardstick of the
-// registro's start.
-// Usage: bare_registro_table CONNECTION-STRING
-#include "school/schoolserver.h"
-
+// A bare Qt Widgets program showing il registro's grid from the CSV il registro wrote of it,
+// with Qt's own table and none of the registro's reads, rules, words or colours: the yardstick
+// of the registro's start and of its change of period.
+// Usage: bare_registro_table GRID.csv [OTHER.csv]
+// With OTHER.csv, the table shows it instead once it is drawn (a change of period), then
+// prints how long that took, in ms, on standard output.
 #include <QApplication>
-#include <QDate>
-#include <QDateTime>
+#include <QElapsedTimer>
+#include <QFile>
 #include <QHeaderView>
 #include <QTableWidget>
+#include <QTimer>
 
-#include <map>
+#include <cstdio>
+
+namespace {
+
+QList<QStringList> cellsOf(const QString& path) {
+    QFile file(path);
+    QList<QStringList> lines;
+    if (!file.open(QIODevice::ReadOnly))
+        return lines;
+    for (const QByteArray& line : file.readAll().split('\n')) {
+        const QString text = QString::fromUtf8(line).trimmed();
+        if (!text.isEmpty())
+            lines << text.split(QLatin1Char(';'));
+    }
+    return lines;
+}
+
+void fill(QTableWidget& table, const QList<QStringList>& lines) {
+    table.clear();
+    table.setRowCount(int(lines.size()) - 1);
+    table.setColumnCount(lines.isEmpty() ? 0 : int(lines.front().size()));
+    if (!lines.isEmpty())
+        table.setHorizontalHeaderLabels(lines.front());
+    for (int row = 1; row < int(lines.size()); ++row)
+        for (int column = 0; column < int(lines[row].size()); ++column)
+            table.setItem(row - 1, column, new QTableWidgetItem(lines[row][column]));
+}
+
+} // namespace
 
 int main(int argc, char* argv[]) {
-    using namespace quinzetta;
-    if (argc != 2)
+    if (argc != 2 && argc != 3)
         return 2;
-    std::string why;
-    const std::optional<SchoolConnection> connection =
-        schoolConnection(argv[1], "/nonexistent", why, false, "registro");
-    if (!connection)
-        return 1;
-    const QDate today = QDate::currentDate();
-    const QDate first(today.month() >= 9 ? today.year() : today.year() - 1, 9, 1);
-    PostgresServer server(*connection);
-    std::vector<GameSummary::Row> rows;
-    if (server.summary(first.startOfDay().toSecsSinceEpoch(),
-                       today.addDays(1).startOfDay().toSecsSinceEpoch(), {}, rows))
-        return 1;
     QApplication app(argc, argv);
-    std::map<std::string, int> children;
-    for (const GameSummary::Row& row : rows)
-        children.emplace(row.folded, int(children.size()));
-    QTableWidget table(int(children.size()) + 1, 10);
+    QTableWidget table;
     table.setWindowTitle(QStringLiteral("Il registro della quinzetta del 5"));
-    for (const GameSummary::Row& row : rows)
-        table.setItem(
-            children[row.folded], row.factor,
-            new QTableWidgetItem(QStringLiteral("%1 su %2").arg(row.right).arg(row.asked)));
+    fill(table, cellsOf(QString::fromLocal8Bit(argv[1])));
     table.horizontalHeader()->setSectionResizeMode(QHeaderView::Stretch);
     table.resize(1100, 640);
     table.show();
+    if (argc == 3) {
+        const QString other = QString::fromLocal8Bit(argv[2]);
+        QTimer::singleShot(500, &table, [&table, other] {
+            QElapsedTimer took;
+            took.start();
+            fill(table, cellsOf(other));
+            table.repaint();
+            std::printf("%.3f\n", double(took.nsecsElapsed()) / 1e6);
+            QCoreApplication::quit();
+        });
+    }
     return app.exec();
 }

@@ -754,35 +754,47 @@ AS $$
                                   UNION ALL (SELECT * FROM kept_times EXCEPT ALL SELECT * FROM times)) t)
 $$;
 
--- A database of an earlier version kept its games without a summary: filled from them once.
+-- The summary made again from the games and answers: once for a database of an earlier version,
+-- which kept its games without one, and whenever the administrator asks (games loaded by
+-- other means, say).
+CREATE OR REPLACE FUNCTION quinzetta.fill_summary() RETURNS void
+LANGUAGE plpgsql SECURITY DEFINER SET search_path = pg_catalog, pg_temp
+AS $$
+BEGIN
+    LOCK TABLE quinzetta.child_days, quinzetta.fact_days, quinzetta.fact_times IN EXCLUSIVE MODE;
+    DELETE FROM quinzetta.child_days;
+    DELETE FROM quinzetta.fact_days;
+    DELETE FROM quinzetta.fact_times;
+    INSERT INTO quinzetta.machines AS m (machine, first_game)
+    SELECT g.machine, min(g.received) FROM quinzetta.games g GROUP BY g.machine
+    ON CONFLICT (machine) DO UPDATE SET first_game = COALESCE(m.first_game, EXCLUDED.first_game);
+    INSERT INTO quinzetta.child_days (machine, day, folded_name, name, name_started, logins,
+                                      games)
+    SELECT g.machine, quinzetta.day_of(g.started), g.folded_name,
+           (array_agg(g.name ORDER BY g.started DESC))[1], max(g.started),
+           coalesce(array_agg(DISTINCT g.login) FILTER (WHERE g.login IS NOT NULL), '{}'),
+           count(*)
+    FROM quinzetta.games g GROUP BY 1, 2, 3;
+    INSERT INTO quinzetta.fact_days (machine, day, folded_name, factor, asked, answered_right)
+    SELECT g.machine, quinzetta.day_of(g.started), g.folded_name, a.factor, count(*),
+           count(*) FILTER (WHERE a.is_right)
+    FROM quinzetta.games g JOIN quinzetta.answers a USING (machine, game_id)
+    GROUP BY 1, 2, 3, 4;
+    INSERT INTO quinzetta.fact_times (folded_name, machine, day, factor, step, answers,
+                                      answered_right)
+    SELECT g.folded_name, g.machine, quinzetta.day_of(g.started), a.factor,
+           LEAST(a.answer_ms / 100, 100), count(*), count(*) FILTER (WHERE a.is_right)
+    FROM quinzetta.games g JOIN quinzetta.answers a USING (machine, game_id)
+    GROUP BY 1, 2, 3, 4, 5;
+    UPDATE quinzetta.settings SET summary_filled = true;
+END
+$$;
+
+-- A database of an earlier version: its summary filled, once.
 DO $$
 BEGIN
     IF NOT (SELECT s.summary_filled FROM quinzetta.settings s) THEN
-        DELETE FROM quinzetta.child_days;
-        DELETE FROM quinzetta.fact_days;
-        DELETE FROM quinzetta.fact_times;
-        INSERT INTO quinzetta.machines AS m (machine, first_game)
-        SELECT g.machine, min(g.received) FROM quinzetta.games g GROUP BY g.machine
-        ON CONFLICT (machine) DO UPDATE SET first_game = COALESCE(m.first_game, EXCLUDED.first_game);
-        INSERT INTO quinzetta.child_days (machine, day, folded_name, name, name_started, logins,
-                                          games)
-        SELECT g.machine, quinzetta.day_of(g.started), g.folded_name,
-               (array_agg(g.name ORDER BY g.started DESC))[1], max(g.started),
-               coalesce(array_agg(DISTINCT g.login) FILTER (WHERE g.login IS NOT NULL), '{}'),
-               count(*)
-        FROM quinzetta.games g GROUP BY 1, 2, 3;
-        INSERT INTO quinzetta.fact_days (machine, day, folded_name, factor, asked, answered_right)
-        SELECT g.machine, quinzetta.day_of(g.started), g.folded_name, a.factor, count(*),
-               count(*) FILTER (WHERE a.is_right)
-        FROM quinzetta.games g JOIN quinzetta.answers a USING (machine, game_id)
-        GROUP BY 1, 2, 3, 4;
-        INSERT INTO quinzetta.fact_times (folded_name, machine, day, factor, step, answers,
-                                          answered_right)
-        SELECT g.folded_name, g.machine, quinzetta.day_of(g.started), a.factor,
-               LEAST(a.answer_ms / 100, 100), count(*), count(*) FILTER (WHERE a.is_right)
-        FROM quinzetta.games g JOIN quinzetta.answers a USING (machine, game_id)
-        GROUP BY 1, 2, 3, 4, 5;
-        UPDATE quinzetta.settings SET summary_filled = true;
+        PERFORM quinzetta.fill_summary();
     END IF;
 END
 $$;
@@ -795,11 +807,11 @@ REVOKE ALL ON FUNCTION quinzetta.current_record(),
     quinzetta.forget_names(bigint[], bigint[]), quinzetta.summarize_game(text, text),
     quinzetta.grid(date, date, text), quinzetta.child_games(text, date, date, text),
     quinzetta.child_times(text, date, date, text), quinzetta.game_machines(),
-    quinzetta.forget_child(text), quinzetta.forget_before(date), quinzetta.summary_drift()
-    FROM PUBLIC;
+    quinzetta.forget_child(text), quinzetta.forget_before(date), quinzetta.summary_drift(),
+    quinzetta.fill_summary() FROM PUBLIC;
 GRANT EXECUTE ON FUNCTION quinzetta.forget_names(bigint[], bigint[]),
-    quinzetta.forget_child(text), quinzetta.forget_before(date), quinzetta.summary_drift()
-    TO quinzetta_admin;
+    quinzetta.forget_child(text), quinzetta.forget_before(date), quinzetta.summary_drift(),
+    quinzetta.fill_summary() TO quinzetta_admin;
 GRANT EXECUTE ON FUNCTION quinzetta.grid(date, date, text),
     quinzetta.child_games(text, date, date, text), quinzetta.child_times(text, date, date, text),
     quinzetta.game_machines() TO quinzetta_teachers, quinzetta_admin;

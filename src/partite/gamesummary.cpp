@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <ctime>
+#include <iterator>
 
 namespace quinzetta {
 
@@ -83,8 +84,16 @@ void GameSummary::end(std::string_view id, long long ended, char how) {
 }
 
 std::vector<GameSummary::Row> GameSummary::rows(long long fromDay, long long toDay) const {
+    return rows(fromDay, toDay, 0, children_.size());
+}
+
+std::vector<GameSummary::Row> GameSummary::rows(long long fromDay, long long toDay,
+                                                size_t firstChild, size_t children) const {
     std::vector<Row> found;
-    for (const auto& [folded, child] : children_) {
+    auto first = children_.begin();
+    std::advance(first, std::min(firstChild, children_.size()));
+    for (auto each = first; each != children_.end() && children > 0; ++each, --children) {
+        const auto& [folded, child] = *each;
         std::array<Counts, 10> sum{};
         for (auto day = child.days.lower_bound(fromDay);
              day != child.days.end() && day->first <= toDay; ++day) {

@@ -61,6 +61,11 @@ public:
     // Every child's counts for the days from fromDay to toDay, both included, children in the
     // order of their folded names, facts in order; a child with nothing asked then has no row.
     std::vector<Row> rows(long long fromDay, long long toDay) const;
+    // The same, of at most children children from the firstChild-th (in that order, counting
+    // those with nothing asked too): a page costs its own children, however many there are.
+    std::vector<Row> rows(long long fromDay, long long toDay, size_t firstChild,
+                          size_t children) const;
+    size_t childCount() const { return children_.size(); }
     // One child's games begun on those days, and their answers' times.
     ChildPage page(std::string_view folded, long long fromDay, long long toDay) const;
 

@@ -50,6 +50,9 @@ constexpr char kForgetChild = 'F';
 constexpr char kChildPage = 'P';
 constexpr size_t kChildPageGames = 2000; // the latest, at most
 constexpr int kRegistroPageRows = 200;
+// A page is this many children (at most a row a fact each): the keeper builds one page a
+// request, so a member paging many children holds up no one's game for long.
+constexpr int kRegistroPageChildren = kRegistroPageRows / 10;
 // The group whose members may read il registro of this machine: the package's, unless the
 // program, at its start, names another (a test's keeper and registro name their own).
 const char* registroGroup();

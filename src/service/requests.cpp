@@ -241,13 +241,13 @@ bool answerRegistro(const Handling& handling) {
     GameLog* games = handling.records.games();
     page.status = registroAccess(handling.session, games, handling.refusal);
     if (page.status == RegistroStatus::Page) {
-        // One page a request: a long summary never holds up the games' answers.
-        std::vector<GameSummary::Row> rows =
-            games->summary(std::time(nullptr)).rows(asked->fromDay, asked->toDay);
-        page.pages = int((rows.size() + kRegistroPageRows - 1) / kRegistroPageRows);
-        const size_t first = size_t(std::max(asked->page, 0)) * kRegistroPageRows;
-        for (size_t i = first; i < rows.size() && i < first + kRegistroPageRows; ++i)
-            page.rows.push_back(std::move(rows[i]));
+        // One page a request, built from its own children only: a long summary never holds
+        // up the games' answers.
+        const GameSummary& summary = games->summary(std::time(nullptr));
+        page.pages = int((summary.childCount() + kRegistroPageChildren - 1) / kRegistroPageChildren);
+        page.rows = summary.rows(asked->fromDay, asked->toDay,
+                                 size_t(std::max(asked->page, 0)) * kRegistroPageChildren,
+                                 kRegistroPageChildren);
     }
     handling.reply(registroReply(page));
     return true;

@@ -11,7 +11,11 @@
 # password cannot save as another, end its sessions or fill the history, and while it holds
 # the record the other's save is kept until it is shut out. No password on a command line or
 # in a log.
+# The summary il registro reads is what a recount from the answers gives, after games, a
+# forgetting and --forget-before; a district's teacher reads her school's machines only; a
+# database of the previous version is brought up to this one, its summary filled once.
 # Needs root. Usage: school.sh PROGRAM-A PROGRAM-B PROGRAM-C KEEPER PREFIX SCHEMA README
+#                              REGISTRO PREVIOUS-SCHEMA
 set -eu
 [ "$(id -u)" = 0 ] || { echo "needs root: skipped"; exit 77; }
 pg=/usr/lib/postgresql/15/bin
@@ -24,6 +28,7 @@ prefix=$5
 schema=$6
 readme=$7
 registro=$8
+previous=$9
 here=$(cd "$(dirname "$0")" && pwd)
 . "$here/lib.sh"
 dba=$(test_user school-db)
@@ -46,6 +51,7 @@ cp "$here/lib.sh" "$here/atspi.py" "$here/keeperclient.py" "$here/schoolgame.sh"
 # The schema, where the server's user reads it: the checkout may be in a home only its owner
 # enters (root's, 0700).
 cp "$schema" "$prefix/scripts/school.sql"
+cp "$previous" "$prefix/scripts/previous.sql"
 schema="$prefix/scripts/school.sql"
 port=$(python3 -c 'import socket; s = socket.socket(); s.bind(("127.0.0.1", 0)); print(s.getsockname()[1])')
 secret_admin=admin-k3y-$$
@@ -377,7 +383,13 @@ done
 [ "$(add_game honest-$$ "2000\\t3\\t1\\t7000\\t0015\\n2040\\t0\\t1\\t30\\t")" = kept ] &&
     [ "$(sql "SELECT right_answers FROM quinzetta.games WHERE game_id = 'honest-$$'")" = 2 ] ||
     fail "an honest game refused: $(add_game honest-again-$$ "2000\\t3\\t1\\t7000\\t0015")"
-sql "DELETE FROM quinzetta.games WHERE game_id = 'honest-$$'" >/dev/null
+sql "DELETE FROM quinzetta.games WHERE game_id = 'honest-$$'; SELECT quinzetta.fill_summary()" >/dev/null
+# The summary il registro reads holds what the answers do.
+true_summary() { # WHEN
+    [ "$(sql "SELECT quinzetta.summary_drift()")" = 0 ] && [ "$(sql "SELECT count(*) FROM quinzetta.fact_days")" -gt 0 ] ||
+        fail "the summary $1 is not the answers' recount: $(sql "SELECT quinzetta.summary_drift()")"
+}
+true_summary "after the games"
 
 # Machine a's login holds the record in an open transaction: machine b's save waits a little,
 # is kept, and goes in once the README's block has shut machine a out.
@@ -531,8 +543,9 @@ sleep 1
 teacher_sql() {
     PGPASSWORD=$secret_teacher psql -X -q -t -A -h "$prefix/db" -p "$port" -d quinzetta -U maestra -c "$1" 2>&1
 }
-[ "$(teacher_sql "SELECT count(*) FROM quinzetta.games WHERE name = 'Ivo'")" = 1 ] || fail "a teacher cannot read the games"
-for forbidden in "SELECT * FROM quinzetta.history" "DELETE FROM quinzetta.games" \
+[ "$(teacher_sql "SELECT count(*) FROM quinzetta.readable_games WHERE name = 'Ivo'")" = 1 ] || fail "a teacher cannot read the games"
+for forbidden in "SELECT * FROM quinzetta.history" "DELETE FROM quinzetta.games" "SELECT * FROM quinzetta.games" \
+    "SELECT * FROM quinzetta.fact_days" "SELECT quinzetta.forget_child('ivo')" \
     "SELECT quinzetta.add_game('t', 1, 't', 'T', 't', 1, 2, 'exit', '')"; do
     teacher_sql "$forbidden" | grep -q "permission denied" || fail "a teacher may: $forbidden"
 done
@@ -562,6 +575,16 @@ grep -q "label | Computer:" "$prefix/teacher.txt" && grep -q "combo box | Tutti"
 sed -n '/^forgotten:/,$p' "$prefix/teacher.txt" | grep -q "non sono state dimenticate" &&
     [ "$(sql "SELECT count(*) FROM quinzetta.games WHERE name = 'Ivo'")" = 1 ] ||
     { cat "$prefix/teacher.txt"; fail "a teacher forgot a child"; }
+# A district: the administrator puts aula-1 and the teacher in one school, aula-2 in another;
+# the teacher then reads aula-1's games only, and il registro offers only aula-1.
+sql "INSERT INTO quinzetta.teachers VALUES ('maestra', 'Rodari'); UPDATE quinzetta.machines SET school = 'Rodari' WHERE machine = 'aula-1'; UPDATE quinzetta.machines SET school = 'Collodi' WHERE machine = 'aula-2'" >/dev/null
+[ "$(teacher_sql "SELECT string_agg(DISTINCT machine, ',') FROM quinzetta.readable_games")" = aula-1 ] &&
+    [ "$(teacher_sql "SELECT string_agg(m, ',') FROM quinzetta.game_machines() AS m")" = aula-1 ] &&
+    [ "$(teacher_sql "SELECT count(*) FROM quinzetta.grid('2000-01-01', '2100-01-01', NULL) WHERE folded_name = 'ivo'")" = 0 ] &&
+    [ "$(teacher_sql "SELECT count(*) FROM quinzetta.grid('2000-01-01', '2100-01-01', NULL) WHERE folded_name = 'pia'")" -gt 0 ] &&
+    [ "$(teacher_sql "SELECT count(*) FROM quinzetta.child_games('ivo', '2000-01-01', '2100-01-01', 'aula-2')")" = 0 ] ||
+    fail "a district's teacher reads another school: $(teacher_sql "SELECT machine, name FROM quinzetta.readable_games")"
+sql "DELETE FROM quinzetta.teachers; UPDATE quinzetta.machines SET school = NULL" >/dev/null
 # A dry run lists what it would forget, each game with its day, name, login, machine and
 # answers, and changes nothing; every command says first, on standard error, what it acts on.
 kept() {
@@ -590,6 +613,9 @@ games=$(sql "SELECT count(*) FROM quinzetta.games")
     fail "--games's output or its word of where: $(cat "$prefix/games.err")"
 "$keeper" --forget IVO >"$prefix/forget.txt" || fail "--forget: $(cat "$prefix/forget.txt")"
 grep -q "Dimenticata 1 partita della scuola" "$prefix/forget.txt" || fail "--forget said: $(cat "$prefix/forget.txt")"
+true_summary "after a forgetting"
+[ "$(sql "SELECT count(*) FROM quinzetta.child_days WHERE folded_name = 'ivo'")" = 0 ] ||
+    fail "a forgotten child stays in the summary"
 [ "$(sql "SELECT count(*) FROM quinzetta.games WHERE name = 'Ivo'")" = 0 ] &&
     [ "$(sql "SELECT count(*) FROM quinzetta.answers a WHERE NOT EXISTS (SELECT FROM quinzetta.games g WHERE g.machine = a.machine AND g.game_id = a.game_id)")" = 0 ] &&
     [ "$(sql "SELECT count(*) FROM quinzetta.history WHERE name = 'Ivo' OR before_name = 'Ivo'")" = 0 ] &&
@@ -617,5 +643,34 @@ done
 wait "$zeta" || true
 [ "$(record)" = "$beaten|Zeta" ] ||
     fail "the better save after the flood did not reach the server within a minute: $(record), $(cat "$prefix/zeta.txt")"
+
+# --forget-before cuts at the day's start in the school's time zone, the summary's days with
+# it: a game of three days ago goes, today's stay.
+games=$(sql "SELECT count(*) FROM quinzetta.games")
+[ "$(add_game old-$$ "2000\\t3\\t1\\t700\\t15" $((now - 3 * 86400)) $((now - 3 * 86400 + 60)))" = kept ] ||
+    fail "a game of three days ago refused"
+"$keeper" --forget-before "$(TZ=Europe/Rome date -d '2 days ago' +%F)" >"$prefix/forget.txt" 2>/dev/null &&
+    grep -qx "Dimenticata 1 partita della scuola." "$prefix/forget.txt" &&
+    [ "$(sql "SELECT count(*) FROM quinzetta.games")" = "$games" ] ||
+    fail "--forget-before: $(cat "$prefix/forget.txt"), $(sql "SELECT count(*) FROM quinzetta.games") games for $games"
+true_summary "after --forget-before"
+
+# A database of the previous version, with games and no summary: brought up to this one by
+# the schema, its summary filled once and true; applied again, nothing changes.
+as_dba createdb -h "$prefix/db" -p "$port" earlier
+earlier() { as_dba psql -X -q -t -A -h "$prefix/db" -p "$port" -d earlier -v ON_ERROR_STOP=1 "$@"; }
+earlier -f "$prefix/scripts/previous.sql" >/dev/null 2>&1 || fail "the previous schema does not apply"
+for i in 1 2 3; do
+    earlier -c "SELECT quinzetta.add_game('before-$i', 1000, 'pia', 'Pia', 'pia', $now - $i * 600, $now - $i * 600 + 60, 'exit', E'2000\t3\t1\t1500\t15\n4000\t$i\t0\t3300\t7')" >/dev/null
+done
+earlier -f "$schema" >"$prefix/migration.log" 2>&1 || fail "the migration: $(cat "$prefix/migration.log")"
+[ "$(earlier -c "SELECT quinzetta.summary_drift() || ' ' || sum(asked) FROM quinzetta.fact_days")" = "0 6" ] ||
+    fail "the migrated summary: $(earlier -c "SELECT * FROM quinzetta.fact_days")"
+summary_of() { earlier -c "SELECT md5(string_agg(f::text, ',' ORDER BY f::text)) FROM quinzetta.fact_days f"; }
+filled=$(summary_of)
+earlier -c "SELECT quinzetta.add_game('after', 1000, 'pia', 'Pia', 'pia', $now - 60, $now, 'exit', E'2000\t3\t1\t1500\t15')" >/dev/null
+earlier -f "$schema" >>"$prefix/migration.log" 2>&1 || fail "the schema applied again: $(cat "$prefix/migration.log")"
+[ "$(earlier -c "SELECT quinzetta.summary_drift() || ' ' || sum(asked) FROM quinzetta.fact_days")" = "0 7" ] &&
+    [ "$filled" != "$(summary_of)" ] || fail "the summary after the migration: $(earlier -c "SELECT * FROM quinzetta.fact_days")"
 
 echo "school's record: ok"
