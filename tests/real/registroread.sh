@@ -23,6 +23,14 @@ for _ in $(seq 50); do
     sleep 0.1
 done
 sleep 0.5
+# The window shows at once and fills when the grid is read: wait for the line that says so.
+wait_read() {
+    for _ in $(seq 150); do
+        controls 2>/dev/null | grep -q "Leggo il registro" || return 0
+        sleep 0.1
+    done
+}
+wait_read
 show() {
     echo "table:"
     /usr/bin/python3 "$here/atspi.py" table 2>&1 || true
@@ -73,6 +81,7 @@ for action in ${3:-}; do
             sleep 0.1
         done
         sleep 0.5
+        wait_read
         echo "forgotten:"
         show
         screenshot "$work/forgotten.png"
