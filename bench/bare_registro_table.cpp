@@ -3,16 +3,13 @@
 // with Qt's own table and none of the registro's reads, rules, words or colours: the yardstick
 // of the registro's start and of its change of period.
 // Usage: bare_registro_table GRID.csv [OTHER.csv]
-// With OTHER.csv, the table shows it instead once it is drawn (a change of period), then
-// prints how long that took, in ms, on standard output.
+// With OTHER.csv, Down shows it instead (a change of period, as Down on il registro's period
+// chooser makes one).
 #include <QApplication>
-#include <QElapsedTimer>
 #include <QFile>
 #include <QHeaderView>
+#include <QKeyEvent>
 #include <QTableWidget>
-#include <QTimer>
-
-#include <cstdio>
 
 namespace {
 
@@ -52,16 +49,22 @@ int main(int argc, char* argv[]) {
     table.horizontalHeader()->setSectionResizeMode(QHeaderView::Stretch);
     table.resize(1100, 640);
     table.show();
-    if (argc == 3) {
-        const QString other = QString::fromLocal8Bit(argv[2]);
-        QTimer::singleShot(500, &table, [&table, other] {
-            QElapsedTimer took;
-            took.start();
-            fill(table, cellsOf(other));
-            table.repaint();
-            std::printf("%.3f\n", double(took.nsecsElapsed()) / 1e6);
-            QCoreApplication::quit();
-        });
-    }
+    QList<QStringList> other;
+    if (argc == 3)
+        other = cellsOf(QString::fromLocal8Bit(argv[2]));
+    struct Swap final : QObject {
+        QTableWidget* table = nullptr;
+        QList<QStringList>* other = nullptr;
+        bool eventFilter(QObject*, QEvent* event) override {
+            if (event->type() != QEvent::KeyPress ||
+                static_cast<QKeyEvent*>(event)->key() != Qt::Key_Down || other->isEmpty())
+                return false;
+            fill(*table, *other);
+            return true;
+        }
+    } swap;
+    swap.table = &table;
+    swap.other = &other;
+    table.installEventFilter(&swap);
     return app.exec();
 }

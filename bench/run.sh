@@ -4,7 +4,7 @@
 # figure as a ratio with its median and spread over interleaved runs.
 # Usage: bench/run.sh [BUILD-DIR]   (builds the game and the benchmarks there first)
 # RUNS sets the rounds (11 unless set); PARTS, a few of startup play greeting package memory
-# idle paint flood school games, measures those alone (every one unless set).
+# idle paint flood school registro games, measures those alone (every one unless set).
 set -eu
 top=$(cd "$(dirname "$0")/.." && pwd)
 build=${1:-$top/build-bench}
@@ -201,6 +201,11 @@ fi
 # 8. The school's record on PostgreSQL against the record files.
 if part school; then
     sh "$top/bench/school.sh" "$build"
+fi
+
+# 9. Il registro on a school's server, and a district's, against a bare table of its CSV.
+if part registro; then
+    sh "$top/bench/registro.sh" "$build"
 fi
 
 # 9. Keeping every game: the game against the tree before it kept games; the keeper's memory.

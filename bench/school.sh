@@ -2,8 +2,9 @@
 # SPDX-License-Identifier: MIT
 # The school's record against the record files: a save's round trip in the keeper, and exec to
 # the first question drawn with the keeper service on each, over interleaved rounds, printed
-# as ratios with their goals. Starts a PostgreSQL 15 server of its own in a scratch folder, on
-# a Unix socket, as an unprivileged user (nobody, when run as root), and stops it at the end.
+# as ratios with their goals (il registro's are bench/registro.sh's). Starts a PostgreSQL 15
+# server of its own in a scratch folder, on a Unix socket, as an unprivileged user (nobody,
+# when run as root), and stops it at the end.
 # Usage: bench/school.sh BUILD-DIR   (the benchmarks built there; bench/run.sh calls it)
 set -eu
 top=$(cd "$(dirname "$0")/.." && pwd)
@@ -117,36 +118,3 @@ printf '  %-36s %s   goal <= 1: %s\n' "statements per game delivered:" "$per_gam
     "$([ "$kept" = 6 ] && [ "$added" = 6 ] && [ "$asked" = 6 ] && echo met || echo missed)"
 echo "    ($asked statements for $kept games kept by the server, $added of them quinzetta.add_game)"
 rm -f "$config/partite.conf"
-
-# 4. Il registro of a school year in a 30-machine lab (50 000 games, a million answers, 750
-# children), exec to its grid drawn, against a bare Qt program showing a table as large from
-# the same summary; both read the server as the teacher's registro does.
-as_owner psql -X -q -h "$dir" -d quinzetta >/dev/null <<'SQL'
-INSERT INTO quinzetta.games (machine, game_id, player, login, name, folded_name, started, ended,
-                             how, right_answers, wrong_answers, score)
-SELECT 'aula-' || (g % 30), 'year-' || g, 1000 + g % 750, 'bimbo' || (g % 750),
-       'Bimbo ' || (g % 750), 'bimbo ' || (g % 750),
-       now() - (g % 120) * interval '1 day', now() - (g % 120) * interval '1 day' + interval '5 minutes',
-       'time-up', 15, 5, 15
-FROM generate_series(1, 50000) AS g;
-INSERT INTO quinzetta.answers (machine, game_id, seq, at_ms, factor, is_right, answer_ms, typed)
-SELECT 'aula-' || (g % 30), 'year-' || g, n, n * 15000, (g + n * 7) % 10, n % 4 <> 0,
-       1000 + (n * 37) % 3000, '35'
-FROM generate_series(1, 50000) AS g, generate_series(1, 20) AS n;
-ANALYZE;
-SQL
-mkdir -p "$dir/teacher/.config/quinzetta"
-echo "$store" >"$dir/teacher/.config/quinzetta/registro.conf"
-chown -R "$owner" "$dir/teacher"
-as_program() { # the words of a program run as the owner, for sequence.py
-    if [ "$(id -u)" = 0 ]; then echo "runuser -u $owner -- env HOME=$dir/teacher $*"; else echo "env HOME=$dir/teacher $*"; fi
-}
-dbus-run-session -- /usr/bin/python3 "$top/bench/sequence.py" window "$runs" "Il registro della quinzetta del 5" \
-    "$(as_program "$build/quinzetta-registro")" \
-    "$(as_program "$build/bench/bare_registro_table" "postgresql:///quinzetta?host=$dir&user=$owner")" \
-    >"$dir/registro.txt"
-ratio_of 1 2 <"$dir/registro.txt" >"$dir/registro-ratios.txt"
-registro_verdict=$(verdict 1.5 <"$dir/registro-ratios.txt")
-printf '  %-36s %s   goal <= 1.5: %s\n' "il registro, a lab's year, / bare table:" \
-    "$(median <"$dir/registro-ratios.txt")" "$registro_verdict"
-echo "    (ms: registro $(awk '$1 == 0 { print $2 * 1000 }' "$dir/registro.txt" | median), bare table $(awk '$1 == 1 { print $2 * 1000 }' "$dir/registro.txt" | median))"

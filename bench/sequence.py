@@ -17,6 +17,9 @@ sequence.py answers RUNS ANSWERS PROGRAM...
     Enter, and takes the time from Enter to the feedback drawn (the last drawing into the main
     window before FEEDBACK_QUIET seconds without any); interleaved. One line a run: index and
     the median of its answers' times, in seconds.
+sequence.py redraw RUNS TITLE "KEYS-FIRST|KEY|PROGRAM"...
+    Runs each program to its window titled TITLE drawn, presses KEYS-FIRST, then KEY, and
+    takes the time from KEY to the window's last drawing; interleaved. One line a run.
 sequence.py window RUNS TITLE PROGRAM...
     Runs each program RUNS times, interleaved, and takes the time from exec to its window
     called TITLE drawn (no drawing into it for QUIET seconds). One line a run: index and the
@@ -135,10 +138,14 @@ def title(window):
 
 
 def press(*keys):
+    # A chord is written with "+" ("Alt_L+p"): held down together, let go in reverse.
     for key in keys:
-        code = x11.XKeysymToKeycode(display, x11.XStringToKeysym(key.encode()))
-        xtest.XTestFakeKeyEvent(display, code, 1, 0)
-        xtest.XTestFakeKeyEvent(display, code, 0, 0)
+        codes = [x11.XKeysymToKeycode(display, x11.XStringToKeysym(part.encode()))
+                 for part in key.split("+")]
+        for code in codes:
+            xtest.XTestFakeKeyEvent(display, code, 1, 0)
+        for code in reversed(codes):
+            xtest.XTestFakeKeyEvent(display, code, 0, 0)
     x11.XFlush(display)
 
 
@@ -239,15 +246,15 @@ def feedback_times(answers):
 
 
 def window_drawn(program, wanted, timeout=60):
-    """Seconds from exec to the window titled wanted drawn."""
+    """Seconds from exec to the window titled wanted drawn, and to it mapped; the window."""
     drain()
     start = time.perf_counter()
     child = subprocess.Popen(program.split(), stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
     event = Event()
-    window = last_drawn = None
+    window = last_drawn = mapped = None
     while time.perf_counter() < start + timeout:
         if last_drawn is not None and time.perf_counter() - last_drawn > QUIET:
-            return child, last_drawn - start
+            return child, last_drawn - start, mapped - start, window
         if not x11.XPending(display):
             select.select([x11.XConnectionNumber(display)], [], [], 0.02)
             continue
@@ -257,7 +264,7 @@ def window_drawn(program, wanted, timeout=60):
             damage.XDamageCreate(display, event.create.window, DAMAGE_REPORT_RAW_RECTANGLES)
         elif event.type == MAP_NOTIFY and event.map.event == event.map.window:
             if title(event.map.window) == wanted:
-                window = event.map.window
+                window, mapped = event.map.window, time.perf_counter()
         elif event.type == DAMAGE_NOTIFY and window is not None and event.any.window == window:
             last_drawn = time.perf_counter()
     child.kill()
@@ -341,8 +348,22 @@ if mode == "start":
 elif mode == "window":
     runs, wanted, programs = int(sys.argv[2]), sys.argv[3].encode(), sys.argv[4:]
     for index in interleaved(runs, len(programs)):
-        child, drawn = window_drawn(programs[index], wanted)
-        print(index, "%.6f" % drawn, flush=True)
+        child, drawn, mapped, _ = window_drawn(programs[index], wanted)
+        print(index, "%.6f %.6f" % (drawn, mapped), flush=True)
+        stop(child)
+elif mode == "redraw":
+    # Each program is "KEYS-FIRST|KEY|COMMAND": once its window is drawn, KEYS-FIRST (space
+    # separated, maybe none) are pressed, then KEY; the time from KEY to the last drawing.
+    runs, wanted, programs = int(sys.argv[2]), sys.argv[3].encode(), sys.argv[4:]
+    for index in interleaved(runs, len(programs)):
+        first, key, command = programs[index].split("|", 2)
+        child, _, _, window = window_drawn(command, wanted)
+        if first:
+            press(*first.split())
+            drawn_after(window, time.perf_counter(), QUIET)
+        start = time.perf_counter()
+        press(key)
+        print(index, "%.6f" % (drawn_after(window, start, QUIET) - start), flush=True)
         stop(child)
 elif mode == "answers":
     runs, answers, programs = int(sys.argv[2]), int(sys.argv[3]), sys.argv[4:]

@@ -616,14 +616,17 @@ $$;
 CREATE OR REPLACE FUNCTION quinzetta.grid(p_from date, p_to date, p_machine text)
 RETURNS TABLE (folded_name text, name text, logins text, factor smallint, asked bigint,
                answered_right bigint)
-LANGUAGE sql STABLE SECURITY DEFINER SET search_path = pg_catalog, pg_temp
+LANGUAGE plpgsql STABLE SECURITY DEFINER SET search_path = pg_catalog, pg_temp
 AS $$
+BEGIN
+    -- Planned for the days asked, each time: a plan made for any days misjudges them.
+    RETURN QUERY EXECUTE $query$
     WITH chosen AS (
         SELECT r.machine FROM quinzetta.readable_machines r
-        WHERE p_machine IS NULL OR r.machine = p_machine),
+        WHERE $3 IS NULL OR r.machine = $3),
     days AS (
         SELECT c.* FROM quinzetta.child_days c JOIN chosen USING (machine)
-        WHERE c.day BETWEEN p_from AND p_to),
+        WHERE c.day BETWEEN $1 AND $2),
     children AS (
         SELECT d.folded_name, (array_agg(d.name ORDER BY d.name_started DESC))[1] AS name
         FROM days d GROUP BY d.folded_name),
@@ -634,10 +637,12 @@ AS $$
         SELECT f.folded_name, f.factor, sum(f.asked)::bigint AS asked,
                sum(f.answered_right)::bigint AS answered_right
         FROM quinzetta.fact_days f JOIN chosen USING (machine)
-        WHERE f.day BETWEEN p_from AND p_to GROUP BY f.folded_name, f.factor)
+        WHERE f.day BETWEEN $1 AND $2 GROUP BY f.folded_name, f.factor)
     SELECT f.folded_name, c.name, coalesce(l.logins, ''), f.factor, f.asked, f.answered_right
     FROM facts f JOIN children c USING (folded_name) LEFT JOIN logins l USING (folded_name)
     ORDER BY f.folded_name, f.factor
+    $query$ USING p_from, p_to, p_machine;
+END
 $$;
 
 -- A child's games over those days, oldest first.

@@ -244,7 +244,8 @@ bool answerRegistro(const Handling& handling) {
         // One page a request, built from its own children only: a long summary never holds
         // up the games' answers.
         const GameSummary& summary = games->summary(std::time(nullptr));
-        page.pages = int((summary.childCount() + kRegistroPageChildren - 1) / kRegistroPageChildren);
+        page.pages =
+            int((summary.childCount() + kRegistroPageChildren - 1) / kRegistroPageChildren);
         page.rows = summary.rows(asked->fromDay, asked->toDay,
                                  size_t(std::max(asked->page, 0)) * kRegistroPageChildren,
                                  kRegistroPageChildren);
