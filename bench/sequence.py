@@ -359,8 +359,9 @@ elif mode == "redraw":
         first, key, command = programs[index].split("|", 2)
         child, _, _, window = window_drawn(command, wanted)
         if first:
-            press(*first.split())
-            drawn_after(window, time.perf_counter(), QUIET)
+            press(*first.split())  # the keyboard to the control KEY acts on: maybe no drawing
+            time.sleep(0.6)
+            drain()
         start = time.perf_counter()
         press(key)
         print(index, "%.6f" % (drawn_after(window, start, QUIET) - start), flush=True)
