@@ -236,10 +236,11 @@ private slots:
             games.begin(id, now, 1003, "b", "Bimbo " + std::to_string(child));
             games.answer(id, answer);
         }
+        // A page is twenty children: 201 children, eleven pages, the last of one child.
         read = page(parent, 0);
-        QCOMPARE(read->pages, 2);
-        QCOMPARE(read->rows.size(), size_t(keeper::kRegistroPageRows));
-        QCOMPARE(page(parent, 1)->rows.size(), size_t(1));
+        QCOMPARE(read->pages, 11);
+        QCOMPARE(read->rows.size(), size_t(keeper::kRegistroPageChildren));
+        QCOMPARE(page(parent, 10)->rows.size(), size_t(1));
         // Anyone else outside the group is refused, and reads no row.
         keeper::Session stranger;
         stranger.user = 4000123;
