@@ -15,9 +15,7 @@
 #   keeperclient.py SOCKET game NAME N:R...  one game of NAME, its answers each a fact N and
 #                                              R 1 (right) or 0, then Exit; prints "played"
 #                                              once the keeper has read them; with $LOGIN, it
-#                                              tells that login as its own; with $PACE, it
-#                                              waits that many seconds before each answer, as
-#                                              a child would
+#                                              tells that login as its own
 #   keeperclient.py SOCKET invent NAME      one game of NAME: an honest answer, then answers a
 #                                              game never sends (right but not the product,
 #                                              wrong but the product, timed from before the
@@ -75,7 +73,6 @@ def main():
         # The login a game tells, as any program may tell another: $LOGIN, or none.
         client.send(b"C" + os.environ.get("LOGIN", "").encode() + b"\0" + sys.argv[3].encode())
         for answer in sys.argv[4:]:
-            time.sleep(float(os.environ.get("PACE", "0")))
             factor, right = (int(part) for part in answer.split(":"))
             typed = str(5 * factor + (0 if right else 1)).encode()
             client.send(b"A" + struct.pack("=bbi", factor, right, 1500) + typed)

@@ -1,46 +1,41 @@
 #!/bin/sh
 # SPDX-License-Identifier: MIT
 # A district's server pair: a PostgreSQL 15 primary and a hot standby that streams from it,
-# both started here by a user of their own in a scratch folder, on Unix sockets. A machine's
-# keeper plays games into the primary; a teacher's registro, whose line names both servers
-# with target_session_attrs=prefer-standby, reads the grid from the standby (and never
-# connects to the primary); the administrator's registro, on the same kind of line, forgets
-# a child on the primary through its second, read-write connection.
-# Needs root. Usage: standby.sh KEEPER REGISTRO PREFIX SCHEMA
+# both started here by a user of their own in a scratch folder of this run's own, on Unix
+# sockets. A machine's login sends games to the primary as its keeper does
+# (quinzetta.add_game); a teacher's registro, whose line names both servers with
+# target_session_attrs=prefer-standby, reads the grid from the standby (and never connects to
+# the primary); the administrator's registro, on the same kind of line, forgets a child on the
+# primary through its second, read-write connection.
+# Needs root. Usage: standby.sh REGISTRO SCHEMA
 set -eu
 [ "$(id -u)" = 0 ] || { echo "needs root: skipped"; exit 77; }
 pg=/usr/lib/postgresql/15/bin
 [ -x "$pg/initdb" ] || { echo "no PostgreSQL 15: skipped"; exit 77; }
-keeper=$1
-registro=$2
-prefix=$3
-schema=$4
+registro=$1
+schema=$2
 here=$(cd "$(dirname "$0")" && pwd)
 . "$here/lib.sh"
 dba=$(test_user standby-db)
-keeping=$(test_user standby-keeper)
 add_user "$dba"
-add_user "$keeping"
+prefix=$(mktemp -d /tmp/quinzetta-standby.XXXXXX)
 finish() {
     status=$?
     for server in primary standby; do
         [ ! -f "$prefix/$server/postmaster.pid" ] ||
             runuser -u "$dba" -- "$pg/pg_ctl" -D "$prefix/$server" -m immediate stop >/dev/null 2>&1 || true
     done
-    pkill -f -u "$keeping" -- "--records $prefix/records" 2>/dev/null || true
-    forget_users "$dba" "$keeping" || status=1
+    forget_users "$dba" || status=1
     [ "$status" = 0 ] && rm -rf "$prefix"
     exit "$status"
 }
 trap finish EXIT
-rm -rf "$prefix"
-mkdir -p "$prefix/sockets" "$prefix/scripts" "$prefix/records/partite" "$prefix/run" "$prefix/config"
-cp "$here/lib.sh" "$here/atspi.py" "$here/keeperclient.py" "$here/registroread.sh" "$prefix/scripts/"
+mkdir -p "$prefix/sockets" "$prefix/scripts"
+cp "$here/lib.sh" "$here/atspi.py" "$here/registroread.sh" "$prefix/scripts/"
 cp "$schema" "$prefix/scripts/school.sql"
 chmod -R a+rX "$prefix/scripts"
-chmod 0755 "$prefix" "$prefix/run" "$prefix/config"
-chown "$dba" "$prefix/sockets"
-chown "$dba" "$prefix"
+chmod 0755 "$prefix"
+chown "$dba" "$prefix" "$prefix/sockets"
 free_port() { python3 -c 'import socket; s = socket.socket(); s.bind(("127.0.0.1", 0)); print(s.getsockname()[1])'; }
 p1=$(free_port)
 p2=$(free_port)
@@ -78,29 +73,30 @@ as_dba "$pg/pg_basebackup" -h "$prefix/sockets" -p "$p1" -D "$prefix/standby" -R
 start standby "$p2"
 [ "$(sql "$p2" "SELECT pg_is_in_recovery()")" = t ] || fail "the standby is not one"
 
-# A machine's keeper on the primary: two games of Pia, one of Ugo.
-printf 'keep = yes\n' >"$prefix/config/partite.conf"
-printf '*:*:quinzetta:aula-1:machine-k3y-%s\n' "$$" >"$prefix/keeper.pgpass"
-chown -R "$keeping" "$prefix/records" "$prefix/run" "$prefix/keeper.pgpass"
-chmod 0600 "$prefix/keeper.pgpass"
-runuser -u "$keeping" -- env -i PATH="$PATH" "$keeper" \
-    --store "host=$prefix/sockets port=$p1 dbname=quinzetta user=aula-1 passfile=$prefix/keeper.pgpass" \
-    --records "$prefix/records" --machine aula-1 --listen "$prefix/run/keeper.socket" >"$prefix/keeper.log" 2>&1 &
-for _ in $(seq 50); do [ -S "$prefix/run/keeper.socket" ] && break; sleep 0.1; done
-[ -S "$prefix/run/keeper.socket" ] || fail "the keeper did not listen: $(cat "$prefix/keeper.log")"
-play() { # NAME ANSWERS...
-    runuser -u "$keeping" -- env PACE=0.45 python3 "$prefix/scripts/keeperclient.py" "$prefix/run/keeper.socket" game "$@" |
-        grep -q played || fail "the game of $1 was not played: $(cat "$prefix/keeper.log")"
+# The machine's games on the primary, as its keeper sends them: two of Pia, one of Ugo.
+play() { # ID NAME ANSWERS... (each N:R, the fact and 1 when right), a second apart
+    id=$1 name=$2 lines="" at=0
+    shift 2
+    for answer in "$@"; do
+        at=$((at + 1000))
+        factor=${answer%:*}
+        typed=$((5 * factor + 1 - ${answer#*:}))
+        lines="$lines$at\\t$factor\\t${answer#*:}\\t900\\t$typed\\n"
+    done
+    now=$(date +%s)
+    kept=$(PGPASSWORD=machine-k3y-$$ psql -X -q -t -A -h "$prefix/sockets" -p "$p1" -d quinzetta -U aula-1 \
+        -c "SELECT quinzetta.add_game('$id', 1000, 'bimbo', '$name', lower('$name'), $now - 60, $now, 'exit', E'$lines')" 2>&1)
+    [ "$kept" = kept ] || fail "the game of $name: $kept"
 }
-play Pia 3:1 3:1 7:0
-play Pia 7:0 7:1
-play Ugo 2:1
+play pia-1 Pia 3:1 3:1 7:0
+play pia-2 Pia 7:0 7:1
+play ugo-1 Ugo 2:1
 for _ in $(seq 150); do
     [ "$(sql "$p2" "SELECT count(*) FROM quinzetta.games")" = 3 ] && break
     sleep 0.1
 done
 [ "$(sql "$p2" "SELECT count(*) FROM quinzetta.games")" = 3 ] ||
-    fail "the standby has $(sql "$p2" "SELECT count(*) FROM quinzetta.games") games of 3 ($(sql "$p1" "SELECT count(*) FROM quinzetta.games") on the primary)"
+    fail "the standby has $(sql "$p2" "SELECT count(*) FROM quinzetta.games") games of 3"
 [ "$(sql "$p2" "SELECT quinzetta.summary_drift()")" = 0 ] || fail "the standby's summary is not the answers'"
 
 # The teacher's registro, on a line that names both servers, the standby first, and prefers a
