@@ -718,36 +718,44 @@ BEGIN
 END
 $$;
 
+-- The summary as a recount from the games and answers gives it: what fill_summary writes and
+-- summary_drift compares with.
+CREATE OR REPLACE VIEW quinzetta.recounted_child_days AS
+    SELECT g.machine, quinzetta.day_of(g.started) AS day, g.folded_name,
+           (array_agg(g.name ORDER BY g.started DESC))[1] AS name, max(g.started) AS name_started,
+           coalesce(array_agg(DISTINCT g.login ORDER BY g.login)
+                    FILTER (WHERE g.login IS NOT NULL), '{}') AS logins,
+           count(*)::integer AS games
+    FROM quinzetta.games g GROUP BY 1, 2, 3;
+CREATE OR REPLACE VIEW quinzetta.recounted_fact_days AS
+    SELECT g.machine, quinzetta.day_of(g.started) AS day, g.folded_name, a.factor,
+           count(*)::integer AS asked, (count(*) FILTER (WHERE a.is_right))::integer AS answered_right
+    FROM quinzetta.games g JOIN quinzetta.answers a USING (machine, game_id)
+    GROUP BY 1, 2, 3, 4;
+CREATE OR REPLACE VIEW quinzetta.recounted_fact_times AS
+    SELECT g.folded_name, g.machine, quinzetta.day_of(g.started) AS day, a.factor,
+           LEAST(a.answer_ms / 100, 100)::smallint AS step, count(*)::integer AS answers,
+           (count(*) FILTER (WHERE a.is_right))::integer AS answered_right
+    FROM quinzetta.games g JOIN quinzetta.answers a USING (machine, game_id)
+    GROUP BY 1, 2, 3, 4, 5;
+REVOKE ALL ON quinzetta.recounted_child_days, quinzetta.recounted_fact_days,
+    quinzetta.recounted_fact_times FROM PUBLIC;
+
 -- The administrator's check of the summary: how many of its rows a recount from the games
 -- and answers does not give as they stand (0 when it is true).
 CREATE OR REPLACE FUNCTION quinzetta.summary_drift() RETURNS bigint
 LANGUAGE sql STABLE SECURITY DEFINER SET search_path = pg_catalog, pg_temp
 AS $$
-    WITH days AS (
-        SELECT g.machine, quinzetta.day_of(g.started) AS day, g.folded_name,
-               (array_agg(g.name ORDER BY g.started DESC))[1] AS name,
-               array(SELECT DISTINCT l FROM unnest(array_agg(g.login)) AS l WHERE l IS NOT NULL
-                     ORDER BY l) AS logins,
-               count(*)::integer AS games
-        FROM quinzetta.games g GROUP BY 1, 2, 3),
+    WITH days AS (SELECT * FROM quinzetta.recounted_child_days),
     kept_days AS (
-        SELECT c.machine, c.day, c.folded_name, c.name,
+        SELECT c.machine, c.day, c.folded_name, c.name, c.name_started,
                array(SELECT l FROM unnest(c.logins) AS l ORDER BY l) AS logins, c.games
         FROM quinzetta.child_days c),
-    facts AS (
-        SELECT g.machine, quinzetta.day_of(g.started) AS day, g.folded_name, a.factor,
-               count(*)::integer AS asked, (count(*) FILTER (WHERE a.is_right))::integer AS r
-        FROM quinzetta.games g JOIN quinzetta.answers a USING (machine, game_id)
-        GROUP BY 1, 2, 3, 4),
+    facts AS (SELECT * FROM quinzetta.recounted_fact_days),
     kept_facts AS (
         SELECT f.machine, f.day, f.folded_name, f.factor, f.asked, f.answered_right
         FROM quinzetta.fact_days f),
-    times AS (
-        SELECT g.folded_name, g.machine, quinzetta.day_of(g.started) AS day, a.factor,
-               LEAST(a.answer_ms / 100, 100)::smallint AS step, count(*)::integer AS answers,
-               (count(*) FILTER (WHERE a.is_right))::integer AS r
-        FROM quinzetta.games g JOIN quinzetta.answers a USING (machine, game_id)
-        GROUP BY 1, 2, 3, 4, 5),
+    times AS (SELECT * FROM quinzetta.recounted_fact_times),
     kept_times AS (
         SELECT t.folded_name, t.machine, t.day, t.factor, t.step, t.answers, t.answered_right
         FROM quinzetta.fact_times t)
@@ -773,24 +781,9 @@ BEGIN
     INSERT INTO quinzetta.machines AS m (machine, first_game)
     SELECT g.machine, min(g.received) FROM quinzetta.games g GROUP BY g.machine
     ON CONFLICT (machine) DO UPDATE SET first_game = COALESCE(m.first_game, EXCLUDED.first_game);
-    INSERT INTO quinzetta.child_days (machine, day, folded_name, name, name_started, logins,
-                                      games)
-    SELECT g.machine, quinzetta.day_of(g.started), g.folded_name,
-           (array_agg(g.name ORDER BY g.started DESC))[1], max(g.started),
-           coalesce(array_agg(DISTINCT g.login) FILTER (WHERE g.login IS NOT NULL), '{}'),
-           count(*)
-    FROM quinzetta.games g GROUP BY 1, 2, 3;
-    INSERT INTO quinzetta.fact_days (machine, day, folded_name, factor, asked, answered_right)
-    SELECT g.machine, quinzetta.day_of(g.started), g.folded_name, a.factor, count(*),
-           count(*) FILTER (WHERE a.is_right)
-    FROM quinzetta.games g JOIN quinzetta.answers a USING (machine, game_id)
-    GROUP BY 1, 2, 3, 4;
-    INSERT INTO quinzetta.fact_times (folded_name, machine, day, factor, step, answers,
-                                      answered_right)
-    SELECT g.folded_name, g.machine, quinzetta.day_of(g.started), a.factor,
-           LEAST(a.answer_ms / 100, 100), count(*), count(*) FILTER (WHERE a.is_right)
-    FROM quinzetta.games g JOIN quinzetta.answers a USING (machine, game_id)
-    GROUP BY 1, 2, 3, 4, 5;
+    INSERT INTO quinzetta.child_days SELECT * FROM quinzetta.recounted_child_days;
+    INSERT INTO quinzetta.fact_days SELECT * FROM quinzetta.recounted_fact_days;
+    INSERT INTO quinzetta.fact_times SELECT * FROM quinzetta.recounted_fact_times;
     UPDATE quinzetta.settings SET summary_filled = true;
 END
 $$;

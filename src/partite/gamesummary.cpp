@@ -17,6 +17,23 @@ constexpr size_t kLiveGames = 1024;
 
 } // namespace
 
+GameSummary::FactTime
+GameSummary::factTime(int factor, const std::vector<std::pair<long long, long long>>& steps,
+                      long long stepMs) {
+    FactTime time{factor, 0, 0};
+    for (const auto& [step, answers] : steps)
+        time.answers += answers;
+    long long seen = 0;
+    for (const auto& [step, answers] : steps) {
+        seen += answers;
+        if (seen * 2 >= time.answers) {
+            time.medianMs = step * stepMs + stepMs / 2;
+            break;
+        }
+    }
+    return time;
+}
+
 long long GameSummary::dayOf(long long seconds) {
     const std::time_t at = std::time_t(seconds);
     std::tm local{};
@@ -136,21 +153,15 @@ GameSummary::ChildPage GameSummary::page(std::string_view folded, long long from
                 times[factor][step] += day->second.times[factor][step];
     }
     for (size_t factor = 0; factor < 10; ++factor) {
-        std::uint64_t answers = 0;
-        for (const std::uint64_t count : times[factor])
-            answers += count;
-        if (answers == 0)
-            continue;
-        // The step holding the middle answer, told as its middle.
-        std::uint64_t seen = 0;
-        size_t step = 0;
-        for (; step < kTimeSteps; ++step) {
-            seen += times[factor][step];
-            if (seen * 2 >= answers)
-                break;
+        std::vector<std::pair<long long, long long>> steps;
+        for (size_t step = 0; step < kTimeSteps; ++step) {
+            if (times[factor][step] > 0)
+                steps.emplace_back(static_cast<long long>(step),
+                                   static_cast<long long>(times[factor][step]));
         }
-        page.times.push_back({int(factor), (static_cast<long long>(step) * 2 + 1) * kTimeStepMs / 2,
-                              static_cast<long long>(answers)});
+        const FactTime time = factTime(int(factor), steps, kTimeStepMs);
+        if (time.answers > 0)
+            page.times.push_back(time);
     }
     return page;
 }

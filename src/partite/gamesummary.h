@@ -11,6 +11,7 @@
 #include <set>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 namespace quinzetta {
@@ -48,6 +49,11 @@ public:
     // Answer times are counted in steps of this long, up to the last step (and longer).
     static constexpr long long kTimeStepMs = 250;
     static constexpr size_t kTimeSteps = 60;
+
+    // A fact's answers counted in steps of stepMs, as (step, answers) in order of step: their
+    // median, the step that holds the middle answer told as its middle, over how many.
+    static FactTime factTime(int factor, const std::vector<std::pair<long long, long long>>& steps,
+                             long long stepMs);
 
     // The day of a time (seconds since 1970), in this machine's time zone, as days since 1970.
     static long long dayOf(long long seconds);

@@ -19,7 +19,7 @@ std::vector<RegistroRead>
 RegistroSource::readPeriods(const std::vector<std::pair<long long, long long>>& periods,
                             std::vector<std::string>* machines) {
     if (machines)
-        *machines = this->machines();
+        machines->clear();
     std::vector<RegistroRead> reads;
     for (const auto& [first, last] : periods)
         reads.push_back(read(first, last));

@@ -36,16 +36,15 @@ public:
     // One child's page over the days fromDay to toDay.
     virtual RegistroRead::Status childPage(const std::string& name, long long fromDay,
                                            long long toDay, GameSummary::ChildPage& page) = 0;
-    // The machines whose games it reads (a school's lab), none for one machine's; the games
-    // of one of them only, or of all (empty).
-    virtual std::vector<std::string> machines() { return {}; }
     // Several periods, each as read gives it (a school's server reads them in one round
-    // trip), and, when machines is given, the machines too.
+    // trip), and, when machines is given, the machines whose games it reads (a school's lab;
+    // none for one machine's).
     virtual std::vector<RegistroRead>
     readPeriods(const std::vector<std::pair<long long, long long>>& periods,
                 std::vector<std::string>* machines);
     // Whether the games are the school's server's, every machine's, rather than this one's.
     virtual bool readsSchool() const { return false; }
+    // The games of one of its machines only, or of all (empty).
     virtual void chooseMachine(const std::string& /*machine*/) {}
 };
 

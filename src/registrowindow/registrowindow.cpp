@@ -225,16 +225,8 @@ void RegistroWindow::setUp(bool asked) {
     connect(period_, &QComboBox::currentIndexChanged, this, chosen);
     connect(machine_, &QComboBox::currentIndexChanged, this, [this] {
         // The machine's school year, month and week at once, as at first.
-        std::vector<Plan> plans;
-        for (const auto& [first, last] : firstAsk(today_).periods) {
-            const Key key{chosenMachine(), first, last};
-            if (!kept_.count(key))
-                plans.push_back({key, std::nullopt, true});
-        }
-        if (!kept_.count(shownKey()) &&
-            std::none_of(plans.begin(), plans.end(),
-                         [this](const Plan& plan) { return plan.key == shownKey(); }))
-            plans.push_back({shownKey(), std::nullopt, true});
+        std::vector<Plan> plans = firstPlans();
+        std::erase_if(plans, [this](const Plan& plan) { return kept_.count(plan.key) > 0; });
         if (!plans.empty())
             ask(std::move(plans), false);
         showChosen();
@@ -255,12 +247,10 @@ void RegistroWindow::setUp(bool asked) {
             this, [this] { takeAnswers(); }, Qt::QueuedConnection);
     });
     if (asked) {
-        // Asked before the window was made: its periods are firstAsk's.
+        // Asked before the window was made: its periods are firstAsk's, the period shown
+        // among them.
         serial_ = firstAsk(today_).serial;
-        std::vector<Plan> plans;
-        for (const auto& [first, last] : firstAsk(today_).periods)
-            plans.push_back({Key{std::string(), first, last}, std::nullopt, true});
-        plans_[serial_] = std::move(plans);
+        plans_[serial_] = firstPlans();
         reading_ = true;
         takeAnswers(); // those answered already
         if (reading_)
@@ -279,6 +269,23 @@ std::string RegistroWindow::chosenMachine() const {
 RegistroWindow::Key RegistroWindow::shownKey() const {
     const auto [first, last] = shownDays();
     return {chosenMachine(), first, last};
+}
+
+std::vector<RegistroWindow::Plan> RegistroWindow::firstPlans() const {
+    std::vector<Plan> plans;
+    for (const auto& [first, last] : firstAsk(today_).periods)
+        plans.push_back({Key{chosenMachine(), first, last}, std::nullopt, true});
+    if (std::none_of(plans.begin(), plans.end(),
+                     [this](const Plan& plan) { return plan.key == shownKey(); }))
+        plans.push_back({shownKey(), std::nullopt, true});
+    return plans;
+}
+
+bool RegistroWindow::asking(const Key& key) const {
+    const auto asked = plans_.find(serial_);
+    return asked != plans_.end() &&
+           std::any_of(asked->second.begin(), asked->second.end(),
+                       [&key](const Plan& plan) { return plan.key == key; });
 }
 
 void RegistroWindow::ask(std::vector<Plan> plans, bool machines) {
@@ -314,9 +321,7 @@ void RegistroWindow::showChosen() {
     }
     reading_ = true;
     showRead({}, true);
-    const auto asked = plans_.find(serial_);
-    if (asked != plans_.end() && std::any_of(asked->second.begin(), asked->second.end(),
-                                             [&key](const Plan& plan) { return plan.key == key; }))
+    if (asking(key))
         return; // being read
     Plan plan{key, std::nullopt, true};
     const auto& [machine, first, last] = key;
@@ -339,13 +344,8 @@ void RegistroWindow::takeAnswers() {
         takeAnswer(std::move(answer));
     // What is shown was asked for by a read no longer awaited (the grid it joins forgotten):
     // asked again.
-    if (reading_ && !kept_.count(shownKey())) {
-        const auto asked = plans_.find(serial_);
-        if (asked == plans_.end() ||
-            std::none_of(asked->second.begin(), asked->second.end(),
-                         [this](const Plan& plan) { return plan.key == shownKey(); }))
-            showChosen();
-    }
+    if (reading_ && !kept_.count(shownKey()) && !asking(shownKey()))
+        showChosen();
 }
 
 void RegistroWindow::takeAnswer(RegistroReader::Answer answer) {
@@ -378,9 +378,8 @@ void RegistroWindow::takeAnswer(RegistroReader::Answer answer) {
 }
 
 void RegistroWindow::showMachines(const std::vector<std::string>& machines) {
-    if (machinesShown_ || machines.empty())
-        return;
-    machinesShown_ = true;
+    if (!machines_.empty() || machines.empty())
+        return; // shown already, or none to choose from
     machines_ = machines;
     const QSignalBlocker quiet(machine_);
     for (const std::string& machine : machines_)
@@ -565,13 +564,7 @@ void RegistroWindow::forgetChild(const GridChild& child) {
 void RegistroWindow::refresh() {
     kept_.clear();
     plans_.clear(); // what is under way may have read what is gone
-    std::vector<Plan> plans;
-    for (const auto& [first, last] : firstAsk(today_).periods)
-        plans.push_back({Key{chosenMachine(), first, last}, std::nullopt, true});
-    if (std::none_of(plans.begin(), plans.end(),
-                     [this](const Plan& plan) { return plan.key == shownKey(); }))
-        plans.push_back({shownKey(), std::nullopt, true});
-    ask(std::move(plans), !machinesShown_);
+    ask(firstPlans(), machines_.empty());
     reading_ = true;
     showRead({}, true);
 }

@@ -88,7 +88,6 @@ private:
     std::map<int, std::vector<Plan>> plans_;            // the reads asked, by serial
     int serial_ = 0;
     bool reading_ = false;
-    bool machinesShown_ = false;
     GridModel model_;
     QComboBox* period_ = nullptr;
     QLabel* machineLabel_ = nullptr;
@@ -114,6 +113,11 @@ private:
     void setUp(bool asked);
     Key shownKey() const;
     std::string chosenMachine() const;
+    // The school year, the month and the week of the machine chosen, and the period shown
+    // when it is none of them.
+    std::vector<Plan> firstPlans() const;
+    // Whether the latest read asked is for key.
+    bool asking(const Key& key) const;
     // Asks for the periods of plans, with the machines when asked for.
     void ask(std::vector<Plan> plans, bool machines);
     // Shows the grid of the period chosen: from memory when it was read, else read, only the

@@ -82,12 +82,4 @@ RegistroRead::Status SchoolRegistro::childPage(const std::string& name, long lon
     return status;
 }
 
-std::vector<std::string> SchoolRegistro::machines() {
-    std::vector<std::string> found;
-    if (server_->gameMachines(found))
-        found.clear();
-    server_->disconnect();
-    return found;
-}
-
 } // namespace quinzetta

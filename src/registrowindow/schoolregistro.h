@@ -26,7 +26,6 @@ public:
     RegistroRead::Status forget(const std::string& name, long long& games) override;
     RegistroRead::Status childPage(const std::string& name, long long fromDay, long long toDay,
                                    GameSummary::ChildPage& page) override;
-    std::vector<std::string> machines() override;
     void chooseMachine(const std::string& machine) override { machine_ = machine; }
     bool readsSchool() const override { return true; }
 

@@ -569,28 +569,17 @@ RecordError PostgresServer::childPage(const std::string& foldedName, long long f
                                   char(howOf(games.text(row, "how"))),
                                   std::atoi(games.text(row, "right_answers").c_str()),
                                   std::atoi(games.text(row, "wrong_answers").c_str())});
-        // Each fact's answers, step by step (in order): the median is the step that holds the
-        // middle answer, told as its middle.
+        // Each fact's answers, step by step, in order (the query's).
         std::map<int, std::vector<std::pair<long long, long long>>> steps;
         for (int row = 0; row < PQntuples(times.result); ++row)
             steps[std::atoi(times.text(row, "factor").c_str())].emplace_back(
                 std::atoll(times.text(row, "step").c_str()),
                 std::atoll(times.text(row, "answers").c_str()));
         for (const auto& [factor, counts] : steps) {
-            long long answers = 0;
-            for (const auto& [step, count] : counts)
-                answers += count;
-            if (answers == 0)
-                continue;
-            long long seen = 0;
-            for (const auto& [step, count] : counts) {
-                seen += count;
-                if (seen * 2 >= answers) {
-                    page.times.push_back(
-                        {factor, step * kSummaryStepMs + kSummaryStepMs / 2, answers});
-                    break;
-                }
-            }
+            const GameSummary::FactTime time =
+                GameSummary::factTime(factor, counts, kSummaryStepMs);
+            if (time.answers > 0)
+                page.times.push_back(time);
         }
         return {};
     });
@@ -615,15 +604,11 @@ RecordError PostgresServer::forgetName(const std::string& foldedName, bool dryRu
     return attempt([&]() -> RecordError {
         if (RecordError error = connect())
             return error;
-        const char* name[] = {foldedName.c_str()};
-        Result counted{PQexecParams(conn_,
-                                    dryRun ? "SELECT count(*) FROM quinzetta.games WHERE "
-                                             "folded_name = $1"
-                                           : "SELECT quinzetta.forget_child($1)",
-                                    1, nullptr, name, nullptr, nullptr, 0)};
-        if (PQresultStatus(counted.result) != PGRES_TUPLES_OK || PQntuples(counted.result) != 1)
-            return queryFailed(counted.result);
-        games = std::atoll(counted.value().c_str());
+        if (RecordError error =
+                queryNumber(dryRun ? "SELECT count(*) FROM quinzetta.games WHERE folded_name = $1"
+                                   : "SELECT quinzetta.forget_child($1)",
+                            foldedName, games))
+            return error;
         Result rows{PQexec(conn_, "SELECT number, name, before_name FROM quinzetta.history "
                                   "WHERE name IS NOT NULL OR before_name IS NOT NULL")};
         if (PQresultStatus(rows.result) != PGRES_TUPLES_OK)
@@ -658,17 +643,21 @@ RecordError PostgresServer::forgetName(const std::string& foldedName, bool dryRu
     });
 }
 
+RecordError PostgresServer::queryNumber(const char* query, const std::string& parameter,
+                                        long long& value) {
+    const char* values[] = {parameter.c_str()};
+    Result result{PQexecParams(conn_, query, 1, nullptr, values, nullptr, nullptr, 0)};
+    if (PQresultStatus(result.result) != PGRES_TUPLES_OK || PQntuples(result.result) != 1)
+        return queryFailed(result.result);
+    value = std::atoll(result.value().c_str());
+    return {};
+}
+
 RecordError PostgresServer::forgetBefore(const std::string& day, long long& games) {
     return attempt([&]() -> RecordError {
         if (RecordError error = connect())
             return error;
-        const char* values[] = {day.c_str()};
-        Result counted{PQexecParams(conn_, "SELECT quinzetta.forget_before($1::date)", 1, nullptr,
-                                    values, nullptr, nullptr, 0)};
-        if (PQresultStatus(counted.result) != PGRES_TUPLES_OK || PQntuples(counted.result) != 1)
-            return queryFailed(counted.result);
-        games = std::atoll(counted.value().c_str());
-        return {};
+        return queryNumber("SELECT quinzetta.forget_before($1::date)", day, games);
     });
 }
 
@@ -676,14 +665,8 @@ RecordError PostgresServer::dayStart(const std::string& day, long long& seconds)
     return attempt([&]() -> RecordError {
         if (RecordError error = connect())
             return error;
-        const char* values[] = {day.c_str()};
-        Result start{
-            PQexecParams(conn_, "SELECT extract(epoch FROM quinzetta.day_start($1::date))::bigint",
-                         1, nullptr, values, nullptr, nullptr, 0)};
-        if (PQresultStatus(start.result) != PGRES_TUPLES_OK || PQntuples(start.result) != 1)
-            return queryFailed(start.result);
-        seconds = std::atoll(start.value().c_str());
-        return {};
+        return queryNumber("SELECT extract(epoch FROM quinzetta.day_start($1::date))::bigint", day,
+                           seconds);
     });
 }
 

@@ -133,6 +133,8 @@ private:
     RecordError connect();
     template <typename Query> RecordError attempt(const Query& query);
     RecordError queryFailed(const void* result);
+    // On the open connection: query, of one parameter, whose one row is one number.
+    RecordError queryNumber(const char* query, const std::string& parameter, long long& value);
 
     SchoolConnection connection_;
     PGconn* conn_ = nullptr;
