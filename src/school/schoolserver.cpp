@@ -448,9 +448,8 @@ RecordError PostgresServer::games(std::vector<KeptGame>& games, std::vector<std:
             "SELECT g.machine, g.game_id, g.player, g.login, g.name, "
             "extract(epoch FROM g.started)::bigint AS started, "
             "extract(epoch FROM g.ended)::bigint AS ended, g.how, g.right_answers, "
-            "g.wrong_answers, g.score, a.at_ms, a.factor, a.is_right, "
-            "a.answer_ms, a.typed FROM quinzetta.readable_games g JOIN quinzetta.readable_answers "
-            "a "
+            "g.wrong_answers, g.score, a.at_ms, a.factor, a.is_right, a.answer_ms, a.typed "
+            "FROM quinzetta.readable_games g JOIN quinzetta.readable_answers a "
             "USING (machine, game_id) WHERE g.started >= to_timestamp($1::bigint) AND "
             "($2::text IS NULL OR g.folded_name = $2) ORDER BY g.started, g.machine, g.game_id, "
             "a.seq",
