@@ -90,7 +90,7 @@ one=$(grid_ms school)
 setup district "$schools"
 measure district "a district's database, $schools schools"
 many=$(grid_ms district)
-echo "  the server's time for one school's year: $one ms alone, $many ms among $schools schools: it grows with the school's own answers, not the district's (100 million answers: as with $schools schools)"
+echo "  the server's time for one school's year: $one ms alone, $many ms among $schools schools"
 
 # add_game with the summary against without: rounds of 200 games of 20 answers, interleaved.
 as_owner "$pg/createdb" -h "$dir" adding
@@ -113,6 +113,8 @@ for i in $(seq "$runs"); do
     echo "$with $without"
 done >"$dir/adding.txt"
 awk '{ printf "%.6f\n", $1 / $2 }' "$dir/adding.txt" | figure "add_game, with the summary / without:" 1.3
+# The rounds without the summary left it short of their games: made whole before the bell.
+psql_ -d adding -c "SELECT quinzetta.fill_summary()" >/dev/null
 echo "    (ms for 200 games: with $(awk '{ print $1 }' "$dir/adding.txt" | median), without $(awk '{ print $2 }' "$dir/adding.txt" | median))"
 # A district's bell: 3 000 games end within ten seconds, from 100 machines (a session each,
 # 30 games each, as their keepers send them); every game kept once, the summary true, and the

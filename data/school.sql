@@ -190,7 +190,9 @@ CREATE TABLE IF NOT EXISTS quinzetta.fact_days (
     factor smallint NOT NULL,
     asked integer NOT NULL,
     answered_right integer NOT NULL,
-    PRIMARY KEY (machine, day, folded_name, factor)
+    -- The counts beside the key: a school's days are read from the index alone, however many
+    -- schools the table holds.
+    PRIMARY KEY (machine, day, folded_name, factor) INCLUDE (asked, answered_right)
 );
 CREATE INDEX IF NOT EXISTS fact_days_folded_name ON quinzetta.fact_days (folded_name);
 CREATE TABLE IF NOT EXISTS quinzetta.fact_times (
@@ -618,15 +620,16 @@ RETURNS TABLE (folded_name text, name text, logins text, factor smallint, asked 
                answered_right bigint)
 LANGUAGE plpgsql STABLE SECURITY DEFINER SET search_path = pg_catalog, pg_temp
 AS $$
+DECLARE
+    chosen text[] := ARRAY(SELECT r.machine FROM quinzetta.readable_machines r
+                           WHERE p_machine IS NULL OR r.machine = p_machine);
 BEGIN
-    -- Planned for the days asked, each time: a plan made for any days misjudges them.
+    -- Planned for the days and machines asked, each time (a plan made for any misjudges
+    -- them), and read by the machines' keys, never by a scan of every school's rows.
     RETURN QUERY EXECUTE $query$
-    WITH chosen AS (
-        SELECT r.machine FROM quinzetta.readable_machines r
-        WHERE $3 IS NULL OR r.machine = $3),
-    days AS (
-        SELECT c.* FROM quinzetta.child_days c JOIN chosen USING (machine)
-        WHERE c.day BETWEEN $1 AND $2),
+    WITH days AS (
+        SELECT c.* FROM quinzetta.child_days c
+        WHERE c.machine = ANY ($3) AND c.day BETWEEN $1 AND $2),
     children AS (
         SELECT d.folded_name, (array_agg(d.name ORDER BY d.name_started DESC))[1] AS name
         FROM days d GROUP BY d.folded_name),
@@ -636,12 +639,12 @@ BEGIN
     facts AS (
         SELECT f.folded_name, f.factor, sum(f.asked)::bigint AS asked,
                sum(f.answered_right)::bigint AS answered_right
-        FROM quinzetta.fact_days f JOIN chosen USING (machine)
-        WHERE f.day BETWEEN $1 AND $2 GROUP BY f.folded_name, f.factor)
+        FROM quinzetta.fact_days f
+        WHERE f.machine = ANY ($3) AND f.day BETWEEN $1 AND $2 GROUP BY f.folded_name, f.factor)
     SELECT f.folded_name, c.name, coalesce(l.logins, ''), f.factor, f.asked, f.answered_right
     FROM facts f JOIN children c USING (folded_name) LEFT JOIN logins l USING (folded_name)
     ORDER BY f.folded_name, f.factor
-    $query$ USING p_from, p_to, p_machine;
+    $query$ USING p_from, p_to, chosen;
 END
 $$;
 
