@@ -4,7 +4,7 @@
 # figure as a ratio with its median and spread over interleaved runs.
 # Usage: bench/run.sh [BUILD-DIR]   (builds the game and the benchmarks there first)
 # RUNS sets the rounds (11 unless set); PARTS, a few of startup play greeting package memory
-# idle paint flood school registro games, measures those alone (every one unless set).
+# idle paint flood paging school registro games, measures those alone (every one unless set).
 set -eu
 top=$(cd "$(dirname "$0")/.." && pwd)
 build=${1:-$top/build-bench}
@@ -197,6 +197,11 @@ if part flood; then
     echo "the record keeper service, flooded:"
     sh "$top/bench/flood.sh" "$build"
 fi
+# Another user's read while a member of il registro's group pages 3 000 children.
+if part paging; then
+    echo "the record keeper service, il registro paging:"
+    sh "$top/bench/paging.sh" "$build"
+fi
 
 # 8. The school's record on PostgreSQL against the record files.
 if part school; then
@@ -208,7 +213,7 @@ if part registro; then
     sh "$top/bench/registro.sh" "$build"
 fi
 
-# 9. Keeping every game: the game against the tree before it kept games; the keeper's memory.
+# 10. Keeping every game: the game against the tree before it kept games; the keeper's memory.
 if part games; then
     RUNS=${GAMES_RUNS:-21} sh "$top/bench/games.sh" "$build"
 fi
